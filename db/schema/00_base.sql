@@ -1,0 +1,243 @@
+-- Server contract the module relies on: schemas, one-row table, session-private staging,
+-- the session's current company, national-language settings, role activation, error wording,
+-- the accounting inconsistency records.
+
+create schema korva;
+create schema korva_fis;
+create schema korva_mat;
+create schema korva_fin;
+create schema korva_ven;
+create schema korva_nfe;
+create schema korva_ger;
+
+-- "from dual" in the module's statements finds public.dual on the default search path.
+
+create view public.dual as select 'X'::varchar(1) as dummy;
+create view korva.dual as select 'X'::varchar(1) as dummy;
+
+-- Identity of the current database session: the backend pid alone would be reused by a later
+-- session, its start time makes it unique.
+create function korva.sessao_atual() returns text
+language sql stable parallel safe as $$
+    select pg_backend_pid()::text || '@' || to_char(backend_start, 'YYYYMMDDHH24MISSUS')
+      from pg_catalog.pg_stat_activity where pid = pg_backend_pid()
+$$;
+
+-- National-language settings of the session: how text bound to number and date columns is read.
+create procedure korva.set_nls_parameters()
+language plpgsql as $$
+begin
+    perform set_config('korva.nls_numeric_characters', ',.', false);
+    perform set_config('korva.nls_date_format', 'DD/MM/YYYY', false);
+    perform set_config('datestyle', 'ISO, DMY', false);
+end $$;
+
+create function korva.nls_numero(texto text) returns numeric
+language plpgsql stable as $$
+declare
+    sep text := coalesce(nullif(current_setting('korva.nls_numeric_characters', true), ''), ',.');
+    dec text := substr(sep, 1, 1);
+    grp text := substr(sep, 2, 1);
+    t text := btrim(texto);
+begin
+    if t is null or t = '' then
+        return null;
+    end if;
+    if position(dec in t) > 0 then
+        t := replace(replace(t, grp, ''), dec, '.');
+    end if;
+    return t::numeric;
+end $$;
+
+create function korva.nls_data(texto text) returns timestamp
+language plpgsql stable as $$
+declare
+    t text := btrim(texto);
+begin
+    if t is null or t = '' then
+        return null;
+    end if;
+    if t ~ '^\d{1,2}/\d{1,2}/\d{4}$' then
+        return to_timestamp(t, 'DD/MM/YYYY')::timestamp;
+    elsif t ~ '^\d{1,2}/\d{1,2}/\d{4} \d{1,2}:\d{2}(:\d{2})?$' then
+        return to_timestamp(t, 'DD/MM/YYYY HH24:MI:SS')::timestamp;
+    end if;
+    return t::timestamp;
+end $$;
+
+-- Current company of the session.
+create procedure korva.pkg_korva_set_empresa(empresa numeric)
+language plpgsql as $$
+begin
+    perform set_config('korva.empresa', coalesce(trunc(empresa)::bigint::text, ''), false);
+end $$;
+
+create function korva.pkg_korva_get_empresa() returns integer
+language sql stable parallel safe as $$
+    select nullif(current_setting('korva.empresa', true), '')::integer
+$$;
+
+-- Role activation for connections the module opens by itself: the role's password is checked
+-- against a stored digest; the password itself is never stored.
+create table korva.senha_papel (
+    papel  name primary key,
+    digest text not null
+);
+revoke all on korva.senha_papel from public;
+
+create function korva.verifica_senha_papel(papel name, senha text) returns void
+language plpgsql security definer set search_path = pg_catalog, korva as $$
+begin
+    if not exists (select 1 from korva.senha_papel s
+                    where s.papel = lower(verifica_senha_papel.papel)
+                      and s.digest = encode(sha256(convert_to(senha, 'UTF8')), 'hex')) then
+        raise exception 'senha inválida para o papel %', papel using errcode = '28P01';
+    end if;
+end $$;
+
+create function korva.define_senha_papel(papel name, senha text) returns void
+language sql as $$
+    insert into korva.senha_papel values (lower(papel), encode(sha256(convert_to(senha, 'UTF8')), 'hex'))
+    on conflict (papel) do update set digest = excluded.digest
+$$;
+revoke all on function korva.define_senha_papel(name, text) from public;
+
+-- Companies and who may see them.
+create table korva_fis.empresa (
+    codigo_empresa integer primary key,
+    razao_social   varchar(120),
+    logotipo       bytea
+);
+
+create table korva.permissao_usuario_empresa (
+    usuario        name    not null,
+    codigo_empresa integer not null references korva_fis.empresa,
+    primary key (usuario, codigo_empresa)
+);
+
+create function korva.permissao_empresa(codigo_empresa numeric) returns integer
+language sql stable security definer set search_path = pg_catalog, korva as $$
+    select case when exists (select 1 from korva.permissao_usuario_empresa p
+                              where p.usuario = session_user
+                                and p.codigo_empresa = permissao_empresa.codigo_empresa)
+                then 1 else 0 end
+$$;
+
+-- Rows private to the database session that wrote them. Readers and writers use the views;
+-- the tables behind them are not granted to anybody.
+create table korva.clausula_in_sessao (
+    sessao    text not null default korva.sessao_atual(),
+    chave     integer not null,
+    numero    numeric,
+    data      timestamp,
+    caracter  varchar(4000)
+);
+create index clausula_in_sessao_chave on korva.clausula_in_sessao (sessao, chave);
+
+create view korva.clausula_in with (security_barrier) as
+    select chave, numero, data, caracter
+      from korva.clausula_in_sessao
+     where sessao = korva.sessao_atual();
+
+create table korva.korva_session_sessao (
+    sessao  text not null default korva.sessao_atual(),
+    name    varchar(200) not null,
+    c_value varchar(4000),
+    n_value numeric
+);
+create index korva_session_sessao_name on korva.korva_session_sessao (sessao, name);
+
+create view korva.korva_session with (security_barrier) as
+    select name, c_value, n_value
+      from korva.korva_session_sessao
+     where sessao = korva.sessao_atual();
+
+-- Rows of sessions that have ended can never be seen again (a new session has another
+-- identity); this sweeps them away.
+create function korva.limpa_sessoes_encerradas() returns void
+language sql security definer set search_path = pg_catalog, korva as $$
+    delete from korva.clausula_in_sessao s
+     where not exists (select 1 from pg_stat_activity a
+                        where a.pid::text || '@' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS') = s.sessao);
+    delete from korva.korva_session_sessao s
+     where not exists (select 1 from pg_stat_activity a
+                        where a.pid::text || '@' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS') = s.sessao);
+$$;
+
+-- Accounting inconsistencies found by an online accounting posting. The posting leaves its
+-- findings in the session's pending rows; recording publishes them for the listing.
+create table korva_fis.inconsistencia_pendente (
+    sessao         text not null default korva.sessao_atual(),
+    codigo_empresa integer,
+    data           timestamp,
+    chave          numeric,
+    especie        varchar(60),
+    documento      varchar(60),
+    descricao_erro text
+);
+
+create table korva_fis.inconsistencia_contabilizacao (
+    id             bigint generated by default as identity primary key,
+    codigo_empresa integer,
+    data           timestamp,
+    chave          numeric,
+    especie        varchar(60),
+    documento      varchar(60),
+    descricao_erro text
+);
+
+create procedure korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()
+language plpgsql as $$
+begin
+    insert into korva_fis.inconsistencia_contabilizacao
+           (codigo_empresa, data, chave, especie, documento, descricao_erro)
+    select codigo_empresa, data, chave, especie, documento, descricao_erro
+      from korva_fis.inconsistencia_pendente
+     where sessao = korva.sessao_atual();
+    delete from korva_fis.inconsistencia_pendente where sessao = korva.sessao_atual();
+end $$;
+
+create procedure korva_fis.pkg_inconsistencia_contabil_zera_inconsistencia()
+language plpgsql as $$
+begin
+    delete from korva_fis.inconsistencia_pendente where sessao = korva.sessao_atual();
+end $$;
+
+-- Wording of a failure for the user. The technical text is kept by the module; this gives the
+-- sentence the user reads.
+create function korva.pkg_erro_mensagem_erro(mensagem text) returns text
+language plpgsql stable as $$
+declare
+    m text := coalesce(mensagem, '');
+begin
+    if m ~* 'division by zero' then
+        return 'Divisão por zero nos dados do relatório. Verifique os valores cadastrados (um total ou valor zerado).';
+    elsif m ~* 'invalid input syntax for type (numeric|integer|bigint|double precision|real)'
+          or m ~* 'invalid input syntax for type' and m ~* 'numeric' then
+        return 'Número inválido nos dados: um texto não pôde ser convertido em número.';
+    elsif m ~* 'permission denied|must be owner|insufficient privilege' then
+        return 'Permissão negada: o usuário não tem acesso a um objeto do banco de dados. Procure o administrador do sistema.';
+    elsif m ~* 'duplicate key value violates unique constraint' then
+        return 'Registro duplicado: já existe um registro com esta chave.';
+    elsif m ~* 'violates foreign key constraint' then
+        return 'O registro está relacionado a outro registro inexistente ou ainda em uso.';
+    elsif m ~* 'server closed the connection|connection (to server )?.*(lost|closed|refused)|no connection to the server|terminating connection|could not connect' then
+        return 'A conexão com o servidor de banco de dados foi perdida. Feche a tela e tente novamente.';
+    elsif m ~* '(relation|function|procedure|column|schema|table|view|type) .* does not exist' then
+        return 'Objeto não encontrado no banco de dados: ' || m;
+    elsif m ~* 'invalid input syntax for type (date|timestamp)|date/time field value out of range' then
+        return 'Data inválida nos dados.';
+    end if;
+    return m;
+end $$;
+
+-- Privileges of the suite's role.
+grant usage on schema korva, korva_fis, korva_mat, korva_fin, korva_ven, korva_nfe, korva_ger to korva_user;
+grant select on public.dual, korva.dual to korva_user;
+grant select, insert, delete on korva.clausula_in, korva.korva_session to korva_user;
+grant select on korva_fis.empresa to korva_user;
+grant select, delete on korva_fis.inconsistencia_contabilizacao to korva_user;
+grant select, insert, delete on korva_fis.inconsistencia_pendente to korva_user;
+grant execute on all functions in schema korva, korva_fis to korva_user;
+grant execute on all procedures in schema korva, korva_fis to korva_user;
+revoke execute on function korva.define_senha_papel(name, text) from korva_user;
