@@ -1,0 +1,55 @@
+-- Stock routines of the materials schema. The balance of a material in a location as of a date is
+-- the balance row with the latest date on or before it; the average cost likewise per company.
+-- Dates are taken as timestamps so callers may pass either a date or a date and time.
+
+create function korva_mat.pkg_saldo_estoque_ppl_saldo_estoque_atual(
+    p_empresa integer, p_almoxarifado integer, p_material integer, p_data timestamp)
+returns table (quantidade numeric)
+language sql stable as $$
+    select s.quantidade
+      from korva_mat.saldo_estoque s
+     where s.codigo_empresa = p_empresa
+       and s.codigo_almoxarifado = p_almoxarifado
+       and s.codigo_material = p_material
+       and s.data <= p_data
+     order by s.data desc
+     limit 1
+$$;
+
+create function korva_mat.estoque_atual_almoxarifado(
+    p_material integer, p_almoxarifado integer, p_data timestamp)
+returns numeric
+language sql stable as $$
+    select s.quantidade_estoque
+      from korva_mat.saldo_estoque s
+     where s.codigo_almoxarifado = p_almoxarifado
+       and s.codigo_material = p_material
+       and s.data <= p_data
+     order by s.data desc
+     limit 1
+$$;
+
+create function korva_mat.custo_medio(p_material integer, p_data timestamp, p_empresa integer)
+returns numeric
+language sql stable as $$
+    select c.custo_medio
+      from korva_mat.custo_material c
+     where c.codigo_empresa = p_empresa
+       and c.codigo_material = p_material
+       and c.data <= p_data
+     order by c.data desc
+     limit 1
+$$;
+
+create function korva_mat.pkg_conta_corrente_estoque_quantidade_convertida(
+    p_material integer, p_quantidade numeric, p_unidade varchar)
+returns numeric
+language sql stable as $$
+    -- no factor row: the quantity is already in the stock unit
+    select case when u.codigo_material is null then p_quantidade else p_quantidade * u.fator end
+      from (select 1) um
+      left join korva_mat.conversao_unidade u
+        on u.codigo_material = p_material and u.unidade = p_unidade
+$$;
+
+grant execute on all functions in schema korva_mat to korva_user;
