@@ -47,6 +47,11 @@ CONF
             || { tail -20 "$PGVAR/postgresql.log" >&2; fail "o PostgreSQL não iniciou"; }
     fi
     psql_admin -d postgres -f "$ROOT/db/cluster/roles.sql" >/dev/null || fail "papéis do cluster"
+    # The suite role's password is made once per cluster and kept beside it, readable by root only.
+    if [ ! -s "$PGVAR/role_password" ]; then
+        ( umask 077; tr -dc 'A-Z0-9' </dev/urandom | head -c 29 >"$PGVAR/role_password" )
+    fi
+    export KORVA_ROLE_PASSWORD="$(cat "$PGVAR/role_password")"
 }
 
 cluster_stop() {
@@ -75,6 +80,10 @@ db_create() {
         step "esquema: $(basename "$f")"
         psql_admin -d "$1" -f "$f" >/dev/null || fail "falha ao aplicar $(basename "$f") em $1"
     done
+    psql_admin -d "$1" >/dev/null 2>&1 <<'SQL' || fail "falha ao gravar a senha do papel em $1"
+\getenv pw KORVA_ROLE_PASSWORD
+select korva.define_senha_papel('korva_user', :'pw');
+SQL
 }
 
 # The test template is rebuilt only when a schema file changed.

@@ -24,7 +24,7 @@ language sql stable parallel safe as $$
 $$;
 
 -- National-language settings of the session: how text bound to number and date columns is read.
-create procedure korva.set_nls_parameters()
+create function korva.set_nls_parameters() returns void
 language plpgsql as $$
 begin
     perform set_config('korva.nls_numeric_characters', ',.', false);
@@ -66,7 +66,7 @@ begin
 end $$;
 
 -- Current company of the session.
-create procedure korva.pkg_korva_set_empresa(empresa numeric)
+create function korva.pkg_korva_set_empresa(empresa numeric) returns void
 language plpgsql as $$
 begin
     perform set_config('korva.empresa', coalesce(trunc(empresa)::bigint::text, ''), false);
@@ -186,7 +186,7 @@ create table korva_fis.inconsistencia_contabilizacao (
     descricao_erro text
 );
 
-create procedure korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia()
+create function korva_fis.pkg_inconsistencia_contabil_grava_inconsistencia() returns void
 language plpgsql as $$
 begin
     insert into korva_fis.inconsistencia_contabilizacao
@@ -197,7 +197,7 @@ begin
     delete from korva_fis.inconsistencia_pendente where sessao = korva.sessao_atual();
 end $$;
 
-create procedure korva_fis.pkg_inconsistencia_contabil_zera_inconsistencia()
+create function korva_fis.pkg_inconsistencia_contabil_zera_inconsistencia() returns void
 language plpgsql as $$
 begin
     delete from korva_fis.inconsistencia_pendente where sessao = korva.sessao_atual();
@@ -239,5 +239,4 @@ grant select on korva_fis.empresa to korva_user;
 grant select, delete on korva_fis.inconsistencia_contabilizacao to korva_user;
 grant select, insert, delete on korva_fis.inconsistencia_pendente to korva_user;
 grant execute on all functions in schema korva, korva_fis to korva_user;
-grant execute on all procedures in schema korva, korva_fis to korva_user;
 revoke execute on function korva.define_senha_papel(name, text) from korva_user;

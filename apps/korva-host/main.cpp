@@ -1,0 +1,134 @@
+// Stand-in for the suite's host program: opens its own database connection, makes a company
+// current, leaves its settings as session parameter rows, loads the module, synchronises it and
+// shows the report form as many times as asked.
+#include "platform/db/connection.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QLibrary>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+int fail(const QString &message, int code = 1)
+{
+    std::fprintf(stderr, "korva-host: %s\n", qPrintable(message));
+    return code;
+}
+
+bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        return false;
+    }
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korva-host"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Programa hospedeiro do módulo de relatórios"));
+    parser.addHelpOption();
+    const QCommandLineOption dbOption(QStringLiteral("db"), QStringLiteral("Conexão libpq (senão, as variáveis PG*)."), QStringLiteral("conninfo"));
+    const QCommandLineOption moduleOption(QStringLiteral("module"), QStringLiteral("Caminho do libdre.so."), QStringLiteral("path"), QStringLiteral("libdre.so"));
+    const QCommandLineOption companyOption(QStringLiteral("company"), QStringLiteral("Empresa corrente da sessão."), QStringLiteral("code"));
+    const QCommandLineOption languageOption(QStringLiteral("language"), QStringLiteral("Idioma: 1 português, 2 espanhol, 3 inglês."), QStringLiteral("n"));
+    const QCommandLineOption setOption(QStringLiteral("set"), QStringLiteral("Parâmetro de sessão NOME=VALOR (repetível)."), QStringLiteral("name=value"));
+    const QCommandLineOption modalOption(QStringLiteral("modal"), QStringLiteral("Mostra o formulário de forma modal."));
+    const QCommandLineOption timesOption(QStringLiteral("times"), QStringLiteral("Quantas vezes chamar o relatório."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption noFormOption(QStringLiteral("no-form"), QStringLiteral("Só sincroniza, sem abrir o formulário."));
+    parser.addOptions({dbOption, moduleOption, companyOption, languageOption, setOption, modalOption, timesOption, noFormOption});
+    parser.process(app);
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
+    const QMap<QString, QString> info = platform::db::parseConnInfo(
+        parser.isSet(dbOption) ? parser.value(dbOption) : QString());
+    QStringList options;
+    for (auto it = info.begin(); it != info.end(); ++it) {
+        if (it.key() == u"host") db.setHostName(it.value());
+        else if (it.key() == u"port") db.setPort(it.value().toInt());
+        else if (it.key() == u"dbname") db.setDatabaseName(it.value());
+        else if (it.key() == u"user") db.setUserName(it.value());
+        else if (it.key() == u"password") db.setPassword(it.value());
+        else options << it.key() + u'=' + it.value();
+    }
+    db.setConnectOptions(options.join(u';'));
+    if (!db.open())
+        return fail(QStringLiteral("não foi possível conectar ao banco de dados: %1").arg(db.lastError().databaseText()));
+
+    QString error;
+    if (!run(db, QStringLiteral("select korva.set_nls_parameters()"), {}, &error))
+        return fail(QStringLiteral("falha ao preparar a sessão: %1").arg(error));
+    if (parser.isSet(companyOption)
+        && !run(db, QStringLiteral("select korva.pkg_korva_set_empresa(cast(? as numeric))"), {parser.value(companyOption)}, &error))
+        return fail(QStringLiteral("falha ao definir a empresa: %1").arg(error));
+
+    QStringList settings;
+    if (parser.isSet(languageOption))
+        settings << QStringLiteral("LANGUAGE=") + parser.value(languageOption);
+    if (parser.isSet(companyOption))
+        settings << QStringLiteral("DEFAULT COMPANY=") + parser.value(companyOption);
+    settings << parser.values(setOption);
+    int order = 0;
+    for (const QString &line : settings) {
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            return fail(QStringLiteral("parâmetro inválido (use NOME=VALOR): %1").arg(line), 2);
+        if (!run(db, QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (?, ?, ?)"),
+                 QVariantList{QString(QStringLiteral("*BDE*") + line.left(eq)), line.mid(eq + 1), ++order}, &error))
+            return fail(QStringLiteral("falha ao gravar os parâmetros de sessão: %1").arg(error));
+    }
+
+    QLibrary library(parser.value(moduleOption));
+    if (!library.load())
+        return fail(QStringLiteral("não foi possível carregar o módulo: %1").arg(library.errorString()));
+    using DBSyncFn = void (*)(void *, void *, void *);
+    using ShowFn = void (*)(void *, bool);
+    using ExitFn = void (*)();
+    auto dbSync = reinterpret_cast<DBSyncFn>(library.resolve("DBSync"));
+    auto show = reinterpret_cast<ShowFn>(library.resolve("Ex_F_RDemonstrativoResultadoExercicio"));
+    auto libExit = reinterpret_cast<ExitFn>(library.resolve("LibExit"));
+    if (!dbSync || !show || !libExit)
+        return fail(QStringLiteral("o módulo não exporta as funções esperadas: %1").arg(library.errorString()));
+
+    int status = 0;
+    try {
+        dbSync(nullptr, db.driver(), nullptr);
+        if (!parser.isSet(noFormOption)) {
+            const int times = qMax(1, parser.value(timesOption).toInt());
+            const bool modal = parser.isSet(modalOption);
+            for (int i = 0; i < times; ++i)
+                show(nullptr, modal);
+            const auto windows = QApplication::topLevelWidgets();
+            const bool anyShown = std::any_of(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); });
+            if (!modal && anyShown)
+                app.exec();
+        }
+    } catch (const std::exception &e) {
+        status = fail(QString::fromUtf8(e.what()));
+    }
+    libExit();
+    library.unload();
+    return status;
+}

@@ -1,0 +1,24 @@
+#include "module/data/modulesettings.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace module::data {
+
+ModuleSettings ModuleSettings::load()
+{
+    QString path = qEnvironmentVariable("KORVA_SETTINGS");
+    if (path.isEmpty())
+        path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+               + QStringLiteral("/korva/dre.conf");
+    const QSettings file(path, QSettings::IniFormat);
+
+    ModuleSettings s;
+    s.conninfo = qEnvironmentVariable("KORVA_DRE_DB", file.value(QStringLiteral("database/conninfo")).toString());
+    s.rolePassword = qEnvironmentVariable("KORVA_ROLE_PASSWORD",
+                                          file.value(QStringLiteral("database/role_password")).toString());
+    return s;
+}
+
+} // namespace module::data

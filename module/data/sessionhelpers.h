@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+#include <QVariant>
+
+// Small questions to the database session and the staging of IN-lists in korva.clausula_in.
+// Each call runs its own query on "Data_Base"; all but GetLogotipoEmpresa pass database
+// errors on to the caller.
+namespace module::data {
+
+// The company's name, upper-cased a–z only; "<Todas>" for a code of 0 or less (no query);
+// empty when the company does not exist.
+QString GetNomeEmpresa(double codigo_empresa);
+// The current company's logo, or a null image when there is none or it cannot be read.
+QImage GetLogotipoEmpresa();
+// The login user of the session.
+QString GetUsuario();
+// The session's current company code (0 when none), as a variant holding an int.
+QVariant GetEmpresa();
+// The server's clock.
+QDateTime GetDataHoraServidor();
+
+void DeleteClausulaIn(int Chave);
+
+// Stages one value under list Chave. The kinds of Dados and where they go:
+//   short, int, float, double, unsigned char (the 8-bit unsigned kind) → NUMERO
+//     (there is no currency type in Qt; amounts travel as double)
+//   QDateTime, QDate                                                   → DATA
+//   QString, QByteArray (8-bit text)                                   → CARACTER
+// Every other kind — invalid/null, bool, signed char, ushort, uint, qlonglong, qulonglong,
+// lists, maps, pointers — raises "Tipo de dado inválido!" before anything reaches the server.
+// The value is bound as text by the variant-to-text rules (locale decimal separator,
+// dd/mm/yyyy dates with the time when it is not midnight); the server reads it back by its
+// national-language settings.
+void InsertClausulaIn(int Chave, const QVariant &Dados);
+
+// Text of a value by the variant-to-text rules above.
+QString variantToText(const QVariant &value);
+// Upper-cases a to z only.
+QString upperAscii(const QString &text);
+
+} // namespace module::data

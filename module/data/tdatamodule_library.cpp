@@ -1,0 +1,108 @@
+#include "module/data/tdatamodule_library.h"
+
+#include "module/data/modulesettings.h"
+#include "platform/app/moduleapplication.h"
+#include "platform/db/query.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+
+namespace module::data {
+
+TDataModule_Library::TDataModule_Library(QObject *parent)
+    : QObject(parent)
+    , siLangDispatcher_Main(new platform::i18n::LanguageDispatcher(
+          {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}, this))
+    , cxLocalizer(new platform::i18n::Localizer(this))
+{
+    setObjectName(QStringLiteral("DataModule_Library"));
+    const ModuleSettings settings = ModuleSettings::load();
+    m_rolePassword = settings.rolePassword;
+    Database1.setParams(defaultParams());
+    Database1.setOwnConnectionInfo(settings.conninfo);
+    Database1.setAfterConnect([this](platform::db::Connection &c) { Database1AfterConnect(c); });
+    platform::app::guarded(this, [this] { DataModuleCreate(this); });
+}
+
+TDataModule_Library::~TDataModule_Library()
+{
+    cxLocalizer->deactivate();
+}
+
+QStringList TDataModule_Library::defaultParams()
+{
+    return {
+        QStringLiteral("NET PROTOCOL=TNS"),
+        QStringLiteral("OPEN MODE=READ/WRITE"),
+        QStringLiteral("SCHEMA CACHE SIZE=8"),
+        QStringLiteral("LANGDRIVER=BLLT1PT0"),
+        QStringLiteral("SQLQRYMODE=SERVER"),
+        QStringLiteral("SQLPASSTHRU MODE=SHARED AUTOCOMMIT"),
+        QStringLiteral("SCHEMA CACHE TIME=-1"),
+        QStringLiteral("MAX ROWS=-1"),
+        QStringLiteral("BATCH COUNT=200"),
+        QStringLiteral("ENABLE SCHEMA CACHE=FALSE"),
+        QStringLiteral("SCHEMA CACHE DIR="),
+        QStringLiteral("ENABLE BCD=FALSE"),
+        QStringLiteral("ENABLE INTEGERS=FALSE"),
+        QStringLiteral("LIST SYNONYMS=NONE"),
+        QStringLiteral("ROWSET SIZE=20"),
+        QStringLiteral("BLOBS TO CACHE=6144"),
+        QStringLiteral("BLOB SIZE=8192"),
+        QStringLiteral("DEFAULT COMPANY=1"),
+    };
+}
+
+QString TDataModule_Library::translationFilePath()
+{
+    const QString overridden = qEnvironmentVariable("KORVA_TRANSLATION_DIR");
+    const QString dir = overridden.isEmpty() ? QCoreApplication::applicationDirPath() : overridden;
+    return dir + QStringLiteral("/traducaocomponentes.ini");
+}
+
+void TDataModule_Library::DataModuleCreate(QObject *)
+{
+    const QString path = translationFilePath();
+    if (!QFileInfo::exists(path))
+        return;
+    cxLocalizer->loadFile(path);
+    cxLocalizer->setLanguageIndex(1);
+    cxLocalizer->activate();
+}
+
+void TDataModule_Library::Database1AfterConnect(platform::db::Connection &Sender)
+{
+    platform::db::Query query(Sender.databaseName());
+    // The password travels as a bound value and never becomes part of a statement's text.
+    query.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha) from dual"));
+    query.bind(QStringLiteral("senha"), m_rolePassword);
+    query.exec();
+    query.setSql(QStringLiteral("SET ROLE KORVA_USER"));
+    query.exec();
+    query.setSql(QStringLiteral("SELECT KORVA.SET_NLS_PARAMETERS()"));
+    query.exec();
+    query.setSql(QStringLiteral("SELECT KORVA.PKG_KORVA_SET_EMPRESA(:empresa)"));
+    query.bind(QStringLiteral("empresa"), defaultCompany(Sender));
+    query.exec();
+}
+
+void TDataModule_Library::SetEmpresa(double codigo_empresa)
+{
+    platform::db::Query query;
+    query.setSql(QStringLiteral("SELECT KORVA.PKG_KORVA_SET_EMPRESA(:empresa)"));
+    query.bind(QStringLiteral("empresa"), codigo_empresa);
+    query.exec();
+}
+
+double defaultCompany(const platform::db::Connection &connection)
+{
+    const std::optional<QString> text = connection.param(QStringLiteral("DEFAULT COMPANY"));
+    if (!text)
+        return 1;
+    bool ok = false;
+    const double value = QLocale().toDouble(text->trimmed(), &ok);
+    return ok ? value : 1;
+}
+
+} // namespace module::data

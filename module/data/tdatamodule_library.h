@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/db/connection.h"
+#include "platform/i18n/languagedispatcher.h"
+#include "platform/i18n/localizer.h"
+
+#include <QObject>
+
+namespace module::data {
+
+// The module's shared services: the one connection every query names ("Data_Base"), the
+// language dispatcher of the translated windows and the localizer of the toolkit's own texts.
+class TDataModule_Library : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDataModule_Library(QObject *parent = nullptr);
+    ~TDataModule_Library() override;
+
+    static QStringList defaultParams();
+
+    platform::db::Connection Database1{QStringLiteral("Data_Base")};
+    platform::i18n::LanguageDispatcher *siLangDispatcher_Main;
+    platform::i18n::Localizer *cxLocalizer;
+
+    // Loads the optional translation file beside the host executable. Failures go to the
+    // application's failure handling; the module starts all the same.
+    void DataModuleCreate(QObject *Sender);
+    // Prepares a session the connection opened by itself: role, national-language settings,
+    // current company.
+    void Database1AfterConnect(platform::db::Connection &Sender);
+    // Makes the given company the session's current company.
+    void SetEmpresa(double codigo_empresa);
+
+    // Path of the translation file; the folder of the process's executable by default.
+    static QString translationFilePath();
+
+private:
+    QString m_rolePassword;
+};
+
+// "DEFAULT COMPANY" read as a decimal number in the user's regional format; 1 when missing or
+// not a number.
+double defaultCompany(const platform::db::Connection &connection);
+
+} // namespace module::data

@@ -1,0 +1,62 @@
+#include "module/host/modulesingletons.h"
+
+#include "module/data/tdatamodule_library.h"
+#include "platform/app/moduleapplication.h"
+#include "platform/db/query.h"
+
+namespace module::host {
+
+QPointer<module::data::TDataModule_Library> DataModule_Library;
+
+namespace {
+bool s_started = false;
+QString s_shortDateFormat = QStringLiteral("dd/MM/yyyy");
+}
+
+QString shortDateFormat()
+{
+    return s_shortDateFormat;
+}
+
+bool isStarted()
+{
+    return s_started;
+}
+
+void startUp()
+{
+    if (s_started)
+        return;
+    auto &app = platform::app::ModuleApplication::instance();
+    DataModule_Library = app.own(new module::data::TDataModule_Library);
+    s_shortDateFormat = QStringLiteral("dd/MM/yyyy");
+    s_started = true;
+}
+
+void shutDown()
+{
+    if (!s_started)
+        return;
+    DataModule_Library.clear();
+    platform::app::ModuleApplication::shutdown();
+    s_started = false;
+}
+
+QString GetParametrosSessao()
+{
+    platform::db::Query query(QStringLiteral("data_base"));
+    query.setSql(QStringLiteral("select * from korva.korva_session where name like '*BDE*%' order by n_value"));
+    query.open();
+    QString text;
+    for (query.first(); !query.eof(); query.next()) {
+        QString name = query.field(QStringLiteral("name")).asText();
+        name.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
+        text += name + u'=' + query.field(QStringLiteral("c_value")).asText() + QStringLiteral("\r\n");
+    }
+    query.close();
+    query.setSql(QStringLiteral("delete from korva.korva_session where name like '*BDE*%'"));
+    query.exec();
+    return text;
+}
+
+} // namespace module::host

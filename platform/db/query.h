@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace platform::db {
+
+class Connection;
+
+// One value of the current row, read the ways the module's statements need it.
+class Field
+{
+public:
+    Field() = default;
+    explicit Field(QVariant value) : m_value(std::move(value)) {}
+
+    bool isNull() const { return m_value.isNull() || !m_value.isValid(); }
+    QVariant value() const { return m_value; }
+    // Floating-point; null reads as 0. Throws ConversionError for text that is no number.
+    double asFloat() const;
+    // Whole number; null reads as 0.
+    qint64 asInteger() const;
+    // Text as the server sent it; null reads as empty.
+    QString asText() const;
+    QDateTime asDateTime() const;
+    QByteArray asBytes() const { return m_value.toByteArray(); }
+
+private:
+    QVariant m_value;
+};
+
+// A statement on a named connection ("Data_Base"): SQL held as lines, named parameters where
+// every occurrence of a name binds one value, open (rows kept in memory, navigable) or exec.
+// Numeric columns arrive as exact decimal text and read as floating point on demand.
+class Query
+{
+public:
+    explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    // The SQL lines; changing them closes the query.
+    const QStringList &sql() const { return m_sql; }
+    void setSql(const QStringList &lines);
+    void setSql(const QString &text) { setSql(QStringList{text}); }
+    void addLine(const QString &line);
+    QString text() const { return m_sql.join(u'\n'); }
+
+    // Names compare without regard to case. A bound invalid QVariant is null.
+    void bind(const QString &name, const QVariant &value);
+    void clearBindings() { m_bindings.clear(); }
+
+    void open();
+    void exec();
+    void close();
+    bool isOpen() const { return m_open; }
+
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int rowCount() const { return int(m_rows.size()); }
+    int currentRow() const { return m_row; }
+    void first();
+    void next();
+    void seek(int row);
+    bool eof() const { return m_row >= m_rows.size(); }
+
+    int fieldCount() const { return int(m_names.size()); }
+    QString fieldName(int column) const { return m_names.value(column); }
+    int fieldIndex(const QString &name) const;
+    bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
+    // Throws DatabaseError when the query is closed or has no such column.
+    Field field(const QString &name) const;
+    Field field(int column) const;
+    QVariant value(int row, int column) const { return m_rows.value(row).value(column); }
+
+private:
+    friend class Connection;
+    void run(bool keepRows);
+
+    Connection *m_connection = nullptr;
+    QString m_databaseName;
+    QStringList m_sql;
+    QMap<QString, QVariant> m_bindings;
+    QStringList m_names;
+    QList<QList<QVariant>> m_rows;
+    int m_row = 0;
+    bool m_open = false;
+};
+
+} // namespace platform::db

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace platform::db {
+
+// A statement whose named parameters (":name") became positional placeholders, one per
+// occurrence, with the name of each occurrence in order. Quoted text, quoted identifiers,
+// comments and "::" casts are left alone.
+struct PositionalStatement
+{
+    QString sql;
+    QStringList names;
+};
+
+PositionalStatement toPositional(const QString &sql);
+
+} // namespace platform::db
