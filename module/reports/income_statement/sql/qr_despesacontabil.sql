@@ -1,0 +1,109 @@
+-- Demonstrativo de despesas - creditos e debitos do periodo por conta contabil, com quebra
+-- opcional por objeto de custo (listar_objeto_custo = 1).
+-- korva.clausula_in - chave 1 = empresas.
+-- Credits count positive and debits negative, so the total is negative when expenses exceed
+-- income. A zero total meets the percentage and fails the statement with a division by zero.
+select d.codigo_empenho,
+       d.conta_contabil,
+       d.codigo_objeto_custo,
+       d.descricao_objeto_custo,
+       d.credito,
+       d.debito,
+       d.saldo,
+       d.valor_total,
+       round(d.saldo / d.valor_total * 100, 5) as percentual,
+       d.linha_objeto_custo
+  from (select g.codigo_empenho,
+               g.conta_contabil,
+               g.codigo_objeto_custo,
+               coalesce(g.descricao_objeto_custo, 'SEM OBJETO DE CUSTO') as descricao_objeto_custo,
+               g.credito,
+               g.debito,
+               coalesce(g.credito, 0) - coalesce(g.debito, 0) as saldo,
+               coalesce(sum(g.credito) over (), 0) - coalesce(sum(g.debito) over (), 0) as valor_total,
+               row_number() over (partition by g.codigo_objeto_custo
+                                  order by g.codigo_empenho, g.conta_contabil) as linha_objeto_custo
+          from (select u.codigo_objeto_custo,
+                       u.descricao_objeto_custo,
+                       u.codigo_empenho,
+                       u.conta_contabil,
+                       sum(u.credito) as credito,
+                       sum(u.debito) as debito
+                  from (
+                        -- CONTRA PARTIDA DRE - MOVIMENTO BANCARIO
+                        select c.conta as codigo_empenho,
+                               c.descricao as conta_contabil,
+                               o.codigo_objeto_custo,
+                               o.descricao as descricao_objeto_custo,
+                               case when e.tipo = 'C' then m.valor end as credito,
+                               case when e.tipo = 'D' then m.valor end as debito
+                          from korva_fin.movimento_bancario m
+                          join korva_fin.especie_movimento e on e.codigo_especie_movimento = m.codigo_especie_movimento
+                          join korva_fin.historico_bancario h on h.codigo_historico_bancario = m.codigo_historico
+                          join korva_fis.conta_contabil c on c.conta = coalesce(m.codigo_empenho, h.codigo_empenho)
+                          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+                          left join korva_ger.objeto_custo o
+                                 on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
+                                                                 then m.codigo_objeto_custo end
+                         where m.data between cast(:data_inicial as date) and cast(:data_final as date)
+                           and m.origem not in ('P', 'R')
+                           and e.tipo in ('C', 'D')
+                           and h.transferencia = 0
+                           and c.conta <> 1074
+                           and cc.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+                           -- profit and loss current accounts of the period
+                           and cc.sequencial_conta_corrente not in (66, 76)
+
+                        union all
+
+                        -- PAGAMENTOS DESPESAS - CONTRA PARTIDA EM DRE
+                        select c.conta,
+                               c.descricao,
+                               o.codigo_objeto_custo,
+                               o.descricao,
+                               null,
+                               pg.valor_liquido * (ctp.valor / t.valor)
+                          from korva_fin.movimento_bancario m
+                          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+                          join korva_fin.especie_movimento e on e.codigo_especie_movimento = m.codigo_especie_movimento
+                          join korva_fin.historico_bancario h on h.codigo_historico_bancario = m.codigo_historico
+                          join korva_fin.pagamento_titulo pg on pg.sequencial_movimento_bancario = m.sequencial_movimento_bancario
+                          join korva_fin.titulo_pagar t on t.sequencial_titulo_pagar = pg.sequencial_titulo_pagar
+                          join korva_fin.custo_titulo_pagar ctp on ctp.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+                          join korva_fis.conta_contabil c on c.conta = ctp.codigo_empenho
+                          left join korva_ger.objeto_custo o
+                                 on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
+                                                                 then ctp.codigo_objeto_custo end
+                         where m.data between cast(:data_inicial as date) and cast(:data_final as date)
+                           and cc.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+                           and t.origem <> 'A'
+                           -- account 57 and the loan accounts are not expenses
+                           and ctp.codigo_empenho not in (57, 49, 362, 1021, 1006, 1008, 1061, 128, 1067, 1071, 1073)
+
+                        union all
+
+                        -- CONTRA PARTIDA DRE - COMPENSACAO DE ADTO FORNECEDORES
+                        select c.conta,
+                               c.descricao,
+                               o.codigo_objeto_custo,
+                               o.descricao,
+                               null,
+                               vn.valor_pago * (ctp.valor / t.valor)
+                          from korva_fin.titulo_pagar t
+                          join korva_mat.fornecedor f on f.codigo_fornecedor = t.codigo_fornecedor
+                          join korva_fin.adiantamento_fornecedor adf on adf.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+                          join korva_mat.vencimentos_nota vn on vn.sequencial_titulo_pagar = adf.sequencial_titulo_pagar
+                          join korva_mat.nota_entrada n on n.sequencial_nota_entrada = vn.sequencial_nota_entrada
+                          join korva_fin.custo_titulo_pagar ctp on ctp.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+                          join korva_fis.conta_contabil c on c.conta = ctp.codigo_empenho
+                          left join korva_ger.objeto_custo o
+                                 on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
+                                                                 then ctp.codigo_objeto_custo end
+                         where t.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+                           and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
+                           and ctp.codigo_empenho <> 57
+                       ) u
+                 group by u.codigo_objeto_custo, u.descricao_objeto_custo, u.codigo_empenho, u.conta_contabil
+               ) g
+       ) d
+ order by d.codigo_objeto_custo, d.descricao_objeto_custo, d.codigo_empenho, d.conta_contabil

@@ -1,0 +1,432 @@
+-- Lucro bruto atualizado - receitas, devolucoes, CMV, lucro bruto e os ajustes do periodo
+-- (descontos, juros, abatimentos, baixas, outras receitas e creditos indefinidos).
+-- korva.clausula_in - chave 1 = empresas.
+-- The receivable frame - titles of the chosen companies whose customer, collection kind and
+-- account exist, dropped when linked to an outgoing note of a status other than I.
+-- The payable frame - titles of the chosen companies (origin other than A) by their account-57
+-- allocations (conta 57 fixa ate que o grupo financeiro seja definido como passivo, P), with the
+-- share of the allocation in the title; a title of value zero fails the statement.
+with receber as not materialized (
+    select t.sequencial_titulo_receber,
+           t.sequencial_especie_titulo,
+           t.origem,
+           t.data_emissao,
+           t.valor,
+           ns.sequencial_nota_saida
+      from korva_fin.titulo_receber t
+      join korva_fin.cliente c on c.codigo_cliente = t.codigo_cliente
+      join korva_fin.especie_cobranca es on es.id_especie_cobranca = t.id_especie_cobranca
+      join korva_fis.conta_contabil e on e.conta = t.codigo_empenho
+      left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
+      left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
+     where t.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+       and (ns.situacao = 'I' or ns.situacao is null)
+),
+pagar as not materialized (
+    select t.sequencial_titulo_pagar,
+           ctp.valor / t.valor as parcela
+      from korva_fin.titulo_pagar t
+      join korva_fin.custo_titulo_pagar ctp on ctp.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+                                           and ctp.codigo_empenho = 57
+      join korva_fis.conta_contabil c on c.conta = ctp.codigo_empenho
+      join korva_mat.fornecedor f on f.codigo_fornecedor = t.codigo_fornecedor
+     where t.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+       and t.origem <> 'A'
+)
+select s.receitas_vendas,
+       s.devolucao_vendas,
+       coalesce(s.receitas_vendas, 0) - coalesce(s.devolucao_vendas, 0) as receita_liquida,
+       s.estoque_inicial,
+       s.compras,
+       s.devolucao_compras,
+       s.estoque_final,
+       s.cmv,
+       (coalesce(s.receitas_vendas, 0) - coalesce(s.devolucao_vendas, 0)) - s.cmv as lucro_bruto,
+       s.descontos_concedidos,
+       s.juros_cobrados,
+       s.abatimento_concedido,
+       s.abatimento_acordo,
+       s.baixa_cancelamento,
+       s.baixa_cancelamento_pagar,
+       s.descontos_obtidos,
+       s.juros_pagos,
+       s.receitas_diversas,
+       s.ajustes_cc,
+       (coalesce(s.receitas_vendas, 0) - coalesce(s.devolucao_vendas, 0)) - s.cmv
+       - s.descontos_concedidos + s.juros_cobrados - s.abatimento_concedido - s.abatimento_acordo
+       - s.baixa_cancelamento + s.baixa_cancelamento_pagar + s.descontos_obtidos - s.juros_pagos
+       + s.receitas_diversas + s.ajustes_cc as lucro_bruto_atualizado
+  from (select sum(b.receitas_vendas) as receitas_vendas,
+               sum(b.devolucao_vendas) as devolucao_vendas,
+               sum(b.estoque_inicial) as estoque_inicial,
+               sum(b.compras) as compras,
+               sum(b.devolucao_compras) as devolucao_compras,
+               sum(b.estoque_final) as estoque_final,
+               coalesce(sum(b.estoque_inicial), 0) + coalesce(sum(b.compras), 0)
+               - coalesce(sum(b.devolucao_compras), 0) - coalesce(sum(b.estoque_final), 0) as cmv,
+               coalesce(sum(b.descontos_concedidos), 0) as descontos_concedidos,
+               coalesce(sum(b.juros_cobrados), 0) as juros_cobrados,
+               coalesce(sum(b.abatimento_concedido), 0) as abatimento_concedido,
+               coalesce(sum(b.abatimento_acordo), 0) as abatimento_acordo,
+               coalesce(sum(b.baixa_cancelamento), 0) as baixa_cancelamento,
+               coalesce(sum(b.baixa_cancelamento_pagar), 0) as baixa_cancelamento_pagar,
+               coalesce(sum(b.descontos_obtidos), 0) as descontos_obtidos,
+               coalesce(sum(b.juros_pagos), 0) as juros_pagos,
+               coalesce(sum(b.receitas_diversas), 0) as receitas_diversas,
+               coalesce(sum(b.ajustes_cc), 0) as ajustes_cc
+          from (
+        -- VALORES PARAMETRIZADOS
+        select cast(:receitas_vendas as numeric) as receitas_vendas,
+               cast(null as numeric) as devolucao_vendas,
+               cast(:estoque_inicial as numeric) as estoque_inicial,
+               cast(:compras as numeric) as compras,
+               cast(null as numeric) as devolucao_compras,
+               cast(:estoque_final as numeric) as estoque_final,
+               cast(null as numeric) as descontos_concedidos,
+               cast(null as numeric) as juros_cobrados,
+               cast(null as numeric) as abatimento_concedido,
+               cast(null as numeric) as abatimento_acordo,
+               cast(null as numeric) as baixa_cancelamento,
+               cast(null as numeric) as baixa_cancelamento_pagar,
+               cast(null as numeric) as descontos_obtidos,
+               cast(null as numeric) as juros_pagos,
+               cast(null as numeric) as receitas_diversas,
+               cast(null as numeric) as ajustes_cc
+          from korva.dual
+
+        union all
+
+        -- DEVOLUCAO VENDAS
+        select null,
+               sum(ne.valor_total) as devolucao_vendas,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null
+          from (select distinct b.sequencial_nota_entrada, b.codigo_cliente
+                  from korva_ven.boletim_ocorrencia_dev b
+                  join korva_mat.nota_entrada ne on ne.sequencial_nota_entrada = b.sequencial_nota_entrada
+                 where ne.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
+                   and ne.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)) bo
+          join korva_fin.cliente c on c.codigo_cliente = bo.codigo_cliente
+          join korva_mat.nota_entrada ne on ne.sequencial_nota_entrada = bo.sequencial_nota_entrada
+         where ne.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
+           and ne.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+
+        union all
+
+        -- DEVOLUCAO COMPRAS
+        select null,
+               null,
+               null,
+               null,
+               sum(ns.valor_total) as devolucao_compras,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null
+          from korva_mat.nota_devolucao d
+          join korva_mat.nota_saida ns on ns.sequencial_nota_saida = d.sequencial_nota_saida
+          left join korva_mat.fornecedor f on f.codigo_fornecedor = ns.codigo_fornecedor
+         where ns.situacao = 'I'
+           and ns.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
+           and ns.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+
+        union all
+
+        -- BAIXA TIPO CANCELAMENTO
+        select null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               sum(r.valor_bruto) as baixa_cancelamento,
+               null,
+               null,
+               null,
+               null,
+               null
+          from receber t
+          join korva_fin.especie_titulo et on et.sequencial_especie_titulo = t.sequencial_especie_titulo
+          join korva_fin.recebimento_fatura r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
+          join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+         where t.origem in ('F', 'O', 'D')
+           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
+           and tb.tipo <> 'V'
+
+        union all
+
+        -- ABATIMENTOS
+        select null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               sum(korva.nls_numero(i.complemento)) as abatimento_concedido,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null
+          from receber t
+          join korva_fin.instrucao_titulo i on i.sequencial_titulo_receber = t.sequencial_titulo_receber
+          join korva_fin.instrucao_cobranca ic on ic.codigo_instrucao_cobranca = i.codigo_instrucao_cobranca
+         where t.origem in ('F', 'O', 'D')
+           and i.data between cast(:data_inicial as date) and cast(:data_final as date)
+           and ic.campo_modificacao = 'A'
+           and ic.tipo_modificacao = 'A'
+           and ic.codigo_instrucao_cobranca not in (12, 36)
+
+        union all
+
+        -- ABATIMENTOS - ACORDO COMERCIAL
+        select null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               sum(korva.nls_numero(i.complemento)) as abatimento_acordo,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null
+          from receber t
+          join korva_fin.instrucao_titulo i on i.sequencial_titulo_receber = t.sequencial_titulo_receber
+          join korva_fin.instrucao_cobranca ic on ic.codigo_instrucao_cobranca = i.codigo_instrucao_cobranca
+         where t.origem in ('F', 'O', 'D')
+           and i.data between cast(:data_inicial as date) and cast(:data_final as date)
+           and ic.campo_modificacao = 'A'
+           and ic.tipo_modificacao = 'A'
+           and ic.codigo_instrucao_cobranca = 36
+
+        union all
+
+        -- LIQUIDACOES - RECEBER
+        select null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               sum(r.desconto1 + r.desconto2) as descontos_concedidos,
+               sum(r.acrescimo1 + r.acrescimo2) as juros_cobrados,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null
+          from receber t
+          join korva_fin.especie_titulo et on et.sequencial_especie_titulo = t.sequencial_especie_titulo
+          join korva_fin.recebimento_titulo r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
+          join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = r.sequencial_movimento_bancario
+          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+         where t.origem in ('F', 'O', 'D', 'T')
+           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
+           -- receipts settled through an unidentified credit are taken further below
+           and not exists (select 1
+                             from korva_fin.credito_identificado cid
+                            where cid.id_recebimento_titulo = r.id_recebimento_titulo)
+
+        union all
+
+        -- OUTRAS RECEITAS
+        select null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               sum(t.valor) as receitas_diversas,
+               null
+          from receber t
+         where t.origem = 'D'
+           and t.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
+           and not exists (select 1
+                             from korva_mat.nota_devolucao d
+                            where d.sequencial_nota_saida = t.sequencial_nota_saida)
+
+        union all
+
+        -- LIQUIDACOES FORNECEDORES
+        select null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               sum(round((pg.desconto1 + pg.desconto2) * t.parcela, 2)) as descontos_obtidos,
+               sum(pg.acrescimo1 + pg.acrescimo2) as juros_pagos,
+               null,
+               null
+          from pagar t
+          join korva_fin.pagamento_titulo pg on pg.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = pg.sequencial_movimento_bancario
+          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+          join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = pg.codigo_tipo_baixa
+         where pg.data between cast(:data_inicial as date) and cast(:data_final as date)
+
+        union all
+
+        -- LIQUIDACOES - ADTO CLIENTES E CREDITOS INDEFINIDOS
+        select null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               sum(r.acrescimo1 + r.acrescimo2) - sum(r.desconto1 + r.desconto2) as juros_cobrados,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null
+          from receber t
+          join korva_fin.recebimento_titulo r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
+          join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+          join korva_fin.credito_identificado cid on cid.id_recebimento_titulo = r.id_recebimento_titulo
+          join korva_fin.credito_indefinido ci on ci.id_credito_indefinido = cid.id_credito_indefinido
+          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = ci.sequencial_movimento_bancario
+          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+         where t.origem in ('F', 'O', 'D')
+           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
+
+        union all
+
+        -- BAIXA CANCELAMENTO - FORNECEDORES (exceto conversoes e devolucoes)
+        select null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               sum(round(pg.valor_bruto * t.parcela, 2)) as baixa_cancelamento_pagar,
+               null,
+               null,
+               null,
+               null
+          from pagar t
+          join korva_fin.pagamento_fatura pg on pg.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+          join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = pg.codigo_tipo_baixa
+         where pg.data between cast(:data_inicial as date) and cast(:data_final as date)
+           and tb.tipo <> 'V'
+           and not exists (select 1
+                             from korva_mat.nota_devolucao_abatimento nda
+                            where nda.id_pagamento_fatura = pg.id_pagamento_fatura)
+
+        union all
+
+        -- ABATIMENTOS - FORNECEDORES
+        select null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               sum(round(korva.nls_numero(h.complemento) * t.parcela, 2)) as descontos_obtidos,
+               null,
+               null,
+               null
+          from pagar t
+          join korva_fin.historico_ocorrencia h on h.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+          join korva_fin.ocorrencia_pagar o on o.id_ocorrencia_pagar = h.id_ocorrencia_pagar
+         where h.data between cast(:data_inicial as date) and cast(:data_final as date)
+           and o.id_ocorrencia_pagar = 5
+           and o.atualiza_titulo = 1
+           and o.campo_modificacao = 'A'
+           and o.tipo_modificacao = 'S'
+
+        union all
+
+        -- CREDITOS INDEFINIDOS - DIFERENCA
+        select null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               null,
+               m.valor - ci.valor as ajustes_cc
+          from korva_fin.movimento_bancario m
+          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+          join korva_fin.especie_movimento em on em.codigo_especie_movimento = m.codigo_especie_movimento
+          join korva_fin.historico_bancario hb on hb.codigo_historico_bancario = m.codigo_historico
+          join korva_fin.credito_indefinido ci on ci.sequencial_movimento_bancario = m.sequencial_movimento_bancario
+         where m.data between cast(:data_inicial as date) and cast(:data_final as date)
+           and cc.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+           and ci.tipo in ('A', 'I')
+               ) b
+       ) s

@@ -1,0 +1,171 @@
+-- Demonstrativo por familia e grupo - estoque inicial, compras, vendas e estoque final.
+-- korva.clausula_in - chave 1 = empresas, chave 2 = almoxarifados, chave 3 = contas de fornecedores.
+-- The stock balances and average costs are read in one pass over their tables instead of one call
+-- of the stock routines per material and location; the latest row on or before each date is the
+-- greatest (day, value) pair among the rows up to that date, and a material sold as several
+-- products counts its stock once per product.
+with locais as (
+    select al.codigo_almoxarifado, al.codigo_empresa
+      from korva_mat.almoxarifado al
+     where al.codigo_almoxarifado in (select ci.numero from korva.clausula_in ci where ci.chave = 2)
+),
+saldos as (
+    select s.codigo_almoxarifado,
+           s.codigo_material,
+           max(array[cast(s.data - date '2000-01-01' as numeric), s.quantidade])
+               filter (where s.codigo_empresa = l.codigo_empresa
+                         and s.data <= cast(:data_inicial as date) - 1) as quantidade_inicial,
+           max(array[cast(s.data - date '2000-01-01' as numeric), s.quantidade_estoque])
+               filter (where s.data <= cast(:data_inicial as date) - 1) as peso_inicial,
+           max(array[cast(s.data - date '2000-01-01' as numeric), s.quantidade])
+               filter (where s.codigo_empresa = l.codigo_empresa
+                         and s.data <= cast(:data_final as date)) as quantidade_final,
+           max(array[cast(s.data - date '2000-01-01' as numeric), s.quantidade_estoque])
+               filter (where s.data <= cast(:data_final as date)) as peso_final
+      from korva_mat.saldo_estoque s
+      join locais l on l.codigo_almoxarifado = s.codigo_almoxarifado
+     where s.data <= greatest(cast(:data_inicial as date) - 1, cast(:data_final as date))
+     group by s.codigo_almoxarifado, s.codigo_material
+),
+custos as (
+    select c.codigo_empresa,
+           c.codigo_material,
+           max(array[cast(c.data - date '2000-01-01' as numeric), c.custo_medio])
+               filter (where c.data <= cast(:data_inicial as date) - 1) as custo_inicial,
+           max(array[cast(c.data - date '2000-01-01' as numeric), c.custo_medio])
+               filter (where c.data <= cast(:data_final as date)) as custo_final
+      from korva_mat.custo_material c
+     where c.codigo_empresa in (select l.codigo_empresa from locais l)
+       and c.data <= greatest(cast(:data_inicial as date) - 1, cast(:data_final as date))
+     group by c.codigo_empresa, c.codigo_material
+),
+produtos as (
+    select pr.codigo_material, count(*) as vezes
+      from korva_ven.produto pr
+     group by pr.codigo_material
+),
+movimento as (
+    -- ESTOQUES
+    select g.codigo_grupo,
+           g.nome as nome_grupo,
+           g.codigo_familia,
+           sum(coalesce(pr.vezes, 1) * s.quantidade_inicial[2]) as quantidade_estoque_inicial,
+           sum(coalesce(pr.vezes, 1) * coalesce(s.peso_inicial[2], 0)) as peso_estoque_inicial,
+           sum(coalesce(pr.vezes, 1) * round(coalesce(c.custo_inicial[2] * s.peso_inicial[2], 0), 6)) as valor_estoque_inicial,
+           0 as compra_quantidade,
+           0 as compra_peso,
+           0 as compra_valor,
+           0 as venda_quantidade,
+           0 as venda_peso,
+           0 as venda_valor,
+           sum(coalesce(pr.vezes, 1) * s.quantidade_final[2]) as quantidade_estoque_final,
+           sum(coalesce(pr.vezes, 1) * coalesce(s.peso_final[2], 0)) as peso_estoque_final,
+           sum(coalesce(pr.vezes, 1) * round(coalesce(c.custo_final[2] * s.peso_final[2], 0), 6)) as valor_estoque_final
+      from korva_mat.material m
+      join korva_mat.familia f on f.codigo_familia = m.codigo_familia
+      join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = f.codigo_familia
+      join korva_mat.estoque es on es.codigo_material = m.codigo_material
+      join locais al on al.codigo_almoxarifado = es.codigo_almoxarifado
+      left join produtos pr on pr.codigo_material = m.codigo_material
+      left join saldos s on s.codigo_almoxarifado = es.codigo_almoxarifado and s.codigo_material = m.codigo_material
+      left join custos c on c.codigo_empresa = al.codigo_empresa and c.codigo_material = m.codigo_material
+     where m.tipo_material = 'P'
+       and m.aplicacao_direta <> 1
+     group by g.codigo_grupo, g.nome, g.codigo_familia
+    having coalesce(sum(coalesce(pr.vezes, 1) * s.quantidade_inicial[2]), 0) <> 0
+        or coalesce(sum(coalesce(pr.vezes, 1) * coalesce(s.peso_inicial[2], 0)), 0) <> 0
+        or coalesce(sum(coalesce(pr.vezes, 1) * round(coalesce(c.custo_inicial[2] * s.peso_inicial[2], 0), 6)), 0) <> 0
+        or coalesce(sum(coalesce(pr.vezes, 1) * s.quantidade_final[2]), 0) <> 0
+        or coalesce(sum(coalesce(pr.vezes, 1) * coalesce(s.peso_final[2], 0)), 0) <> 0
+        or coalesce(sum(coalesce(pr.vezes, 1) * round(coalesce(c.custo_final[2] * s.peso_final[2], 0), 6)), 0) <> 0
+
+    union all
+
+    -- COMPRAS
+    select x.codigo_grupo, x.nome_grupo, x.codigo_familia,
+           0, 0, 0,
+           x.compra_quantidade, x.compra_peso, x.compra_valor,
+           0, 0, 0,
+           0, 0, 0
+      from (select g.codigo_grupo,
+                   g.nome as nome_grupo,
+                   f.codigo_familia,
+                   sum(i.quantidade * ((t.valor / n.valor_total) * (ctp.valor / t.valor))) as compra_quantidade,
+                   sum(case when cu.codigo_material is null then i.quantidade else i.quantidade * cu.fator end
+                       * ((t.valor / n.valor_total) * (ctp.valor / t.valor))) as compra_peso,
+                   sum((coalesce(i.valor_mercadoria, 0) + coalesce(i.valor_ipi, 0) + coalesce(i.valor_icms_st, 0)
+                        + coalesce(i.valor_frete, 0) + coalesce(i.despesas_acessorias, 0) - coalesce(i.desconto_nota, 0))
+                       * ((t.valor / n.valor_total) * (ctp.valor / t.valor))) as compra_valor
+              from korva_mat.nota_entrada n
+              join korva_mat.categoria_nota_entrada c on c.sequencial_categoria_entrada = n.sequencial_categoria_entrada
+              join korva_mat.item_entrada i on i.sequencial_nota_entrada = n.sequencial_nota_entrada
+              join korva_mat.material m on m.codigo_material = i.codigo_material
+              join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = m.codigo_familia
+              join korva_mat.familia f on f.codigo_familia = g.codigo_familia
+              join korva_fin.titulo_pagar t on t.sequencial_nota_entrada = n.sequencial_nota_entrada
+              join korva_fin.custo_titulo_pagar ctp on ctp.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+                                                   and ctp.codigo_empenho = 57
+              -- the quantity in the stock unit is times the factor of the unit, as it is without a factor row
+              left join korva_mat.conversao_unidade cu on cu.codigo_material = i.codigo_material
+                                                      and cu.unidade = i.unidade_entrada
+             where n.situacao = 'F'
+               and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
+               and n.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+             group by f.codigo_familia, g.codigo_grupo, g.nome) x
+     where coalesce(x.compra_quantidade, 0) <> 0
+        or coalesce(x.compra_peso, 0) <> 0
+        or coalesce(x.compra_valor, 0) <> 0
+
+    union all
+
+    -- VENDAS
+    select x.codigo_grupo, x.nome_grupo, x.codigo_familia,
+           0, 0, 0,
+           0, 0, 0,
+           x.venda_quantidade, x.venda_peso, x.venda_valor,
+           0, 0, 0
+      from (select g.codigo_grupo,
+                   coalesce(g.nome, 'TITULOS AVULSOS') as nome_grupo,
+                   g.codigo_familia,
+                   sum(inf.quantidade_volumes * (t.valor / ns.valor_total)) as venda_quantidade,
+                   sum(inf.quantidade * (t.valor / ns.valor_total)) as venda_peso,
+                   sum(case when ns.nota_saida is null then t.valor
+                            else t.valor * (inf.total_item / ns.valor_total) end) as venda_valor
+              from korva_fin.titulo_receber t
+              left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
+              left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
+              left join korva_nfe.nota_fiscal nfe on nfe.id_nota_fiscal = ns.id_nota_fiscal
+              left join korva_nfe.item_nota inf on inf.id_nota_fiscal = nfe.id_nota_fiscal
+              left join korva_mat.material m on m.codigo_material = inf.codigo_material
+              left join korva_mat.grupo g on g.codigo_familia = m.codigo_familia and g.codigo_grupo = m.codigo_grupo
+             where t.origem = 'F'
+               and t.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
+               and t.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+               and (ns.situacao = 'I' or ns.situacao is null)
+             group by g.codigo_familia, g.codigo_grupo, g.nome) x
+     where coalesce(x.venda_quantidade, 0) <> 0
+        or coalesce(x.venda_peso, 0) <> 0
+        or coalesce(x.venda_valor, 0) <> 0
+)
+select mv.codigo_familia,
+       mv.codigo_grupo,
+       mv.nome_grupo,
+       sum(mv.quantidade_estoque_inicial) as quantidade_estoque_inicial,
+       sum(mv.peso_estoque_inicial) as peso_estoque_inicial,
+       sum(mv.valor_estoque_inicial) as valor_estoque_inicial,
+       sum(mv.compra_quantidade) as compra_quantidade,
+       sum(mv.compra_peso) as compra_peso,
+       sum(mv.compra_valor) as compra_valor,
+       sum(mv.venda_quantidade) as venda_quantidade,
+       sum(mv.venda_peso) as venda_peso,
+       sum(mv.venda_valor) as venda_valor,
+       sum(mv.quantidade_estoque_final) as quantidade_estoque_final,
+       sum(mv.peso_estoque_final) as peso_estoque_final,
+       sum(mv.valor_estoque_final) as valor_estoque_final,
+       sum(sum(mv.venda_valor)) over () as receitas_vendas,
+       sum(sum(mv.compra_valor)) over () as compras,
+       sum(sum(mv.valor_estoque_inicial)) over () as estoque_inicial,
+       sum(sum(mv.valor_estoque_final)) over () as estoque_final
+  from movimento mv
+ group by mv.codigo_familia, mv.codigo_grupo, mv.nome_grupo
+ order by mv.codigo_familia, mv.codigo_grupo, mv.nome_grupo
