@@ -1,0 +1,174 @@
+#include "module/data/sessionhelpers.h"
+#include "module/data/tdatamodule_library.h"
+#include "module/host/modulehost.h"
+#include "module/host/modulesingletons.h"
+#include "platform/app/moduleapplication.h"
+#include "platform/db/databaseerror.h"
+#include "tests/support/testdatabase.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace module::host;
+
+namespace {
+struct SessionRow { QString name; QString value; int order; };
+}
+Q_DECLARE_METATYPE(QList<SessionRow>)
+
+class tst_ModuleHost : public QObject
+{
+    Q_OBJECT
+
+    // Answers the next message box with OK and remembers its text.
+    QStringList m_boxes;
+    void answerNextMessageBox()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                m_boxes << box->text();
+                box->accept();
+            }
+        });
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        startUp();
+        m_boxes.clear();
+    }
+    void cleanup()
+    {
+        setLocalClock({});
+        LibExit();
+        QVERIFY(!DataModule_Library);
+    }
+
+    void sessionRowsBecomeTheParameterList_data()
+    {
+        QTest::addColumn<QList<SessionRow>>("rows");
+        QTest::addColumn<QStringList>("params");
+        QTest::addColumn<int>("language");
+
+        QTest::newRow("no rows") << QList<SessionRow>{} << QStringList{} << 1;
+        QTest::newRow("English") << QList<SessionRow>{{"*BDE*LANGUAGE", "3", 1}} << QStringList{"LANGUAGE=3"} << 3;
+        QTest::newRow("Spanish, case of the key") << QList<SessionRow>{{"*BDE*language", "2", 1}}
+                                                  << QStringList{"language=2"} << 2;
+        QTest::newRow("letters after the digits") << QList<SessionRow>{{"*BDE*LANGUAGE", "3x", 1}}
+                                                  << QStringList{"LANGUAGE=3x"} << 1;
+        QTest::newRow("empty value") << QList<SessionRow>{{"*BDE*LANGUAGE", "", 1}} << QStringList{"LANGUAGE="} << 1;
+        QTest::newRow("out of range") << QList<SessionRow>{{"*BDE*LANGUAGE", "9", 1}} << QStringList{"LANGUAGE=9"} << 1;
+        QTest::newRow("prefix inside the name too")
+            << QList<SessionRow>{{"*BDE*DEFAULT*BDE* COMPANY", "4", 1}} << QStringList{"DEFAULT COMPANY=4"} << 1;
+        QTest::newRow("n_value order, duplicates kept, first wins")
+            << QList<SessionRow>{{"*BDE*LANGUAGE", "2", 20}, {"*BDE*LANGUAGE", "3", 10}, {"*BDE*USER NAME", "ana", 15}}
+            << QStringList{"LANGUAGE=3", "USER NAME=ana", "LANGUAGE=2"} << 3;
+        QTest::newRow("other rows are not ours")
+            << QList<SessionRow>{{"OTHER", "x", 1}, {"*bde*LANGUAGE", "3", 2}, {"*BDE*LANGUAGE", "2", 3}}
+            << QStringList{"LANGUAGE=2"} << 2;
+    }
+    void sessionRowsBecomeTheParameterList()
+    {
+        QFETCH(QList<SessionRow>, rows);
+        QFETCH(QStringList, params);
+        QFETCH(int, language);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        for (const SessionRow &row : rows)
+            tests::TestDatabase::run(db.host(), "insert into korva.korva_session (name, c_value, n_value) values (?, ?, ?)",
+                                     {row.name, row.value, row.order});
+        DBSync(nullptr, db.handle(), nullptr);
+        QCOMPARE(DataModule_Library->Database1.params(), params);
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), language);
+        QVERIFY(DataModule_Library->Database1.isAdopted());
+        QVERIFY(platform::app::ModuleApplication::instance().hasMainWindow());
+        // Only the exchange's rows are consumed.
+        const int left = tests::TestDatabase::run(db.host(), "select count(*) from korva.korva_session "
+                                                             "where name like '*BDE*%'").value(0).toInt();
+        QCOMPARE(left, 0);
+        QCOMPARE(module::data::GetUsuario(), QStringLiteral("korva")); // queries run in the host's session
+
+        // A second call finds no rows: empty list, language back to 1.
+        DBSync(nullptr, db.handle(), nullptr);
+        QCOMPARE(DataModule_Library->Database1.params(), QStringList{});
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
+    }
+
+    void failingStepsEndTheCall()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        int garbage = 0;
+        QVERIFY_THROWS_EXCEPTION(platform::db::DatabaseError, DBSync(nullptr, &garbage, nullptr));
+        QCOMPARE(DataModule_Library->Database1.params(), module::data::TDataModule_Library::defaultParams());
+
+        // A missing server object: the session rows cannot be read.
+        tests::TestDatabase::run(db.host(), "insert into korva.korva_session (name, c_value, n_value) values ('*BDE*LANGUAGE', '3', 1)");
+        db.admin("alter view korva.korva_session rename to korva_session_old");
+        try {
+            DBSync(nullptr, db.handle(), nullptr);
+            QFAIL("no failure");
+        } catch (const platform::db::DatabaseError &e) {
+            QVERIFY2(e.message().contains("korva_session"), qPrintable(e.message()));
+        }
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
+        QVERIFY(db.host().isOpen());
+    }
+
+    void clocks_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("same") << qint64(0) << true;
+        QTest::newRow("exactly 3 h ahead") << qint64(3 * 3600) << true;
+        QTest::newRow("exactly 3 h behind") << qint64(-3 * 3600) << true;
+        QTest::newRow("3 h 1 s ahead") << qint64(3 * 3600 + 1) << false;
+        QTest::newRow("3 h 1 s behind") << qint64(-3 * 3600 - 1) << false;
+    }
+    void clocks()
+    {
+        QFETCH(qint64, offset);
+        QFETCH(bool, agree);
+        const QDateTime server(QDate(2026, 6, 1), QTime(12, 0));
+        QCOMPARE(clocksAgree(server, server.addSecs(offset)), agree);
+    }
+
+    void modalCallWarnsWhenTheClocksDisagree_data()
+    {
+        QTest::addColumn<qint64>("offset");
+        QTest::addColumn<bool>("modal");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("modal, a day apart") << qint64(86400) << true << true;
+        QTest::newRow("modal, 3 h 1 s behind") << qint64(-3 * 3600 - 1) << true << true;
+        QTest::newRow("modal, in step") << qint64(0) << true << false;
+        QTest::newRow("not modal, a day apart") << qint64(86400) << false << false;
+    }
+    void modalCallWarnsWhenTheClocksDisagree()
+    {
+        QFETCH(qint64, offset);
+        QFETCH(bool, modal);
+        QFETCH(bool, warned);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        DBSync(nullptr, db.handle(), nullptr);
+        const QDateTime server = module::data::GetDataHoraServidor();
+        setLocalClock([server, offset] { return server.addSecs(offset); });
+        answerNextMessageBox();
+        Ex_F_RDemonstrativoResultadoExercicio(nullptr, modal);
+        QApplication::processEvents();
+        QCOMPARE(m_boxes.isEmpty(), !warned);
+        if (warned)
+            QCOMPARE(m_boxes.first(), QString::fromUtf8("Data/hora do servidor é muito diferente do computador local."));
+    }
+
+    void shortDateFormat()
+    {
+        QCOMPARE(module::host::shortDateFormat(), QStringLiteral("dd/MM/yyyy"));
+    }
+};
+
+QTEST_MAIN(tst_ModuleHost)
+#include "tst_modulehost.moc"
