@@ -31,6 +31,9 @@ void ModuleApplication::shutdown()
 QWidget *ModuleApplication::mainWindow()
 {
     if (m_mainWindow.isNull()) {
+        // Creating a widget without the host's QApplication would abort the whole process.
+        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+            throw Failure(QStringLiteral("O programa principal não criou a aplicação gráfica (QApplication)."));
         m_mainWindow = new QWidget;
         m_mainWindow->setObjectName(QStringLiteral("ModuleMainWindow"));
     }
