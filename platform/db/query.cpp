@@ -6,6 +6,7 @@
 #include "platform/db/sqlparameters.h"
 
 #include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QSqlResult>
@@ -131,8 +132,11 @@ void Query::run(bool keepRows)
 
     const QSqlRecord record = q.record();
     m_names.clear();
-    for (int i = 0; i < record.count(); ++i)
+    m_types.clear();
+    for (int i = 0; i < record.count(); ++i) {
         m_names.append(record.fieldName(i));
+        m_types.append(record.field(i).metaType());
+    }
     while (q.next()) {
         QList<QVariant> row;
         row.reserve(record.count());
@@ -149,6 +153,7 @@ void Query::close()
     m_open = false;
     m_rows.clear();
     m_names.clear();
+    m_types.clear();
     m_row = 0;
 }
 

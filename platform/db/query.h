@@ -70,6 +70,9 @@ public:
 
     int fieldCount() const { return int(m_names.size()); }
     QString fieldName(int column) const { return m_names.value(column); }
+    // The column's type as the driver reports it (numeric columns report Double, although their
+    // values arrive as exact decimal text).
+    QMetaType fieldType(int column) const { return m_types.value(column); }
     int fieldIndex(const QString &name) const;
     bool hasField(const QString &name) const { return fieldIndex(name) >= 0; }
     // Throws DatabaseError when the query is closed or has no such column.
@@ -86,6 +89,7 @@ private:
     QStringList m_sql;
     QMap<QString, QVariant> m_bindings;
     QStringList m_names;
+    QList<QMetaType> m_types;
     QList<QList<QVariant>> m_rows;
     int m_row = 0;
     bool m_open = false;

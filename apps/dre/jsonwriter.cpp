@@ -1,0 +1,77 @@
+#include "apps/dre/jsonwriter.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonValue>
+
+namespace apps::dre {
+
+namespace {
+QByteArray jsonString(const QString &text)
+{
+    // QJsonDocument quotes and escapes a lone string correctly.
+    const QByteArray array = QJsonDocument(QJsonArray{QJsonValue(text)}).toJson(QJsonDocument::Compact);
+    return array.mid(1, array.size() - 2);
+}
+
+bool isNumber(QMetaType type)
+{
+    switch (type.id()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QByteArray jsonValue(const QVariant &value, QMetaType type)
+{
+    if (value.isNull() || !value.isValid())
+        return "null";
+    if (isNumber(type)) {
+        const QString text = value.toString();
+        if (text == u"NaN" || text.contains(u"inf", Qt::CaseInsensitive))
+            return "null";
+        return text.toLatin1();
+    }
+    if (value.typeId() == QMetaType::QDate)
+        return jsonString(value.toDate().toString(Qt::ISODate));
+    if (value.typeId() == QMetaType::QDateTime)
+        return jsonString(value.toDateTime().toString(Qt::ISODate));
+    if (value.typeId() == QMetaType::Bool)
+        return value.toBool() ? "true" : "false";
+    return jsonString(value.toString());
+}
+}
+
+QByteArray datasetsToJson(const QList<QPair<QString, const platform::db::Query *>> &datasets)
+{
+    QByteArray out = "{";
+    bool firstSet = true;
+    for (const auto &[name, query] : datasets) {
+        out += firstSet ? "\n  " : ",\n  ";
+        firstSet = false;
+        out += jsonString(name) + ": [";
+        for (int row = 0; row < query->rowCount(); ++row) {
+            out += row == 0 ? "\n    {" : ",\n    {";
+            for (int column = 0; column < query->fieldCount(); ++column) {
+                if (column)
+                    out += ", ";
+                out += jsonString(query->fieldName(column).toUpper()) + ": "
+                       + jsonValue(query->value(row, column), query->fieldType(column));
+            }
+            out += "}";
+        }
+        out += query->rowCount() ? "\n  ]" : "]";
+    }
+    out += "\n}\n";
+    return out;
+}
+
+} // namespace apps::dre

@@ -1,0 +1,113 @@
+// Batch front end of the income statement: stages the filters, opens the four datasets in its
+// own database session and writes them as JSON (and, later, the report as PDF).
+#include "apps/dre/jsonwriter.h"
+#include "apps/dre/options.h"
+#include "module/reports/income_statement/dredatasets.h"
+#include "platform/app/failure.h"
+#include "platform/db/connection.h"
+#include "platform/db/databaseerror.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <QDir>
+
+#include <cstdio>
+#include <unistd.h>
+
+using namespace module::reports::income_statement;
+
+namespace {
+enum Exit { Done = 0, DatabaseFailure = 1, BadArguments = 2, NoData = 3 };
+
+int fail(const QString &message, int code)
+{
+    std::fprintf(stderr, "dre: %s\n", qPrintable(message));
+    return code;
+}
+
+bool writeFile(const QString &name, const QByteArray &bytes, QString *error)
+{
+    if (name == u"-") {
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+        std::fflush(stdout);
+        return true;
+    }
+    QFile file(name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
+        *error = QStringLiteral("não foi possível gravar %1: %2").arg(name, file.errorString());
+        return false;
+    }
+    return true;
+}
+}
+
+int main(int argc, char **argv)
+{
+    // A batch command: it never opens a window, with or without a display.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = QDir::tempPath().toUtf8() + "/runtime-dre-" + QByteArray::number(getuid());
+        QDir().mkpath(QString::fromUtf8(dir));
+        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", dir);
+    }
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    apps::dre::Options options;
+    QString error;
+    if (!apps::dre::parseOptions(app.arguments().mid(1), &options, &error))
+        return fail(error, BadArguments);
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("dre"));
+    const QMap<QString, QString> info = platform::db::parseConnInfo(
+        options.db.isEmpty() ? qEnvironmentVariable("KORVA_DRE_DB") : options.db);
+    QStringList connectOptions;
+    for (auto it = info.begin(); it != info.end(); ++it) {
+        if (it.key() == u"host") db.setHostName(it.value());
+        else if (it.key() == u"port") db.setPort(it.value().toInt());
+        else if (it.key() == u"dbname") db.setDatabaseName(it.value());
+        else if (it.key() == u"user") db.setUserName(it.value());
+        else if (it.key() == u"password") db.setPassword(it.value());
+        else connectOptions << it.key() + u'=' + it.value();
+    }
+    db.setConnectOptions(connectOptions.join(u';'));
+    if (!db.open())
+        return fail(QStringLiteral("não foi possível conectar ao banco de dados: %1").arg(db.lastError().databaseText()),
+                    DatabaseFailure);
+
+    try {
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        connection.adopt(db.driver());
+        {
+            QSqlQuery nls(db);
+            if (!nls.exec(QStringLiteral("select korva.set_nls_parameters()")))
+                throw platform::db::DatabaseError::fromSqlError(nls.lastError());
+        }
+        DreDatasets datasets;
+        const DreParametros p{options.companies, options.from, options.to, options.costObjects};
+        if (!datasets.run(p))
+            return fail(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
+                        NoData);
+        if (!options.json.isEmpty()) {
+            const QByteArray json = apps::dre::datasetsToJson({
+                {QStringLiteral("Qr_Relatorio"), &datasets.Qr_Relatorio},
+                {QStringLiteral("Qr_DespesaContabil"), &datasets.Qr_DespesaContabil},
+                {QStringLiteral("Qr_LucroBrutoAtualizado"), &datasets.Qr_LucroBrutoAtualizado},
+                {QStringLiteral("Qr_LucroLiquido"), &datasets.Qr_LucroLiquido},
+            });
+            if (!writeFile(options.json, json, &error))
+                return fail(error, DatabaseFailure);
+        }
+        if (!options.pdf.isEmpty())
+            return fail(QStringLiteral("--pdf ainda não está disponível nesta versão"), BadArguments);
+    } catch (const platform::db::DatabaseError &e) {
+        return fail(e.message(), DatabaseFailure);
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()), DatabaseFailure);
+    }
+    return Done;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/db/query.h"
+
+#include <QDate>
+#include <QList>
+#include <QLocale>
+#include <QStringList>
+
+#include <optional>
+
+namespace module::reports::income_statement {
+
+// The parameters of one income statement run, as the form's controls give them.
+struct DreParametros
+{
+    QStringList linhasEmpresa;   // the company memo, one code per line
+    QDate dataInicial;
+    QDate dataFinal;
+    bool quebrarObjetoCusto = false;
+};
+
+// The datasets of the income statement and the steps that stage the filters and open them,
+// in order, each fed from the ones before. Shared by the report form and the batch front end.
+class DreDatasets
+{
+public:
+    DreDatasets();
+
+    platform::db::Query Q_ParamEmpresa;
+    platform::db::Query Qr_Relatorio;
+    platform::db::Query Qr_DespesaContabil;
+    platform::db::Query Qr_LucroBrutoAtualizado;
+    platform::db::Query Qr_LucroLiquido;
+
+    // Stages the companies under key 1. A non-blank line that is not a number stops here with a
+    // conversion error; the lines before it stay staged.
+    void stageCompanies(const QStringList &linhasEmpresa);
+    // Stages the stock locations of the staged companies under key 2.
+    void stageStockLocations();
+    // Opens the inventory, purchases and sales query; false when it has no row.
+    bool openRelatorio(const QDate &dataInicial, const QDate &dataFinal);
+    void openDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto);
+    void openLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal);
+    void openLucroLiquido();
+
+    // Runs all the steps; false when the inventory query is empty (the later datasets then keep
+    // the state of the previous run).
+    bool run(const DreParametros &p);
+
+    QList<platform::db::Query *> datasets();
+};
+
+// A memo line as a company code: nothing for a blank line; throws ConversionError otherwise
+// when the line is no number in the locale's format.
+std::optional<double> companyCode(const QString &line, const QLocale &locale = QLocale());
+// The stock locations of a comma-separated list: each piece trimmed, -1 when it is no integer.
+QList<int> stockLocations(const QString &almoxarifados);
+// The text of a resource statement.
+QString statementText(const QString &resource);
+
+} // namespace module::reports::income_statement
