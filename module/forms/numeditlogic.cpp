@@ -44,19 +44,50 @@ long double StrToValue(const QString &text, const QLocale &locale)
 
 namespace {
 
-// "-1234.50" in C notation, the sign dropped when every printed digit is 0.
+// "-1234.50" in C notation, rounded half away from zero on the shortest decimal that reads back
+// as the value (so 1234.5 with no decimals is 1235, as a person rounds it), the sign dropped
+// when every printed digit is 0.
 std::string fixedPoint(long double value, int decimals)
 {
     if (decimals < 0)
         decimals = 0;
-    // The largest long double has 4933 integer digits; decimals are at most 255.
-    std::string buffer(5400, '\0');
-    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::fixed,
-                                      decimals);
-    buffer.resize(std::size_t(result.ptr - buffer.data()));
-    if (!buffer.empty() && buffer.front() == '-' && buffer.find_first_of("123456789") == std::string::npos)
-        buffer.erase(0, 1);
-    return buffer;
+    // The largest long double has 4933 integer digits.
+    std::string shortest(5000, '\0');
+    const auto result = std::to_chars(shortest.data(), shortest.data() + shortest.size(), value,
+                                      std::chars_format::fixed);
+    shortest.resize(std::size_t(result.ptr - shortest.data()));
+
+    const bool negative = !shortest.empty() && shortest.front() == '-';
+    if (negative)
+        shortest.erase(0, 1);
+    const std::size_t point = shortest.find('.');
+    std::string integer = shortest.substr(0, point);
+    std::string fraction = point == std::string::npos ? std::string() : shortest.substr(point + 1);
+    const bool roundUp = fraction.size() > std::size_t(decimals) && fraction[std::size_t(decimals)] >= '5';
+    fraction.resize(std::size_t(decimals), '0');
+
+    std::string digits = integer + fraction;
+    if (roundUp) {
+        std::size_t i = digits.size();
+        while (i > 0) {
+            --i;
+            if (digits[i] == '9') {
+                digits[i] = '0';
+                continue;
+            }
+            ++digits[i];
+            break;
+        }
+        if (digits.empty() || (i == 0 && digits[0] == '0'))
+            digits.insert(digits.begin(), '1');
+    }
+    const std::size_t integerDigits = digits.size() - std::size_t(decimals);
+    std::string out = digits.substr(0, integerDigits);
+    if (decimals > 0)
+        out += '.' + digits.substr(integerDigits);
+    if (negative && out.find_first_of("123456789") != std::string::npos)
+        out.insert(out.begin(), '-');
+    return out;
 }
 
 QString localise(const std::string &plain, bool grouped, const QLocale &locale)

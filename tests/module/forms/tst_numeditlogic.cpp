@@ -94,6 +94,11 @@ void TestNumEditLogic::textForms_data()
     QTest::newRow("negative millions") << "-1234567,891" << 2 << "-1234567,89" << "-1.234.567,89";
     QTest::newRow("rounds to zero unsigned") << "-0,001" << 2 << "0,00" << "0,00";
     QTest::newRow("short integer part") << "12,5" << 1 << "12,5" << "12,5";
+    QTest::newRow("half rounds up") << "1234,5" << 0 << "1235" << "1.235";
+    QTest::newRow("half on the decimal as typed") << "2,675" << 2 << "2,68" << "2,68";
+    QTest::newRow("half away from zero") << "-2,675" << 2 << "-2,68" << "-2,68";
+    QTest::newRow("carry into a new digit") << "999,995" << 2 << "1000,00" << "1.000,00";
+    QTest::newRow("below half") << "0,994" << 2 << "0,99" << "0,99";
     QTest::newRow("beyond double precision") << "1234567890123456789" << 2 << "1234567890123456789,00"
                                              << "1.234.567.890.123.456.789,00";
 }
