@@ -19,7 +19,6 @@ if [ -z "$PGHOST_" ]; then
     else PGHOST_="/var/tmp/korva-$(printf '%s' "$ROOT" | md5sum | cut -c1-12)/run"; fi
 fi
 PSQL=(psql -X -q -v ON_ERROR_STOP=1 -h "$PGHOST_" -p "$PGPORT_" -U "$PGUSER_" -d "$NAME")
-if [ "$(id -u)" = 0 ] && [ "$PGUSER_" = postgres ]; then PSQL=(runuser -u postgres -- "${PSQL[@]}"); fi
 
 # Row counts for the scale; small scales keep a floor so every figure of the report has data.
 count() { awk -v s="$SCALE" -v n="$1" -v m="$2" 'BEGIN { c = int(n * s + 0.5); if (c < m) c = m; print c }'; }

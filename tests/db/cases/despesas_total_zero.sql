@@ -1,0 +1,15 @@
+-- Credits equal to debits: the total is zero and the percentage fails with a division by zero.
+-- Nothing in the period (company 2): no row and no error.
+\ir ../fixtures/base.sql
+insert into korva_fin.movimento_bancario (sequencial_movimento_bancario, sequencial_conta_corrente, codigo_especie_movimento,
+        codigo_historico, codigo_empenho, origem, data, valor) values
+    (1, 1, 2, 3, 101, 'M', '2026-03-05', 100), (2, 1, 1, 3, 201, 'M', '2026-03-06', 100);
+\c - korva
+insert into korva.clausula_in (chave, numero) values (1, 1);
+\set data_inicial '''2026-03-01'''
+\set data_final '''2026-03-31'''
+\set listar_objeto_custo 0
+\i :sqldir/qr_despesacontabil.sql
+delete from korva.clausula_in where chave = 1;
+insert into korva.clausula_in (chave, numero) values (1, 2);
+\i :sqldir/qr_despesacontabil.sql
