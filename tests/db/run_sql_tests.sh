@@ -35,7 +35,7 @@ normalize() {
            -e 's/([0-9])\.0+($|[^0-9])/\1\2/g'
 }
 run_case() { # case file -> normalized output on stdout
-    psql_as "$KORVA_PGUSER" "$DB" -q -A -F '|' -P null= -v VERBOSITY=terse \
+    KORVA_ROOT="$ROOT" psql_as "$KORVA_PGUSER" "$DB" -q -A -F '|' -P null= -v VERBOSITY=terse \
         -v sqldir="$SQLDIR" -v casedir="$HERE/cases" -f "$1" 2>&1 | normalize
 }
 passed=0; failed=0
