@@ -8,8 +8,9 @@
 \! "$KORVA_ROOT/db/generate/demo.sh" "$DBNAME" 0.005 >/dev/null
 delete from korva_mat.saldo_estoque where hashint8extended(codigo_material * 100 + codigo_almoxarifado + extract(month from data)::integer * 7, 5) % 3 = 0;
 insert into korva_mat.saldo_estoque (codigo_empresa, codigo_almoxarifado, codigo_material, data, quantidade, quantidade_estoque)
-select 6, s.codigo_almoxarifado, s.codigo_material, date '2026-03-05', 777, 888
+select 6, s.codigo_almoxarifado, s.codigo_material, d, 777, 888
   from korva_mat.estoque s
+ cross join (values (date '2026-03-05'), (date '2026-08-15')) x(d)
  where s.codigo_material % 4 = 1
 on conflict do nothing;
 insert into korva_ven.produto (codigo_material) select codigo_material from korva_mat.material where codigo_material % 5 = 0;
