@@ -1,0 +1,82 @@
+#include "module/search/searchcondition.h"
+
+#include "module/search/searchstatement.h"
+
+namespace module::search::condition {
+
+QStringList comparisons()
+{
+    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+            QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
+            QStringLiteral(">="), QStringLiteral("<>")};
+}
+
+QString asciiUpper(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return result;
+}
+
+QString asciiLower(const QString &text)
+{
+    QString result = text;
+    for (QChar &c : result)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + (u'a' - u'A'));
+    return result;
+}
+
+std::optional<Comparison> Predicado(const QString &operador, const QString &valor)
+{
+    const QString value = statement::trimBlanks(valor);
+    const QString like = QStringLiteral("LIKE :") + ParameterName;
+    if (operador == QLatin1String("Contendo"))
+        return Comparison{like, u'%' + value + u'%', true};
+    if (operador == QLatin1String("Iniciado"))
+        return Comparison{like, value + u'%', true};
+    if (operador == QLatin1String("Finalizado"))
+        return Comparison{like, u'%' + value, true};
+    static const QStringList operators{QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="),
+                                       QStringLiteral(">"), QStringLiteral(">="), QStringLiteral("<>")};
+    if (operators.contains(operador))
+        return Comparison{operador + QStringLiteral(" :") + ParameterName, value, false};
+    return std::nullopt;
+}
+
+std::optional<SearchCondition> searchCondition(const QString &column, CaseOption caseOption,
+                                               const QString &operador, const QString &text)
+{
+    QString value = text;
+    if (caseOption == CaseOption::Maiusculas)
+        value = asciiUpper(value);
+    else if (caseOption == CaseOption::Minusculas)
+        value = asciiLower(value);
+
+    const std::optional<Comparison> comparison = Predicado(operador, value);
+    if (!comparison)
+        return std::nullopt;
+
+    // PostgreSQL has Upper, Lower and LIKE for text only; the cast lets a number or date column be
+    // searched by its text too. A plain comparison with "Idêntico" keeps the column's own type, so
+    // the server reads the value as that type.
+    const QString quoted = statement::quoteIdentifier(column);
+    const QString asText = quoted + QStringLiteral("::text");
+    QString expression;
+    switch (caseOption) {
+    case CaseOption::Maiusculas:
+        expression = QStringLiteral("Upper(") + asText + u')';
+        break;
+    case CaseOption::Minusculas:
+        expression = QStringLiteral("Lower(") + asText + u')';
+        break;
+    case CaseOption::Identico:
+        expression = comparison->isLike ? asText : quoted;
+        break;
+    }
+    return SearchCondition{QStringLiteral("WHERE ") + expression + u' ' + comparison->sql, comparison->value};
+}
+
+} // namespace module::search::condition

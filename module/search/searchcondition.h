@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The search line of a search dialog: "WHERE", a column expression and a comparison. The text the
+// user typed never becomes part of the statement; it travels as the bound parameter
+// ":valor_pesquisa".
+namespace module::search::condition {
+
+inline const QString ParameterName = QStringLiteral("valor_pesquisa");
+
+// The case options of the search panel.
+enum class CaseOption {
+    Maiusculas, // value in upper case, column through Upper
+    Minusculas, // value in lower case, column through Lower
+    Identico,   // both as they are
+};
+
+// The nine comparisons, in the order the comparison list offers them.
+QStringList comparisons();
+
+// Case conversion of a-z / A-Z only; accented and other letters stay as typed.
+QString asciiUpper(const QString &text);
+QString asciiLower(const QString &text);
+
+struct Comparison
+{
+    QString sql;   // operator and parameter, e.g. "LIKE :valor_pesquisa"
+    QString value; // what the parameter is bound to
+    bool isLike = false;
+};
+
+// The comparison part of a search line for one of the nine comparison texts; nothing for any
+// other text. The value is trimmed of blanks and control characters first; percent signs and
+// underscores in it keep their LIKE meaning.
+std::optional<Comparison> Predicado(const QString &operador, const QString &valor);
+
+struct SearchCondition
+{
+    QString line;  // "WHERE <column expression> <comparison>"
+    QString value; // bound to ParameterName
+};
+
+// The whole search line for a column, case option, comparison text and typed text; nothing when
+// the comparison text is not one of the nine.
+std::optional<SearchCondition> searchCondition(const QString &column, CaseOption caseOption,
+                                               const QString &operador, const QString &text);
+
+} // namespace module::search::condition

@@ -1,0 +1,23 @@
+#include "module/search/searchkeys.h"
+
+namespace module::search::keys {
+
+KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, bool inSearchText, bool wordSearch)
+{
+    // The numeric keypad's Enter is the same key as Return; any other modifier makes another key.
+    if ((modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return KeyAction::None;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return inSearchText ? KeyAction::SearchThenFocusGrid : KeyAction::Ok;
+    case Qt::Key_F3:
+        return wordSearch ? KeyAction::Search : KeyAction::None;
+    case Qt::Key_Escape:
+        return KeyAction::Cancel;
+    default:
+        return KeyAction::None;
+    }
+}
+
+} // namespace module::search::keys

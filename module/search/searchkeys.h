@@ -1,0 +1,20 @@
+#pragma once
+
+#include <Qt>
+
+// The keyboard of the single-pick search dialog. Its menu shortcuts take a key before the focused
+// control sees it: Enter in the search text searches (its own menu), Enter anywhere else confirms,
+// F3 searches while the search panel is offered, Esc cancels.
+namespace module::search::keys {
+
+enum class KeyAction {
+    None,                // the control handles the key itself
+    Search,              // run the search
+    SearchThenFocusGrid, // run the search, then move the focus to the grid
+    Ok,
+    Cancel,
+};
+
+KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, bool inSearchText, bool wordSearch);
+
+} // namespace module::search::keys

@@ -1,0 +1,448 @@
+#include "module/search/tf_pesquisaglobal5.h"
+
+#include "module/search/searchcolumns.h"
+#include "module/search/searchcondition.h"
+#include "module/search/searchkeys.h"
+#include "module/search/searchresultmodel.h"
+#include "module/search/searchstatement.h"
+#include "platform/app/moduleapplication.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace module::search {
+
+namespace {
+
+// The hourglass for as long as the server works; given back on every way out.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { restore(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+    void restore()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = true;
+};
+
+void paintWhite(QWidget *widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("F_PesquisaGlobal5"));
+    buildWindow();
+}
+
+TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
+
+QToolButton *TF_PesquisaGlobal5::toolButton(const QString &name, const QString &caption)
+{
+    auto *button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setFixedSize(65, 26);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    button->setPalette(palette);
+    return button;
+}
+
+void TF_PesquisaGlobal5::buildWindow()
+{
+    setWindowTitle(QStringLiteral("Pesquisa "));
+    resize(540, 438);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    // Toolbar strip.
+    auto *toolBar = new QWidget;
+    toolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    paintWhite(toolBar);
+    toolBar->setFixedHeight(37);
+    auto *toolBarLayout = new QVBoxLayout(toolBar);
+    toolBarLayout->setContentsMargins(1, 5, 1, 0);
+    toolBarLayout->setSpacing(0);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    B_OK = toolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"));
+    B_Cancela = toolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
+    B_Localiza = toolButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
+    B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
+    B_Localiza->setEnabled(false);
+    auto *divider = new QFrame;
+    divider->setObjectName(QStringLiteral("ToolButton1"));
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    divider->setFixedSize(8, 26);
+    ToolButton1 = divider;
+    buttons->addWidget(B_OK);
+    buttons->addWidget(B_Cancela);
+    buttons->addWidget(ToolButton1);
+    buttons->addWidget(B_Localiza);
+    buttons->addStretch();
+    toolBarLayout->addLayout(buttons);
+    toolBarLayout->addStretch();
+    layout->addWidget(toolBar);
+    auto *bevel = new QFrame;
+    bevel->setObjectName(QStringLiteral("Bevel_Panel"));
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setFixedHeight(3);
+    layout->addWidget(bevel);
+
+    // Search panel.
+    Panel1 = new QWidget;
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(54);
+    auto *panelLayout = new QHBoxLayout(Panel1);
+    panelLayout->setContentsMargins(4, 2, 4, 2);
+    ComboBox1 = new QComboBox;
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setFixedWidth(145);
+    ComboBox2 = new QComboBox;
+    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
+    ComboBox2->setFixedWidth(81);
+    ComboBox2->addItems(condition::comparisons());
+    Word_Search = new QLineEdit;
+    Word_Search->setObjectName(QStringLiteral("Word_Search"));
+    Word_Search->setFixedWidth(196);
+    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"));
+    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
+    RadioMaiuscula->setChecked(true);
+    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"));
+    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
+    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"));
+    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    auto *caseOptions = new QVBoxLayout;
+    caseOptions->setSpacing(0);
+    caseOptions->setContentsMargins(0, 0, 0, 0);
+    caseOptions->addWidget(RadioMaiuscula);
+    caseOptions->addWidget(RadioMinuscula);
+    caseOptions->addWidget(RadioIdentico);
+    panelLayout->addWidget(ComboBox1);
+    panelLayout->addWidget(ComboBox2);
+    panelLayout->addWidget(Word_Search);
+    panelLayout->addStretch();
+    panelLayout->addLayout(caseOptions);
+    layout->addWidget(Panel1);
+
+    // Grid.
+    DBGrid1 = new QTableView;
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DataSource1 = new SearchResultModel(Query, this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DBGrid1->setModel(DataSource1);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setTabKeyNavigation(false);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->horizontalHeader()->setSectionsClickable(true);
+    DBGrid1->horizontalHeader()->setHighlightSections(false);
+    DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(DBGrid1, 1);
+
+    // Context menus; their keys are dispatched by eventFilter, the shortcuts shown are a reminder.
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    OK1 = PopupMenu1->addAction(QStringLiteral("OK"));
+    OK1->setObjectName(QStringLiteral("OK1"));
+    OK1->setShortcut(Qt::Key_Return);
+    Pesquisar1 = PopupMenu1->addAction(QStringLiteral("&Localizar"));
+    Pesquisar1->setObjectName(QStringLiteral("Pesquisar1"));
+    Pesquisar1->setShortcut(Qt::Key_F3);
+    Cancela1 = PopupMenu1->addAction(QStringLiteral("Cancela"));
+    Cancela1->setObjectName(QStringLiteral("Cancela1"));
+    Cancela1->setShortcut(Qt::Key_Escape);
+    PopupMenu2 = new QMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Localizar1 = PopupMenu2->addAction(QStringLiteral("Localizar"));
+    Localizar1->setObjectName(QStringLiteral("Localizar1"));
+    Localizar1->setShortcut(Qt::Key_Return);
+    for (QAction *action : {OK1, Pesquisar1, Cancela1, Localizar1}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+    }
+    Word_Search->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    connect(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(); });
+    connect(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(); });
+    connect(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(); });
+    connect(DBGrid1, &QTableView::doubleClicked, this, [this] { DBGrid1DblClick(); });
+    connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { DBGrid1TitleClick(column); });
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->exec(DBGrid1->viewport()->mapToGlobal(pos)); });
+    connect(Word_Search, &QLineEdit::textChanged, this, [this](const QString &text) { Word_SearchChange(text); });
+    connect(Word_Search, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu2->exec(Word_Search->mapToGlobal(pos)); });
+    connect(Localizar1, &QAction::triggered, this, [this] { Localizar1Click(); });
+    connect(Pesquisar1, &QAction::triggered, this, [this] { Pesquisar1Click(); });
+    connect(OK1, &QAction::triggered, this, [this] { OK1Click(); });
+    connect(Cancela1, &QAction::triggered, this, [this] { Cancela1Click(); });
+
+    for (QObject *keyTaker : std::initializer_list<QObject *>{this, DBGrid1, ComboBox1, ComboBox2, Word_Search,
+                                                               RadioMaiuscula, RadioMinuscula, RadioIdentico})
+        keyTaker->installEventFilter(this);
+}
+
+QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style, const QString &OrderField)
+{
+    // The query holds no rows between uses, whichever way this call ends.
+    const auto closeQuery = qScopeGuard([this] {
+        SearchResultModel::Reset reset(*DataSource1);
+        Query.close();
+    });
+
+    {
+        SearchResultModel::Reset reset(*DataSource1);
+        Query.close();
+        Query.clearBindings();
+        Query.setSql(statement::openLines(SQL, OrderField));
+    }
+    openQuery();
+
+    if (Style == pgWordSearch) {
+        B_Localiza->show();
+        Panel1->show();
+        Pesquisar1->setEnabled(true);
+        QStringList names;
+        for (int i = 0; i < Query.fieldCount(); ++i)
+            names.append(Query.fieldName(i));
+        const columns::ColumnChoice choice = columns::columnChoice(names, DefaultField);
+        ComboBox1->clear();
+        ComboBox1->addItems(choice.names);
+        ComboBox1->setCurrentIndex(choice.selected);
+        const int operatorIndex = DefaultOperator - 1;
+        ComboBox2->setCurrentIndex(operatorIndex >= 0 && operatorIndex < ComboBox2->count() ? operatorIndex : -1);
+        m_tag = 1;
+    } else {
+        B_Localiza->hide();
+        Panel1->hide();
+        Pesquisar1->setEnabled(false);
+        m_tag = 0;
+    }
+
+    if (exec() != QDialog::Accepted)
+        return {};
+    return resultValue(ResultField);
+}
+
+QVariant TF_PesquisaGlobal5::resultValue(int resultField) const
+{
+    const int row = DBGrid1->currentIndex().row();
+    if (!Query.isOpen() || row < 0 || row >= Query.rowCount())
+        return {};
+    const QVariant value = Query.value(row, resultField - 1);
+    if (!value.isValid() || value.isNull())
+        return {};
+    return value;
+}
+
+void TF_PesquisaGlobal5::openQuery()
+{
+    {
+        SearchResultModel::Reset reset(*DataSource1);
+        Query.open();
+    }
+    QueryAfterOpen();
+    Query.first();
+    if (Query.rowCount() > 0) {
+        int column = 0;
+        while (column < Query.fieldCount() - 1 && DBGrid1->isColumnHidden(column))
+            ++column;
+        DBGrid1->setCurrentIndex(DataSource1->index(0, column));
+    }
+    DBGrid1->scrollToTop();
+}
+
+void TF_PesquisaGlobal5::QueryAfterOpen()
+{
+    for (int column = 0; column < Query.fieldCount(); ++column)
+        DBGrid1->setColumnHidden(column, columns::isRowId(Query.fieldName(column)));
+    DBGrid1->resizeColumnsToContents();
+}
+
+void TF_PesquisaGlobal5::search()
+{
+    using condition::CaseOption;
+    const CaseOption caseOption = RadioMinuscula->isChecked() ? CaseOption::Minusculas
+                                  : RadioIdentico->isChecked() ? CaseOption::Identico
+                                                               : CaseOption::Maiusculas;
+    const QString column = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText() : QString();
+    const auto searchLine = condition::searchCondition(column, caseOption, ComboBox2->currentText(), Word_Search->text());
+    if (column.isEmpty() || !searchLine)
+        throw platform::app::Failure(QStringLiteral("Escolha a coluna e a comparação da pesquisa."));
+
+    WaitCursor waitCursor;
+    QStringList lines = Query.sql();
+    statement::replaceSearchLine(lines, searchLine->line);
+    {
+        SearchResultModel::Reset reset(*DataSource1);
+        Query.setSql(lines);
+    }
+    Query.bind(condition::ParameterName, searchLine->value);
+    openQuery();
+    waitCursor.restore();
+
+    if (Query.rowCount() >= 2) {
+        // Several rows: the user picks one; whatever the calling action meant to do next
+        // (moving the focus to the grid) is left undone.
+        Query.first();
+        platform::app::abortSilently();
+    }
+    if (Query.rowCount() == 1)
+        B_OKClick();
+}
+
+void TF_PesquisaGlobal5::sortBy(int column)
+{
+    WaitCursor waitCursor;
+    QStringList lines = Query.sql();
+    statement::replaceOrderLine(lines, Query.fieldName(column));
+    {
+        SearchResultModel::Reset reset(*DataSource1);
+        Query.setSql(lines);
+    }
+    openQuery();
+}
+
+void TF_PesquisaGlobal5::B_OKClick()
+{
+    accept();
+}
+
+void TF_PesquisaGlobal5::B_CancelaClick()
+{
+    reject();
+}
+
+void TF_PesquisaGlobal5::B_LocalizaClick()
+{
+    platform::app::guarded(this, [this] { search(); });
+}
+
+void TF_PesquisaGlobal5::DBGrid1DblClick()
+{
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal5::DBGrid1TitleClick(int column)
+{
+    platform::app::guarded(this, [this, column] { sortBy(column); });
+}
+
+void TF_PesquisaGlobal5::Word_SearchChange(const QString &text)
+{
+    B_Localiza->setEnabled(!text.isEmpty());
+}
+
+void TF_PesquisaGlobal5::Localizar1Click()
+{
+    platform::app::guarded(this, [this] {
+        search();
+        DBGrid1->setFocus();
+    });
+}
+
+void TF_PesquisaGlobal5::Pesquisar1Click()
+{
+    platform::app::guarded(this, [this] { search(); });
+}
+
+void TF_PesquisaGlobal5::OK1Click()
+{
+    B_OKClick();
+}
+
+void TF_PesquisaGlobal5::Cancela1Click()
+{
+    B_CancelaClick();
+}
+
+void TF_PesquisaGlobal5::FormShow()
+{
+    if (m_tag == 1) {
+        Word_Search->setFocus();
+        Word_Search->selectAll();
+    } else {
+        DBGrid1->setFocus();
+    }
+}
+
+void TF_PesquisaGlobal5::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+bool TF_PesquisaGlobal5::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        using keys::KeyAction;
+        switch (keys::keyAction(key->key(), key->modifiers(), watched == Word_Search, Pesquisar1->isEnabled())) {
+        case KeyAction::None:
+            break;
+        case KeyAction::Search:
+            Pesquisar1Click();
+            return true;
+        case KeyAction::SearchThenFocusGrid:
+            Localizar1Click();
+            return true;
+        case KeyAction::Ok:
+            OK1Click();
+            return true;
+        case KeyAction::Cancel:
+            Cancela1Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TF_PesquisaGlobal5::contextMenuEvent(QContextMenuEvent *event)
+{
+    PopupMenu1->exec(event->globalPos());
+}
+
+} // namespace module::search
