@@ -1,0 +1,133 @@
+#include "module/forms/formlook.h"
+
+#include <QLayout>
+#include <QPainter>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace module::forms {
+
+namespace {
+
+constexpr QRgb kNavy = 0x000080;
+
+// Lays the strip's parts out as the definitions align them: the top panel and the toolbar
+// stacked from the top, the bevel along the bottom, over the toolbar's last pixel.
+class StripPanel : public QWidget
+{
+public:
+    using QWidget::QWidget;
+    ToolbarStrip parts;
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const int w = width();
+        parts.Panel_TopToolBar->setGeometry(0, 0, w, 5);
+        parts.ToolBar1->setGeometry(0, 5, w, 30);
+        parts.Bevel_Panel->setGeometry(0, height() - 3, w, 3);
+        parts.Bevel_Panel->raise();
+    }
+};
+
+void makeWhite(QWidget *w)
+{
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Button, Qt::white);
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
+}
+
+} // namespace
+
+QFont formFont()
+{
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(8);
+    return font;
+}
+
+ToolbarStrip buildToolbarStrip(QWidget *window, QSize buttonSize)
+{
+    auto *panel = new StripPanel(window);
+    panel->setObjectName(QStringLiteral("Panel_ToolBar"));
+    panel->setFixedHeight(kToolbarStripHeight);
+    makeWhite(panel);
+
+    ToolbarStrip &parts = panel->parts;
+    parts.Panel_ToolBar = panel;
+
+    parts.Panel_TopToolBar = new QWidget(panel);
+    parts.Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    makeWhite(parts.Panel_TopToolBar);
+
+    parts.ToolBar1 = new QToolBar(panel);
+    parts.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    parts.ToolBar1->setMovable(false);
+    parts.ToolBar1->setFloatable(false);
+    parts.ToolBar1->setIconSize(QSize(0, 0));
+    parts.ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    parts.ToolBar1->setContentsMargins(1, 0, 0, 0);
+    parts.ToolBar1->setProperty("buttonSize", buttonSize);
+    if (QLayout *layout = parts.ToolBar1->layout()) {
+        layout->setSpacing(0);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    makeWhite(parts.ToolBar1);
+
+    parts.Bevel_Panel = new BottomLine(panel);
+    parts.Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    return parts;
+}
+
+QToolButton *addToolbarButton(QToolBar *toolBar, const QString &objectName, const QString &caption,
+                              const QString &hint, QSize size)
+{
+    auto *button = new QToolButton(toolBar);
+    button->setObjectName(objectName);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFixedSize(size.isValid() ? size : toolBar->property("buttonSize").toSize());
+    QFont font = formFont();
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, QColor(kNavy));
+    palette.setColor(QPalette::WindowText, QColor(kNavy));
+    button->setPalette(palette);
+    toolBar->addWidget(button);
+    return button;
+}
+
+void setToolbarWidgetVisible(QToolBar *toolBar, QWidget *widget, bool visible)
+{
+    for (QAction *action : toolBar->actions())
+        if (toolBar->widgetForAction(action) == widget)
+            action->setVisible(visible);
+}
+
+QWidget *addToolbarDivider(QToolBar *toolBar, const QString &objectName, int width)
+{
+    auto *divider = new QFrame(toolBar);
+    divider->setObjectName(objectName);
+    divider->setFrameShape(QFrame::VLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    divider->setFixedWidth(width);
+    toolBar->addWidget(divider);
+    return divider;
+}
+
+void BottomLine::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(0, height() - 2, width(), height() - 2);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+} // namespace module::forms
