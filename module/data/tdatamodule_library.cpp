@@ -7,8 +7,18 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 
 namespace module::data {
+
+namespace {
+QPointer<TDataModule_Library> s_live;
+}
+
+platform::i18n::LanguageDispatcher *languageDispatcher()
+{
+    return s_live ? s_live->siLangDispatcher_Main : nullptr;
+}
 
 TDataModule_Library::TDataModule_Library(QObject *parent)
     : QObject(parent)
@@ -17,6 +27,7 @@ TDataModule_Library::TDataModule_Library(QObject *parent)
     , cxLocalizer(new platform::i18n::Localizer(this))
 {
     setObjectName(QStringLiteral("DataModule_Library"));
+    s_live = this;
     const ModuleSettings settings = ModuleSettings::load();
     m_rolePassword = settings.rolePassword;
     Database1.setParams(defaultParams());

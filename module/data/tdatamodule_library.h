@@ -39,6 +39,10 @@ private:
     QString m_rolePassword;
 };
 
+// The live data module's language dispatcher, for the translated windows below the host; null
+// before start-up and after shut-down.
+platform::i18n::LanguageDispatcher *languageDispatcher();
+
 // "DEFAULT COMPANY" read as a decimal number in the user's regional format; 1 when missing or
 // not a number.
 double defaultCompany(const platform::db::Connection &connection);
