@@ -1,8 +1,9 @@
 // Batch front end of the income statement: stages the filters, opens the four datasets in its
-// own database session and writes them as JSON (and, later, the report as PDF).
+// own database session and writes them as JSON and/or the report as PDF.
 #include "apps/dre/jsonwriter.h"
 #include "apps/dre/options.h"
 #include "module/reports/income_statement/dredatasets.h"
+#include "module/reports/income_statement/drereportlayout.h"
 #include "platform/app/failure.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
@@ -42,6 +43,39 @@ bool writeFile(const QString &name, const QByteArray &bytes, QString *error)
         return false;
     }
     return true;
+}
+
+// The first company on the command line heads the report, as the form's company list names it.
+double firstCompany(const QStringList &companies)
+{
+    for (const QString &c : companies)
+        if (!c.trimmed().isEmpty())
+            return c.trimmed().toDouble();
+    return 0;
+}
+
+void writePdf(DreDatasets &datasets, const apps::dre::Options &options)
+{
+    const double empresa = firstCompany(options.companies);
+    // The logo is the session's current company's: make it the company that heads the report.
+    {
+        platform::db::Query setEmpresa;
+        setEmpresa.setSql(QStringLiteral("select korva.pkg_korva_set_empresa(:empresa)"));
+        setEmpresa.bind(QStringLiteral("empresa"), empresa);
+        setEmpresa.open();
+    }
+    DreReportLayout layout;
+    layout.setDatasets(datasets);
+    const QString nomeEmpresa = descricaoEmpresa(empresa);
+    const QString inicio = options.from.toString(QStringLiteral("dd/MM/yyyy"));
+    const QString fim = options.to.toString(QStringLiteral("dd/MM/yyyy"));
+    layout.setCabecalho({[nomeEmpresa] { return nomeEmpresa; }, [inicio] { return inicio; }, [fim] { return fim; }});
+    layout.ajustarLayout(options.costObjects);
+    korva::report::Report &report = layout.report();
+    report.setDevice(korva::report::Device::PDFFile);
+    report.setOutputFileName(options.pdf);
+    report.setShowPrintDialog(false);
+    report.print();
 }
 }
 
@@ -103,7 +137,9 @@ int main(int argc, char **argv)
                 return fail(error, DatabaseFailure);
         }
         if (!options.pdf.isEmpty())
-            return fail(QStringLiteral("--pdf ainda não está disponível nesta versão"), BadArguments);
+            writePdf(datasets, options);
+    } catch (const korva::report::ReportError &e) {
+        return fail(e.message(), DatabaseFailure);
     } catch (const platform::db::DatabaseError &e) {
         return fail(e.message(), DatabaseFailure);
     } catch (const std::exception &e) {

@@ -1,0 +1,528 @@
+#include "module/reports/income_statement/drereportlayout.h"
+
+#include "module/data/sessionhelpers.h"
+#include "module/reports/income_statement/dredatasets.h"
+#include "platform/db/query.h"
+#include "platform/report/paginator.h"
+
+#include <initializer_list>
+#include <memory>
+
+namespace module::reports::income_statement {
+
+using namespace korva::report;
+
+namespace {
+
+// Printable width of Letter landscape with 6.35 mm margins.
+constexpr double kLargura = 266.7;
+
+const QString kValor = QStringLiteral("##,#0.00");
+const QString kPeso = QStringLiteral("##,#0.000");
+const QString kQuantidade = QStringLiteral("##,#0");
+const QString kQuantidadeTotal = QStringLiteral("#,0;-#,0");
+
+const QColor kCinzaCodigo(201, 201, 201);
+const QColor kCinzaTexto(128, 128, 128);
+const QColor kPrata(192, 192, 192);
+
+// The engine does not clip text to its box: a long name is cut at the box's right edge, as the
+// layout's fields always did, instead of running over the next column.
+void cortarNaLargura(TextElement *element)
+{
+    struct Medida {
+        std::shared_ptr<Paginator::FontInfo> fonte;
+        unsigned versao = 0;
+    };
+    auto medida = std::make_shared<Medida>();
+    element->setOnGetText([element, medida](QString &text) {
+        if (text.isEmpty())
+            return;
+        if (!medida->fonte || medida->versao != element->fontVersion()) {
+            medida->fonte = Paginator::makeFontInfo(Paginator::makeFont(element->font()));
+            medida->versao = element->fontVersion();
+        }
+        const double limite = element->width().dots();
+        Paginator::FontInfo &f = *medida->fonte;
+        if (f.width(text) <= limite)
+            return;
+        double largura = 0;
+        qsizetype n = 0;
+        for (; n < text.size(); ++n) {
+            const double w = f.width(QStringView(text).mid(n, 1));
+            if (largura + w > limite)
+                break;
+            largura += w;
+        }
+        text.truncate(n);
+    });
+}
+
+template <class T> T *nomear(T *element, const QString &name)
+{
+    element->setName(name);
+    return element;
+}
+
+Band *nomear(Band *band, const QString &name)
+{
+    band->setName(name);
+    return band;
+}
+
+// Statement band: four columns of caption, amount and sign marker.
+constexpr double kColuna = kLargura / 4;
+constexpr double kTopoLinhas = 1.5;
+constexpr double kPasso = 3.6;
+constexpr double kAlturaLinha = 3.2;
+constexpr double kLinhaResultado = 41.5;
+
+// Column positions of the family and group list: the "Grupos" block, then four blocks of
+// quantity, stock-unit quantity and value.
+constexpr double kGrupos = 58.0;
+constexpr double kBloco = (kLargura - kGrupos) / 4;
+struct Medida { double left, width; };
+constexpr Medida kQtd{0.2, 12.6};
+constexpr Medida kPesoCol{13.3, 18.2};
+constexpr Medida kValorCol{32.0, 19.9};
+
+// Column positions of the expense list.
+constexpr double kCodigoObjetoLbl = 3.44, kCodigoObjetoFld = 3.57, kCodigoLargura = 9.0;
+constexpr double kDescricaoObjetoLbl = 14.29, kDescricaoObjetoFld = 14.42, kDescricaoObjetoLargura = 73.0;
+constexpr double kCodigoContaDesenho = 89.17, kDescricaoContaDesenho = 100.01, kDescricaoContaLargura = 64.0;
+constexpr double kCreditoX = 166.7, kDebitoX = 192.4, kSaldoX = 218.3, kPercentualX = 244.2;
+constexpr double kValoresLargura = 22.0;
+constexpr double kFiletePequeno = 13.2;
+
+} // namespace
+
+QString descricaoEmpresa(double codigoEmpresa)
+{
+    platform::db::Query query;
+    query.setSql(QStringList{
+        QStringLiteral("select '(' || to_char(codigo_empresa, '00') || ') ' || razao_social as razao_social"),
+        QStringLiteral("  from korva_fis.empresa"),
+        QStringLiteral(" where codigo_empresa = :codigo_empresa")});
+    query.bind(QStringLiteral("codigo_empresa"), codigoEmpresa);
+    query.open();
+    return query.isEmpty() ? QString() : query.field(QStringLiteral("RAZAO_SOCIAL")).asText();
+}
+
+DreReportLayout::DreReportLayout() : m_fonteLogotipo(&data::GetLogotipoEmpresa)
+{
+    montarPagina();
+    montarCabecalho();
+    montarRodape();
+    montarDemonstrativo();
+    montarListaFamiliaGrupo();
+    montarListaDespesas();
+
+    ppReport.setBeforePrint([this] { ppReportBeforePrint(); });
+    ppGroupFooterBand1->setBeforePrint([this] { ppGroupFooterBand1BeforePrint(); });
+}
+
+void DreReportLayout::setDatasets(DreDatasets &datasets)
+{
+    ppBDEPipeline_LucroBrutoAtualizado.setQuery(&datasets.Qr_LucroBrutoAtualizado);
+    ppBDEPipeline_LucroLiquido.setQuery(&datasets.Qr_LucroLiquido);
+    ppBDEPipeline.setQuery(&datasets.Qr_Relatorio);
+    ppBDEPipeline_DespesaContabil.setQuery(&datasets.Qr_DespesaContabil);
+}
+
+void DreReportLayout::montarPagina()
+{
+    PageSetup &page = ppReport.pageSetup();
+    page.setPaper(QPageSize::Letter);
+    page.setOrientation(QPageLayout::Landscape);
+    page.setMargins(inch(0.25));
+    ppReport.setDocumentName(QStringLiteral("Report"));
+    ppReport.setAllowPrintToFile(true);
+    ppReport.setDataSource(&ppBDEPipeline_LucroBrutoAtualizado);
+}
+
+void DreReportLayout::montarCabecalho()
+{
+    ppHeaderBand1 = nomear(ppReport.pageHeader(), QStringLiteral("ppHeaderBand1"));
+    Band *b = ppHeaderBand1;
+    b->setHeight(mm(35.719));
+
+    ppImage1 = nomear(b->addImage({0, 0, 51.9, 20.4}), QStringLiteral("ppImage1"));
+    ppImage1->setStretch(true);
+    ppImage1->setMaintainAspectRatio(false);
+    ppImage1->setCenter(true);
+
+    nomear(b->addLabel(QString::fromUtf8("Demonstrativo do Resultado do Exercício"), {60, 14.6, kLargura - 60, 6.0},
+                       Font::arial(14, true), Qt::AlignRight),
+           QStringLiteral("ppLblTitulo"));
+    nomear(b->addLine({0, 20.6, kLargura, 0.3}), QStringLiteral("ppLineCabecalho"));
+
+    const Font italico = Font::arial(8, false, true);
+    nomear(b->addLabel(QStringLiteral("Empresa:"), {0, 21.8, 17, 3.6}, italico, Qt::AlignRight),
+           QStringLiteral("ppLblEmpresa"));
+    ppEmpresa = nomear(b->addLabel(QString(), {18, 21.8, 170, 3.6}, italico), QStringLiteral("ppEmpresa"));
+    cortarNaLargura(ppEmpresa);
+    nomear(b->addLabel(QStringLiteral("Data Base:"), {0, 25.6, 17, 3.6}, italico, Qt::AlignRight),
+           QStringLiteral("ppLblDataBase"));
+    ppDataBase = nomear(b->addLabel(QString(), {18, 25.6, 170, 3.6}, italico), QStringLiteral("ppDataBase"));
+    myCheckBoxQuebrarObjetoCusto =
+        nomear(b->addCheckBox({18, 29.75, 3.0, 3.0}), QStringLiteral("myCheckBoxQuebrarObjetoCusto"));
+    nomear(b->addLabel(QStringLiteral("Quebrar por Objeto de Custo"), {22, 29.4, 80, 3.6}, italico),
+           QStringLiteral("ppLblQuebrarObjetoCusto"));
+
+    nomear(b->addRect({kLargura - 20, 29.8, 20, 5.6}, kCinzaCodigo), QStringLiteral("ppShapeCodigoRelatorio"));
+    nomear(b->addLabel(QStringLiteral("CTB003"), {kLargura - 20, 30.5, 20, 4.4}, Font::arial(10, true), Qt::AlignHCenter),
+           QStringLiteral("ppLblCodigoRelatorio"));
+}
+
+void DreReportLayout::montarRodape()
+{
+    ppFooterBand1 = nomear(ppReport.pageFooter(), QStringLiteral("ppFooterBand1"));
+    Band *b = ppFooterBand1;
+    b->setHeight(mm(4.498));
+    const Font f = Font::arial(8);
+    nomear(b->addLine({0, 0.3, kLargura, 0.3}), QStringLiteral("ppLineRodape"));
+    nomear(b->addLabel(QStringLiteral("TELMARIS Software"), {0, 0.9, 40, 3.4}, f), QStringLiteral("ppLblSoftware"));
+    ppNomeUsuario = nomear(b->addLabel(QString(), {60, 0.9, 70, 3.4}, f), QStringLiteral("ppNomeUsuario"));
+    nomear(b->addLabel(QString::fromUtf8("Emissão:"), {150, 0.9, 16, 3.4}, f, Qt::AlignRight),
+           QStringLiteral("ppLblEmissao"));
+    SystemVariable *emissao = b->addSystemVariable(SystemVariable::Variable::PrintDateTime, {167, 0.9, 30, 3.4}, f);
+    emissao->setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
+    nomear(emissao, QStringLiteral("ppSystemVariableEmissao"));
+    nomear(b->addLabel(QString::fromUtf8("Página:"), {235, 0.9, 20, 3.4}, f, Qt::AlignRight),
+           QStringLiteral("ppLblPagina"));
+    nomear(b->addSystemVariable(SystemVariable::Variable::PageNumber, {256, 0.9, kLargura - 256, 3.4}, f,
+                                Qt::AlignRight),
+           QStringLiteral("ppSystemVariablePagina"));
+}
+
+void DreReportLayout::montarDemonstrativo()
+{
+    // The main data has no DATA_SAIDA, so this group never breaks: it wraps the whole report
+    // and its footer carries the two lists after the statement.
+    ppGroup2 = ppReport.addGroup(QStringLiteral("DATA_SAIDA"));
+    ppGroup2->setName(QStringLiteral("ppGroup2"));
+    ppGroup2->setKeepTogether(true);
+    ppGroupHeaderBand2 = nomear(ppGroup2->header(), QStringLiteral("ppGroupHeaderBand2"));
+    ppGroupHeaderBand2->setHeight(mm(1.588));
+    ppGroupHeaderBand2->setVisible(false);
+    nomear(ppGroupHeaderBand2->addLine({0, 0.4, kLargura, 0.3}), QStringLiteral("ppLineGrupo2"));
+
+    ppDetailBand1 = nomear(ppReport.detail(), QStringLiteral("ppDetailBand1"));
+    Band *b = ppDetailBand1;
+    b->setHeight(mm(50.006));
+
+    const Font normal = Font::arial(7);
+    const Font negrito = Font::arial(7, true);
+    auto linha = [&](int coluna, double top, const QString &legenda, const QString &campo, const QString &sinal,
+                     bool bold, DataSource *fonte = nullptr) {
+        const double x = coluna * kColuna;
+        const Font f = bold ? negrito : normal;
+        b->addLabel(legenda, {x + 1.0, top, 38.5, kAlturaLinha}, f);
+        if (!campo.isEmpty()) {
+            DataField *field = nomear(b->addField(campo, {x + 39.5, top, 20.3, kAlturaLinha}, f, Qt::AlignRight, kValor),
+                                      QStringLiteral("ppDBText") + campo);
+            field->setDataSource(fonte);
+        }
+        if (!sinal.isEmpty())
+            b->addLabel(sinal, {x + 60.5, top, 4.6, kAlturaLinha}, f);
+    };
+    auto item = [](int n) { return kTopoLinhas + n * kPasso; };
+    const QString mais = QStringLiteral("(+)"), menos = QStringLiteral("(-)");
+
+    linha(0, item(0), QStringLiteral("Receitas de Vendas"), QStringLiteral("RECEITAS_VENDAS"), mais, false);
+    linha(0, item(1), QString::fromUtf8("Devoluções"), QStringLiteral("DEVOLUCAO_VENDAS"), menos, false);
+    linha(0, kLinhaResultado, QStringLiteral("RECEITA LIQUIDA"), QStringLiteral("RECEITA_LIQUIDA"), {}, true);
+
+    linha(1, item(0), QStringLiteral("(+) Estoque Inicial"), QStringLiteral("ESTOQUE_INICIAL"), mais, false);
+    linha(1, item(1), QStringLiteral("(+) Compras"), QStringLiteral("COMPRAS"), mais, false);
+    linha(1, item(2), QString::fromUtf8("(-) Devoluções Compras"), QStringLiteral("DEVOLUCAO_COMPRAS"), menos, false);
+    linha(1, item(3), QStringLiteral("(-) Estoque Final"), QStringLiteral("ESTOQUE_FINAL"), menos, false);
+    linha(1, item(4), QStringLiteral("CMV"), QStringLiteral("CMV"), QStringLiteral("(=)"), true);
+    linha(1, kLinhaResultado, QStringLiteral("LUCRO BRUTO"), QStringLiteral("LUCRO_BRUTO"), {}, true);
+
+    const struct { const char *legenda, *campo; bool soma; } ajustes[] = {
+        {"Descontos Concedidos a Clientes", "DESCONTOS_CONCEDIDOS", false},
+        {"Juros Cobrados de Clientes", "JUROS_COBRADOS", true},
+        {"Abatimentos Concedidos ", "ABATIMENTO_CONCEDIDO", false},
+        {"Abatimentos Acordo Comercial", "ABATIMENTO_ACORDO", false},
+        {"Descontos Obtidos de Fornecedores", "DESCONTOS_OBTIDOS", true},
+        {"Juros Pagos a Fornecedores", "JUROS_PAGOS", false},
+        {"Baixas de Títulos (Receber)", "BAIXA_CANCELAMENTO", false},
+        {"Baixas de Títulos (Pagar)", "BAIXA_CANCELAMENTO_PAGAR", true},
+        {"Receitas Diversas", "RECEITAS_DIVERSAS", true},
+        {"Ajustes C/C", "AJUSTES_CC", true},
+    };
+    int n = 0;
+    for (const auto &a : ajustes)
+        linha(2, item(n++), QString::fromUtf8(a.legenda), QString::fromLatin1(a.campo), a.soma ? mais : menos, false);
+    linha(2, kLinhaResultado, QStringLiteral("LUCRO BRUTO ATUALIZADO"), QStringLiteral("LUCRO_BRUTO_ATUALIZADO"), {},
+          true);
+
+    linha(3, item(0), QStringLiteral("TOTAL DESPESAS"), QStringLiteral("VALOR_TOTAL"), {}, true,
+          &ppBDEPipeline_DespesaContabil);
+    b->addLabel(QStringLiteral("(Conforme demonstrativo de despesas)"), {3 * kColuna + 1.0, item(1), 60, kAlturaLinha},
+                Font::arial(7, false, true).withColor(kCinzaTexto));
+    linha(3, kLinhaResultado, QStringLiteral("LUCRO LIQUIDO"), QStringLiteral("LUCRO_LIQUIDO"), {}, true,
+          &ppBDEPipeline_LucroLiquido);
+    linha(3, kLinhaResultado + kPasso, QStringLiteral("% sobre Faturamento"), QStringLiteral("PERC_SOBRE_FATURAMENTO"), {},
+          true, &ppBDEPipeline_LucroLiquido);
+
+    for (int c = 1; c <= 3; ++c)
+        nomear(b->addLine({c * kColuna, kTopoLinhas, 0.3, 37.6}, Qt::Vertical, 0.75, Qt::DotLine),
+               QStringLiteral("ppLineColuna%1").arg(c));
+
+    ppGroupFooterBand2 = nomear(ppGroup2->footer(), QStringLiteral("ppGroupFooterBand2"));
+    ppGroupFooterBand2->setGrowing(true);
+}
+
+void DreReportLayout::montarListaFamiliaGrupo()
+{
+    ppSubReport2 = nomear(ppGroupFooterBand2->addSubReport(mm(1.058), mm(5.0)), QStringLiteral("ppSubReport2"));
+    ReportBody &body = ppSubReport2->body();
+    body.setDataSource(&ppBDEPipeline);
+
+    // A group without break field: its header is the list's heading, repeated on every page.
+    ppGroup4 = body.addGroup();
+    ppGroup4->setName(QStringLiteral("ppGroup4"));
+    ppGroup4->setReprintHeaderOnNewPage(true);
+    ppGroupHeaderBand4 = nomear(ppGroup4->header(), QStringLiteral("ppGroupHeaderBand4"));
+    Band *h = ppGroupHeaderBand4;
+    h->setHeight(mm(16.933));
+
+    h->addLabel(QStringLiteral("DEMONSTRATIVO POR FAMILIA E GRUPO"), {0, 0.8, 120, 3.2}, Font::arial(7, true));
+    const double caixaTopo = 4.8, caixaBase = 16.2, divisao = 9.4;
+    h->addRect({0, caixaTopo, kLargura, caixaBase - caixaTopo}, Qt::transparent, true);
+    h->addLine({0, divisao, kLargura, 0.3});
+    const Font titulo = Font::arial(8, true);
+    const Font sub = Font::arial(7, true).withColor(kCinzaTexto);
+    const double subTopo = divisao + 2.2;
+    h->addLabel(QStringLiteral("Grupos"), {0, caixaTopo + 0.7, kGrupos, 3.6}, titulo, Qt::AlignHCenter);
+    h->addLabel(QStringLiteral("Fam"), {0.5, subTopo, 7, 3.2}, sub, Qt::AlignRight);
+    h->addLabel(QStringLiteral("Grupo"), {9.0, subTopo, 9, 3.2}, sub, Qt::AlignRight);
+    const char *blocos[] = {"Estoque Inicial", "Compras", "Vendas", "Estoque Final"};
+    for (int i = 0; i < 4; ++i) {
+        const double x = kGrupos + i * kBloco;
+        h->addLine({x, caixaTopo, 0.3, caixaBase - caixaTopo}, Qt::Vertical);
+        h->addLabel(QString::fromLatin1(blocos[i]), {x, caixaTopo + 0.7, kBloco, 3.6}, titulo, Qt::AlignHCenter);
+        h->addLabel(QStringLiteral("Qtd"), {x + kQtd.left, subTopo, kQtd.width, 3.2}, sub, Qt::AlignRight);
+        h->addLabel(QStringLiteral("Peso"), {x + kPesoCol.left, subTopo, kPesoCol.width, 3.2}, sub, Qt::AlignRight);
+        h->addLabel(QStringLiteral("Valor"), {x + kValorCol.left, subTopo, kValorCol.width, 3.2}, sub, Qt::AlignRight);
+    }
+
+    Band *d = nomear(body.detail(), QStringLiteral("ppDetailBand3"));
+    d->setHeight(mm(3.969));
+    d->setAlternateRowColor(kPrata);
+    const Font f = Font::arial(7);
+    const double y = 0.4, alt = 3.2;
+    d->addField(QStringLiteral("CODIGO_FAMILIA"), {0.5, y, 7, alt}, f, Qt::AlignRight);
+    d->addField(QStringLiteral("CODIGO_GRUPO"), {9.0, y, 9, alt}, f, Qt::AlignRight);
+    cortarNaLargura(d->addField(QStringLiteral("NOME_GRUPO"), {19.5, y, kGrupos - 20.0, alt}, f));
+
+    const struct { const char *qtd, *peso, *valor; } medidas[] = {
+        {"QUANTIDADE_ESTOQUE_INICIAL", "PESO_ESTOQUE_INICIAL", "VALOR_ESTOQUE_INICIAL"},
+        {"COMPRA_QUANTIDADE", "COMPRA_PESO", "COMPRA_VALOR"},
+        {"VENDA_QUANTIDADE", "VENDA_PESO", "VENDA_VALOR"},
+        {"QUANTIDADE_ESTOQUE_FINAL", "PESO_ESTOQUE_FINAL", "VALOR_ESTOQUE_FINAL"},
+    };
+
+    ppSummaryBand3 = nomear(body.summary(), QStringLiteral("ppSummaryBand3"));
+    Band *s = ppSummaryBand3;
+    s->setHeight(mm(7.938));
+    const Font fb = Font::arial(7, true);
+    s->addLine({0, 0.8, kLargura, 0.3});
+    s->addLabel(QStringLiteral("TOTAL"), {19.5, 2.4, 30, alt}, fb);
+    s->addLine({0, 6.6, kLargura, 0.3});
+
+    for (int i = 0; i < 4; ++i) {
+        const double x = kGrupos + i * kBloco;
+        const QString qtd = QString::fromLatin1(medidas[i].qtd);
+        const QString peso = QString::fromLatin1(medidas[i].peso);
+        const QString valor = QString::fromLatin1(medidas[i].valor);
+        // The closing quantity has no display format in the layout: it prints the plain number.
+        DataField *q = d->addField(qtd, {x + kQtd.left, y, kQtd.width, alt}, f, Qt::AlignRight,
+                                   i == 3 ? QString() : kQuantidade);
+        q->setNumeric(true);
+        d->addField(peso, {x + kPesoCol.left, y, kPesoCol.width, alt}, f, Qt::AlignRight, kPeso);
+        d->addField(valor, {x + kValorCol.left, y, kValorCol.width, alt}, f, Qt::AlignRight, kValor);
+
+        s->addSum(qtd, {x + kQtd.left, 2.4, kQtd.width, alt}, fb, Qt::AlignRight, kQuantidadeTotal);
+        s->addSum(peso, {x + kPesoCol.left, 2.4, kPesoCol.width, alt}, fb, Qt::AlignRight, kPeso);
+        s->addSum(valor, {x + kValorCol.left, 2.4, kValorCol.width, alt}, fb, Qt::AlignRight, kValor);
+    }
+    for (const auto &e : d->elements())
+        if (e->kind() == ElementKind::DataField && e->left().mm() >= kGrupos) {
+            auto *field = static_cast<DataField *>(e.get());
+            field->setBlankWhenZero(true);
+            field->setName(QStringLiteral("ppDBText") + field->field());
+        }
+}
+
+void DreReportLayout::montarListaDespesas()
+{
+    ppSubReport1 = nomear(ppGroupFooterBand2->addSubReport(mm(1.058 + 5.0 + 1.588), mm(5.0)),
+                          QStringLiteral("ppSubReport1"));
+    // However long the family list grows, the expense list starts 1.588 mm below its end.
+    ppSubReport1->setShiftRelativeTo(ppSubReport2);
+    ReportBody &body = ppSubReport1->body();
+    body.setDataSource(&ppBDEPipeline_DespesaContabil);
+
+    ppGroup1 = body.addGroup();
+    ppGroup1->setName(QStringLiteral("ppGroup1"));
+    ppGroup1->setReprintHeaderOnNewPage(true);
+    ppGroup3 = body.addGroup(QStringLiteral("CODIGO_OBJETO_CUSTO"));
+    ppGroup3->setName(QStringLiteral("ppGroup3"));
+    nomear(ppGroup3->header(), QStringLiteral("ppGroupHeaderBand3"));
+
+    const Font f = Font::arial(7);
+    const Font fb = Font::arial(7, true);
+    const double alt = 3.0;
+
+    ppGroupHeaderBand1 = nomear(ppGroup1->header(), QStringLiteral("ppGroupHeaderBand1"));
+    Band *h = ppGroupHeaderBand1;
+    h->setHeight(mm(10.319));
+    h->addLabel(QStringLiteral("DEMONSTRATIVO DE DESPESAS"), {0, 0.8, 120, 3.2}, fb);
+    h->addLine({0, 4.6, kLargura, 0.3});
+    const double ty = 5.6;
+    pplblCodigoObjetoCusto = nomear(h->addLabel(QString::fromUtf8("Código"), {kCodigoObjetoLbl, ty, kCodigoLargura, alt},
+                                                fb, Qt::AlignRight),
+                                    QStringLiteral("pplblCodigoObjetoCusto"));
+    pplblDescricaoObjetoCusto = nomear(h->addLabel(QStringLiteral("Objeto de Custo"),
+                                                   {kDescricaoObjetoLbl, ty, kDescricaoObjetoLargura, alt}, fb),
+                                       QStringLiteral("pplblDescricaoObjetoCusto"));
+    ppLblCodigoConta = nomear(h->addLabel(QString::fromUtf8("Código"), {kCodigoContaDesenho, ty, kCodigoLargura, alt}, fb,
+                                          Qt::AlignRight),
+                              QStringLiteral("ppLblCodigoConta"));
+    ppLblDescricaoConta = nomear(h->addLabel(QString::fromUtf8("Conta Contábil"),
+                                             {kDescricaoContaDesenho, ty, kDescricaoContaLargura, alt}, fb),
+                                 QStringLiteral("ppLblDescricaoConta"));
+    nomear(h->addLabel(QString::fromUtf8("Créditos"), {kCreditoX, ty, kValoresLargura, alt}, fb, Qt::AlignRight),
+           QStringLiteral("ppLblCreditoDespesa"));
+    nomear(h->addLabel(QString::fromUtf8("Débitos"), {kDebitoX, ty, kValoresLargura, alt}, fb, Qt::AlignRight),
+           QStringLiteral("ppLblDebitoDespesa"));
+    // "Sado" is the heading's own text.
+    ppLblValorDespesa = nomear(h->addLabel(QStringLiteral("Sado"), {kSaldoX, ty, kValoresLargura, alt}, fb, Qt::AlignRight),
+                               QStringLiteral("ppLblValorDespesa"));
+    ppLblPercentualDespesa = nomear(h->addLabel(QString::fromUtf8("Proporção (%)"), {kPercentualX, ty, kValoresLargura, alt},
+                                                fb, Qt::AlignRight),
+                                    QStringLiteral("ppLblPercentualDespesa"));
+    h->addLine({0, 9.5, kLargura, 0.3});
+
+    Band *d = nomear(body.detail(), QStringLiteral("ppDetailBand2"));
+    d->setHeight(mm(3.175));
+    const double y = 0.1;
+    ppDBTextCodigoObjetoCusto = nomear(d->addField(QStringLiteral("CODIGO_OBJETO_CUSTO"),
+                                                   {kCodigoObjetoFld, y, kCodigoLargura, alt}, f, Qt::AlignRight),
+                                       QStringLiteral("ppDBTextCodigoObjetoCusto"));
+    ppDBTextCodigoObjetoCusto->setSuppressRepeatedValues(true);
+    ppDBTextDescricaoObjetoCusto = nomear(d->addField(QStringLiteral("DESCRICAO_OBJETO_CUSTO"),
+                                                      {kDescricaoObjetoFld, y, kDescricaoObjetoLargura, alt}, f),
+                                          QStringLiteral("ppDBTextDescricaoObjetoCusto"));
+    ppDBTextDescricaoObjetoCusto->setSuppressRepeatedValues(true);
+    cortarNaLargura(ppDBTextDescricaoObjetoCusto);
+    ppDBTextCodigoConta = nomear(d->addField(QStringLiteral("CODIGO_EMPENHO"),
+                                             {kCodigoContaDesenho, y, kCodigoLargura, alt}, f, Qt::AlignRight),
+                                 QStringLiteral("ppDBTextCodigoConta"));
+    ppDBTextDescricaoConta = nomear(d->addField(QStringLiteral("CONTA_CONTABIL"),
+                                                {kDescricaoContaDesenho, y, kDescricaoContaLargura, alt}, f),
+                                    QStringLiteral("ppDBTextDescricaoConta"));
+    cortarNaLargura(ppDBTextDescricaoConta);
+    const struct { const char *campo; double x; const QString &formato; } valores[] = {
+        {"CREDITO", kCreditoX, kValor},
+        {"DEBITO", kDebitoX, kValor},
+        {"SALDO", kSaldoX, kValor},
+        {"PERCENTUAL", kPercentualX, kPeso},
+    };
+    for (const auto &v : valores)
+        nomear(d->addField(QString::fromLatin1(v.campo), {v.x, y, kValoresLargura, alt}, f, Qt::AlignRight, v.formato),
+               QStringLiteral("ppDBText") + QString::fromLatin1(v.campo));
+
+    ppGroupFooterBand3 = nomear(ppGroup3->footer(), QStringLiteral("ppGroupFooterBand3"));
+    Band *g = ppGroupFooterBand3;
+    g->setHeight(mm(4.233));
+    auto subtotal = [&](const char *campo, double x, const QString &formato, const QString &calc, const QString &filete,
+                        Calc *&calcOut, Line *&lineOut) {
+        lineOut = nomear(g->addLine({x + kValoresLargura - kFiletePequeno, 0.4, kFiletePequeno, 0.3}), filete);
+        calcOut = nomear(g->addSum(QString::fromLatin1(campo), {x, 0.8, kValoresLargura, alt}, fb, Qt::AlignRight, formato,
+                                   ppGroup3),
+                         calc);
+    };
+    subtotal("CREDITO", kCreditoX, kValor, QStringLiteral("ppDBCalcCreditoObjetoCusto"), QStringLiteral("ppLineCredito"),
+             ppDBCalcCreditoObjetoCusto, ppLineCredito);
+    subtotal("DEBITO", kDebitoX, kValor, QStringLiteral("ppDBCalcDebitoObjetoCusto"), QStringLiteral("ppLineDebito"),
+             ppDBCalcDebitoObjetoCusto, ppLineDebito);
+    subtotal("SALDO", kSaldoX, kValor, QStringLiteral("ppDBCalcValorObjetoCusto"), QStringLiteral("ppLineValor"),
+             ppDBCalcValorObjetoCusto, ppLineValor);
+    subtotal("PERCENTUAL", kPercentualX, kPeso, QStringLiteral("ppDBCalcPercentualObjetoCusto"),
+             QStringLiteral("ppLinePercentual"), ppDBCalcPercentualObjetoCusto, ppLinePercentual);
+
+    ppGroupFooterBand1 = nomear(ppGroup1->footer(), QStringLiteral("ppGroupFooterBand1"));
+    ppGroupFooterBand1->setHeight(inch(0.1979));
+
+    ppSummaryBand1 = nomear(body.summary(), QStringLiteral("ppSummaryBand1"));
+    Band *s = ppSummaryBand1;
+    s->setHeight(mm(4.233));
+    s->addLine({0, 0.1, kLargura, 0.3});
+    s->addLabel(QStringLiteral("TOTAL"), {kCodigoObjetoFld, 0.6, 30, alt}, fb);
+    for (const auto &v : valores)
+        nomear(s->addSum(QString::fromLatin1(v.campo), {v.x, 0.6, kValoresLargura, alt}, fb, Qt::AlignRight, v.formato),
+               QStringLiteral("ppDBCalcTotal") + QString::fromLatin1(v.campo));
+    s->addLine({0, 3.9, kLargura, 0.3});
+}
+
+void DreReportLayout::ajustarLayout(bool quebrarObjetoCusto)
+{
+    const bool c = quebrarObjetoCusto;
+    for (Element *e : std::initializer_list<Element *>{pplblCodigoObjetoCusto, pplblDescricaoObjetoCusto,
+                                                       ppDBTextCodigoObjetoCusto, ppDBTextDescricaoObjetoCusto})
+        e->setVisible(c);
+    ppGroupFooterBand3->setVisible(c);
+    // Without the break the account columns take the place of the hidden cost-object columns.
+    ppLblCodigoConta->setLeft(inch(c ? 3.5158 : 0.0937));
+    ppLblDescricaoConta->setLeft(inch(c ? 3.9446 : 0.5226));
+    ppDBTextCodigoConta->setLeft(ppLblCodigoConta->left());
+    ppDBTextDescricaoConta->setLeft(ppLblDescricaoConta->left());
+    myCheckBoxQuebrarObjetoCusto->setChecked(c);
+    ppGroupHeaderBand2->setVisible(true);
+}
+
+void DreReportLayout::ppReportBeforePrint()
+{
+    if (ppImage1->isVisible() && !m_logotipoCarregado) {
+        // Asked once per layout: a company without a logo, or one that cannot be read, is not
+        // asked again and leaves the area empty, without a message.
+        m_logotipoCarregado = true;
+        try {
+            ppImage1->setImage(m_fonteLogotipo ? m_fonteLogotipo() : QImage());
+        } catch (const std::exception &) {
+            ppImage1->clear();
+        }
+    }
+    ppEmpresa->setText(m_cabecalho.empresa ? m_cabecalho.empresa() : QString());
+    const QString inicio = m_cabecalho.dataInicialTexto ? m_cabecalho.dataInicialTexto() : QString();
+    const QString fim = m_cabecalho.dataFinalTexto ? m_cabecalho.dataFinalTexto() : QString();
+    ppDataBase->setText(inicio + QStringLiteral(" a ") + fim);
+    ppNomeUsuario->setText(data::GetUsuario());
+}
+
+// This band closes the expense list once, after the last cost object's subtotal, so the
+// visibility it sets on the subtotal elements is seen only by the next generation of this
+// report object. What the user sees: the first preview shows the sums and rules in every
+// cost object's subtotal band; a later output of the same form (the print button after the
+// preview, a second preview) shows them in every subtotal band when the previous output's last
+// expense row was the second or a later row of its cost object, and leaves every subtotal band
+// empty (a blank gap) when that row was the only or first one. The height applies at once: the
+// gap before the list's "TOTAL" line is 5.027 mm, or 1.676 mm when the last row is the first of
+// its cost object.
+void DreReportLayout::ppGroupFooterBand1BeforePrint()
+{
+    double linha = 0;
+    toNumber(ppBDEPipeline_DespesaContabil.value(QStringLiteral("LINHA_OBJETO_CUSTO")), &linha);
+    const bool mostrar = linha > 1;
+    for (Element *e : std::initializer_list<Element *>{ppDBCalcValorObjetoCusto, ppLineValor, ppDBCalcPercentualObjetoCusto,
+                                                       ppLinePercentual, ppLineCredito, ppLineDebito,
+                                                       ppDBCalcCreditoObjetoCusto, ppDBCalcDebitoObjetoCusto})
+        e->setVisible(mostrar);
+    ppGroupFooterBand1->setHeight(linha == 1 ? inch(0.065967) : inch(0.1979));
+}
+
+} // namespace module::reports::income_statement
