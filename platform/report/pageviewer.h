@@ -1,0 +1,133 @@
+#pragma once
+// The "Screen" device: a page viewer widget. It paints only the pages in sight and keeps the
+// pages it rendered in a cache until the zoom or the document changes.
+//
+//     PageViewer *viewer = new PageViewer(window);
+//     viewer->setReport(&report);            // the report's Screen device now fills this viewer
+//     report.setDevice(Device::Screen);
+//     report.print();                        // generates; the viewer shows page 1
+//     connect(viewer, &PageViewer::pageChanged, ...);   // absolute page number
+//     connect(viewer, &PageViewer::statusChanged, ...); // "Gerando página 3...", "Página 2 de 10"
+
+#include "platform/report/report.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+
+#include <list>
+#include <map>
+#include <memory>
+
+namespace korva::report {
+
+class PageViewer : public QAbstractScrollArea, public ScreenTarget {
+    Q_OBJECT
+public:
+    enum class ZoomMode { PageWidth, WholePage, Percentage };
+    Q_ENUM(ZoomMode)
+
+    explicit PageViewer(QWidget *parent = nullptr);
+    ~PageViewer() override;
+
+    // Attaches the viewer to a report's Screen device (nullptr detaches).
+    void setReport(Report *report);
+    Report *report() const { return m_report; }
+    std::shared_ptr<const Document> document() const { return m_document; }
+
+    int absolutePageNo() const { return m_document ? m_current + 1 : 0; }
+    int pageCount() const { return m_document ? m_document->pageCount() : 0; }
+    bool isBusy() const { return m_busy; }
+    QString statusText() const { return m_status; }
+
+    ZoomMode zoomMode() const { return m_zoomMode; }
+    void setZoomMode(ZoomMode mode);
+    // The zoom as a percentage of the page's real size (also in the other modes).
+    int zoomPercentage() const;
+    void setZoomPercentage(int percent);
+    // Screen pixels per millimetre of paper.
+    double pixelsPerMm() const;
+
+    // One page at a time (the default: Page Down at the foot of a page moves to the next), or
+    // all pages one below the other.
+    bool continuous() const { return m_continuous; }
+    void setContinuous(bool on);
+
+    // Scroll bars as the preview window handles them (pixels). Range is the content size, never
+    // less than the view, so that "range - view height" is the last position.
+    int verticalPosition() const;
+    void setVerticalPosition(int position);
+    int verticalIncrement() const;
+    int verticalRange() const;
+    int horizontalPosition() const;
+    void setHorizontalPosition(int position);
+    int horizontalIncrement() const;
+    int horizontalRange() const;
+    int viewHeight() const;
+    int viewWidth() const;
+
+    int pageSpacing() const { return m_spacing; }
+    void setPageSpacing(int pixels);
+    QColor pageColor() const { return m_pageColor; }
+    void setPageColor(const QColor &color);
+
+    // Pages rasterised so far (a cached page is not rendered again); for tests and tuning.
+    int renderCount() const { return m_renderCount; }
+    void setCacheLimit(qint64 bytes) { m_cacheLimit = bytes; trimCache(); }
+    // Where page `page` (1-based) lies in the viewport; empty when not laid out.
+    QRect pageRect(int page) const;
+
+    // ScreenTarget
+    void generationStarted() override;
+    void pageGenerated(int pageNumber) override;
+    void setDocument(std::shared_ptr<const Document> document) override;
+    void reportDestroyed() override;
+
+public slots:
+    void firstPage();
+    void priorPage();
+    void nextPage();
+    void lastPage();
+    void gotoPage(int page);
+    // Prints the pages shown on the printer, with the report's print dialog setting. Nothing
+    // while generating. Throws ReportError on failure.
+    void print();
+
+signals:
+    void pageChanged(int page);
+    void statusChanged(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QSize pageSizePixels() const;
+    void relayout();
+    void setStatus(const QString &text);
+    void showPage(int index, int verticalPosition);
+    void updateCurrentFromScroll();
+    const QImage &pageImage(int index);
+    void clearCache();
+    void trimCache();
+
+    Report *m_report = nullptr;
+    std::shared_ptr<const Document> m_document;
+    int m_current = 0;
+    bool m_busy = false;
+    QString m_status;
+    ZoomMode m_zoomMode = ZoomMode::PageWidth;
+    int m_percent = 100;
+    double m_pixelsPerDot = 0;
+    bool m_continuous = false;
+    int m_spacing = 30;
+    QColor m_pageColor = Qt::white;
+    int m_renderCount = 0;
+    qint64 m_cacheLimit = 128ll * 1024 * 1024;
+    std::map<int, QImage> m_cache;
+    std::list<int> m_lru;
+    bool m_relayouting = false;
+};
+
+} // namespace korva::report
