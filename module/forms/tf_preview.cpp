@@ -1,0 +1,409 @@
+#include "module/forms/tf_preview.h"
+
+#include "module/forms/formlook.h"
+#include "module/forms/numeditlogic.h"
+#include "module/forms/tnumedit.h"
+#include "platform/app/moduleapplication.h"
+#include "platform/report/pageviewer.h"
+#include "platform/report/report.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QShowEvent>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <charconv>
+#include <string>
+
+namespace module::forms {
+
+using platform::app::guarded;
+
+QPointer<TF_Preview> F_Preview;
+
+int pageNumberFromValue(long double value)
+{
+    std::string plain(64, '\0');
+    const auto result = std::to_chars(plain.data(), plain.data() + plain.size(), value);
+    plain.resize(std::size_t(result.ptr - plain.data()));
+    QString text = QString::fromStdString(plain);
+    bool ok = false;
+    const int page = text.toInt(&ok);
+    if (!ok) {
+        text.replace(u'.', numedit::decimalSeparator(QLocale()));
+        throw platform::app::ConversionError(QStringLiteral("'%1' não é um valor inteiro válido.").arg(text));
+    }
+    return page;
+}
+
+std::optional<ZoomChoice> zoomChoiceFor(const QString &text)
+{
+    using Mode = ZoomChoice::Mode;
+    if (text == QLatin1String("Largura da Página"))
+        return ZoomChoice{Mode::PageWidth, 100};
+    if (text == QLatin1String("Página Inteira"))
+        return ZoomChoice{Mode::WholePage, 100};
+    if (text == QLatin1String("Tamanho Normal"))
+        return ZoomChoice{Mode::Percentage, 100};
+    for (const int percent : {10, 25, 50, 75, 100, 150})
+        if (text == QString::number(percent) + u'%')
+            return ZoomChoice{Mode::Percentage, percent};
+    return std::nullopt;
+}
+
+namespace {
+
+QFrame *loweredPanel(QWidget *parent, const char *name, QSize size)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setFixedSize(size);
+    return panel;
+}
+
+QLabel *navyLabel(QWidget *parent, const char *name, const QString &text)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
+    label->setPalette(palette);
+    label->move(6, 3);
+    return label;
+}
+
+QToolButton *speedButton(QWidget *parent, const char *name, const QString &hint, QStyle::StandardPixmap glyph, int x)
+{
+    auto *button = new QToolButton(parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setIcon(parent->style()->standardIcon(glyph));
+    button->setGeometry(x, 20, 25, 25);
+    return button;
+}
+
+} // namespace
+
+TF_Preview::TF_Preview(QWidget *parent)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Visualização"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint, true);
+    setWindowFlag(Qt::WindowMinimizeButtonHint, true);
+    resize(979, 692);
+    setFont(formFont());
+
+    buildToolbar();
+
+    ppViewer1 = new korva::report::PageViewer(this);
+    ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
+    ppViewer1->viewport()->setBackgroundRole(QPalette::Dark);
+    ppViewer1->setPageColor(palette().color(QPalette::Base));
+    ppViewer1->setPageSpacing(30);
+    ppViewer1->setZoomMode(korva::report::PageViewer::ZoomMode::PageWidth);
+    connect(ppViewer1, &korva::report::PageViewer::pageChanged, this,
+            [this] { guarded(this, [this] { ppViewer1PageChange(ppViewer1); }); });
+    connect(ppViewer1, &korva::report::PageViewer::statusChanged, this,
+            [this] { guarded(this, [this] { ppViewer1StatusChange(ppViewer1); }); });
+
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(15);
+    L_Status = new QLabel(QStringLiteral("..."), Panel1);
+    L_Status->setObjectName(QStringLiteral("L_Status"));
+    QFont bold = formFont();
+    bold.setBold(true);
+    L_Status->setFont(bold);
+    L_Status->setGeometry(11, 0, 900, 15);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ToolBar1);
+    layout->addWidget(ppViewer1, 1);
+    layout->addWidget(Panel1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Imprime1 = addMenuItem("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P),
+                           &TF_Preview::Imprime1Click);
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    Irparapgina1 = addMenuItem("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G),
+                               &TF_Preview::Irparapgina1Click);
+    Zoom1 = addMenuItem("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TF_Preview::Zoom1Click);
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    Sair1 = addMenuItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), &TF_Preview::Sair1Click);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    setTabOrder(NumEdit1, AdrockComboBox1);
+    setTabOrder(AdrockComboBox1, ppViewer1);
+}
+
+TF_Preview::~TF_Preview()
+{
+    ppViewer1->setReport(nullptr);
+}
+
+void TF_Preview::buildToolbar()
+{
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setFixedHeight(55);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setProperty("buttonSize", QSize(87, 50));
+
+    const QSize size(65, 50);
+    B_Sair = addToolbarButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                              QStringLiteral("Fechar a janela"), size);
+    B_Imprime = addToolbarButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                 QStringLiteral("Imprimir o relatório"), size);
+    ToolButton7 = addToolbarDivider(ToolBar1, QStringLiteral("ToolButton7"));
+    connect(B_Sair, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_SairClick(B_Sair); }); });
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_ImprimeClick(B_Imprime); }); });
+
+    Panel4 = new QWidget(ToolBar1);
+    Panel4->setObjectName(QStringLiteral("Panel4"));
+    Panel4->setFixedSize(543, 50);
+    ToolBar1->addWidget(Panel4);
+
+    Panel2 = loweredPanel(Panel4, "Panel2", QSize(155, 49));
+    Label2 = navyLabel(Panel2, "Label2", QStringLiteral("Paginação"));
+    SpeedButton3 = speedButton(Panel2, "SpeedButton3", QStringLiteral("Primeira página"), QStyle::SP_MediaSkipBackward, 4);
+    SpeedButton4 = speedButton(Panel2, "SpeedButton4", QStringLiteral("Página anterior"), QStyle::SP_MediaSeekBackward, 29);
+
+    NumEdit1 = new TNumEdit(Panel2);
+    NumEdit1->setObjectName(QStringLiteral("NumEdit1"));
+    NumEdit1->setGeometry(56, 20, 34, 24);
+    NumEdit1->setAlignment(TNumEdit::TextAlignment::Center);
+    NumEdit1->setDecimals(0);
+    NumEdit1->setShowSeparator(true);
+    NumEdit1->setValue(1);
+    QFont boxFont = formFont();
+    boxFont.setPointSize(10);
+    boxFont.setBold(true);
+    NumEdit1->setFont(boxFont);
+    NumEdit1->setToolTip(QStringLiteral("Ir para a página ..."));
+    NumEdit1->OnEnter = [this](QObject *sender) { NumEdit1Enter(sender); };
+    NumEdit1->OnExit = [this](QObject *sender) { NumEdit1Exit(sender); };
+    NumEdit1->OnKeyDown = [this](QObject *sender, int &key, Qt::KeyboardModifiers shift) {
+        NumEdit1KeyDown(sender, key, shift);
+    };
+
+    SpeedButton5 = speedButton(Panel2, "SpeedButton5", QStringLiteral("Próxima página"), QStyle::SP_MediaSeekForward, 94);
+    SpeedButton6 = speedButton(Panel2, "SpeedButton6", QStringLiteral("Última página"), QStyle::SP_MediaSkipForward, 119);
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton3Click(SpeedButton3); }); });
+    connect(SpeedButton4, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton4Click(SpeedButton4); }); });
+    connect(SpeedButton5, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton5Click(SpeedButton5); }); });
+    connect(SpeedButton6, &QToolButton::clicked, this, [this] { guarded(this, [this] { SpeedButton6Click(SpeedButton6); }); });
+
+    Panel3 = loweredPanel(Panel4, "Panel3", QSize(138, 49));
+    Panel3->move(157, 0);
+    Label3 = navyLabel(Panel3, "Label3", QStringLiteral("Zoom"));
+    AdrockComboBox1 = new QComboBox(Panel3);
+    AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
+    AdrockComboBox1->setToolTip(QStringLiteral("Zoom"));
+    AdrockComboBox1->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
+                               QStringLiteral("Tamanho Normal"), QStringLiteral("10%"), QStringLiteral("25%"),
+                               QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
+                               QStringLiteral("150%")});
+    AdrockComboBox1->setGeometry(7, 20, 124, 24);
+    connect(AdrockComboBox1, &QComboBox::activated, this,
+            [this] { guarded(this, [this] { AdrockComboBox1Change(AdrockComboBox1); }); });
+}
+
+QAction *TF_Preview::addMenuItem(const char *name, const QString &caption, const QKeySequence &shortcut,
+                                 void (TF_Preview::*handler)(QObject *))
+{
+    QAction *action = PopupMenu1->addAction(caption);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setShortcut(shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, [this, action, handler] {
+        guarded(this, [&] { (this->*handler)(action); });
+    });
+    return action;
+}
+
+void TF_Preview::Execute(korva::report::Report &Report)
+{
+    ppViewer1->setReport(&Report);
+    NumEdit1->setFocus();
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+    ppViewer1->setReport(nullptr);
+}
+
+void TF_Preview::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded(this, [this] { FormShow(this); });
+}
+
+void TF_Preview::FormShow(QObject *)
+{
+    Executed = false;
+    AdrockComboBox1->setCurrentIndex(0);
+}
+
+void TF_Preview::NumEdit1Enter(QObject *)
+{
+    if (Executed || !ppViewer1->report())
+        return;
+    ppViewer1->report()->print();
+    Executed = true;
+}
+
+void TF_Preview::NumEdit1Exit(QObject *)
+{
+    ppViewer1->gotoPage(pageNumberFromValue(NumEdit1->Value()));
+}
+
+void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
+{
+    korva::report::PageViewer &v = *ppViewer1;
+    const bool ctrlAlone = (Shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    const int bottom = v.verticalRange() - v.viewHeight();
+    switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NumEdit1Exit(Sender);
+        break;
+    case Qt::Key_PageUp:
+        if (v.verticalPosition() != 0) {
+            v.setVerticalPosition(v.verticalPosition() - 10 * v.verticalIncrement());
+        } else {
+            v.priorPage();
+            v.setVerticalPosition(v.verticalRange() - v.viewHeight());
+        }
+        break;
+    case Qt::Key_PageDown:
+        if (v.verticalPosition() != bottom) {
+            v.setVerticalPosition(v.verticalPosition() + 10 * v.verticalIncrement());
+        } else {
+            v.nextPage();
+            v.setVerticalPosition(0);
+        }
+        break;
+    case Qt::Key_Home:
+        if (ctrlAlone)
+            v.firstPage();
+        else
+            v.setVerticalPosition(0);
+        break;
+    case Qt::Key_End:
+        if (ctrlAlone)
+            v.lastPage();
+        else
+            v.setVerticalPosition(bottom);
+        break;
+    case Qt::Key_Left:
+        v.setHorizontalPosition(v.horizontalPosition() - v.horizontalIncrement());
+        break;
+    case Qt::Key_Right:
+        v.setHorizontalPosition(v.horizontalPosition() + v.horizontalIncrement());
+        break;
+    case Qt::Key_Up:
+        v.setVerticalPosition(v.verticalPosition() - v.verticalIncrement());
+        break;
+    case Qt::Key_Down:
+        v.setVerticalPosition(v.verticalPosition() + v.verticalIncrement());
+        break;
+    default:
+        break;
+    }
+}
+
+void TF_Preview::ppViewer1PageChange(QObject *)
+{
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
+}
+
+void TF_Preview::ppViewer1StatusChange(QObject *)
+{
+    L_Status->setText(ppViewer1->statusText());
+}
+
+void TF_Preview::SpeedButton3Click(QObject *)
+{
+    ppViewer1->firstPage();
+}
+
+void TF_Preview::SpeedButton4Click(QObject *)
+{
+    ppViewer1->priorPage();
+}
+
+void TF_Preview::SpeedButton5Click(QObject *)
+{
+    ppViewer1->nextPage();
+}
+
+void TF_Preview::SpeedButton6Click(QObject *)
+{
+    ppViewer1->lastPage();
+}
+
+void TF_Preview::AdrockComboBox1Change(QObject *)
+{
+    if (const auto choice = zoomChoiceFor(AdrockComboBox1->currentText())) {
+        switch (choice->mode) {
+        case ZoomChoice::Mode::PageWidth:
+            ppViewer1->setZoomMode(korva::report::PageViewer::ZoomMode::PageWidth);
+            break;
+        case ZoomChoice::Mode::WholePage:
+            ppViewer1->setZoomMode(korva::report::PageViewer::ZoomMode::WholePage);
+            break;
+        case ZoomChoice::Mode::Percentage:
+            ppViewer1->setZoomPercentage(choice->percentage);
+            break;
+        }
+    }
+    NumEdit1->setFocus(Qt::OtherFocusReason);
+}
+
+void TF_Preview::B_ImprimeClick(QObject *)
+{
+    ppViewer1->print();
+}
+
+void TF_Preview::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TF_Preview::Imprime1Click(QObject *)
+{
+    B_Imprime->click();
+}
+
+void TF_Preview::Sair1Click(QObject *)
+{
+    B_Sair->click();
+}
+
+void TF_Preview::Irparapgina1Click(QObject *)
+{
+    NumEdit1->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TF_Preview::Zoom1Click(QObject *)
+{
+    AdrockComboBox1->setFocus(Qt::ShortcutFocusReason);
+}
+
+} // namespace module::forms

@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <optional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
+
+namespace korva::report {
+class PageViewer;
+class Report;
+}
+
+namespace module::forms {
+
+class TNumEdit;
+
+// The page number the preview's page box asks for: its value written as a plain number and read
+// back as a whole number. Throws platform::app::ConversionError when it is not a whole number in
+// the int range.
+int pageNumberFromValue(long double value);
+
+// What the zoom list's entry means for the viewer; nothing for an unknown text.
+struct ZoomChoice
+{
+    enum class Mode { PageWidth, WholePage, Percentage } mode;
+    int percentage = 100;
+};
+std::optional<ZoomChoice> zoomChoiceFor(const QString &text);
+
+// A report shown on screen: a maximised modal window around the engine's page viewer, with
+// paging, a page box, zoom, printing and closing. The pages are generated once per Execute, when
+// the page box first takes the focus (as soon as the window shows).
+class TF_Preview : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TF_Preview(QWidget *parent = nullptr);
+    ~TF_Preview() override;
+
+    // Attaches the report to the viewer and shows the window modally; returns when it closes.
+    // The caller has set the report's device to the screen.
+    void Execute(korva::report::Report &Report);
+
+    QToolBar *ToolBar1 = nullptr;
+    QToolButton *B_Sair = nullptr;
+    QToolButton *B_Imprime = nullptr;
+    QWidget *ToolButton7 = nullptr;
+    QWidget *Panel4 = nullptr;
+    QWidget *Panel2 = nullptr;
+    QLabel *Label2 = nullptr;
+    QToolButton *SpeedButton3 = nullptr;
+    QToolButton *SpeedButton4 = nullptr;
+    TNumEdit *NumEdit1 = nullptr;
+    QToolButton *SpeedButton5 = nullptr;
+    QToolButton *SpeedButton6 = nullptr;
+    QWidget *Panel3 = nullptr;
+    QLabel *Label3 = nullptr;
+    QComboBox *AdrockComboBox1 = nullptr;
+    korva::report::PageViewer *ppViewer1 = nullptr;
+    QWidget *Panel1 = nullptr;
+    QLabel *L_Status = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Imprime1 = nullptr;
+    QAction *Irparapgina1 = nullptr;
+    QAction *Zoom1 = nullptr;
+    QAction *Sair1 = nullptr;
+
+    bool isExecuted() const { return Executed; }
+
+    virtual void FormShow(QObject *Sender);
+    virtual void NumEdit1Enter(QObject *Sender);
+    virtual void NumEdit1Exit(QObject *Sender);
+    virtual void NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift);
+    virtual void ppViewer1PageChange(QObject *Sender);
+    virtual void ppViewer1StatusChange(QObject *Sender);
+    virtual void SpeedButton3Click(QObject *Sender);
+    virtual void SpeedButton4Click(QObject *Sender);
+    virtual void SpeedButton5Click(QObject *Sender);
+    virtual void SpeedButton6Click(QObject *Sender);
+    virtual void AdrockComboBox1Change(QObject *Sender);
+    virtual void B_ImprimeClick(QObject *Sender);
+    virtual void B_SairClick(QObject *Sender);
+    virtual void Imprime1Click(QObject *Sender);
+    virtual void Sair1Click(QObject *Sender);
+    virtual void Irparapgina1Click(QObject *Sender);
+    virtual void Zoom1Click(QObject *Sender);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void buildToolbar();
+    QAction *addMenuItem(const char *name, const QString &caption, const QKeySequence &shortcut,
+                         void (TF_Preview::*handler)(QObject *));
+
+    bool Executed = false;
+};
+
+// The preview window on screen, while there is one.
+extern QPointer<TF_Preview> F_Preview;
+
+} // namespace module::forms

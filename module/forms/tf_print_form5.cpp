@@ -1,0 +1,218 @@
+#include "module/forms/tf_print_form5.h"
+
+#include "module/data/tdatamodule_library.h"
+#include "module/forms/keypreview.h"
+#include "module/forms/tf_preview.h"
+#include "platform/app/moduleapplication.h"
+#include "platform/i18n/languagedispatcher.h"
+#include "platform/report/report.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QShowEvent>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace module::forms {
+
+using platform::app::guarded;
+
+TF_Print_Form5::TF_Print_Form5(QWidget *parent, platform::i18n::LanguageDispatcher *dispatcher)
+    : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Relatorio"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(481, 199);
+    setFont(formFont());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, Qt::black);
+    setPalette(palette);
+
+    const ToolbarStrip strip = buildToolbarStrip(this, QSize(65, 26));
+    Panel_ToolBar = strip.Panel_ToolBar;
+    Panel_TopToolBar = strip.Panel_TopToolBar;
+    ToolBar1 = strip.ToolBar1;
+    Bevel_Panel = strip.Bevel_Panel;
+    ToolBar1->setAutoFillBackground(false);
+
+    const QSize size(65, 26);
+    B_Visualiza = addToolbarButton(ToolBar1, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
+                                   QStringLiteral("Exibir o relatório em vídeo"), size);
+    B_Imprime = addToolbarButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
+                                 QStringLiteral("Imprimir o relatório"), size);
+    B_Exportar = addToolbarButton(ToolBar1, QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
+                                  QStringLiteral("Exportar"), size);
+    B_Envia = addToolbarButton(ToolBar1, QStringLiteral("B_Envia"), QStringLiteral("&Envia"),
+                               QStringLiteral("Enviar E-mail"), size);
+    B_Sair = addToolbarButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
+                              QStringLiteral("Fechar a janela"), size);
+    ToolButton1 = addToolbarDivider(ToolBar1, QStringLiteral("ToolButton1"));
+    setToolbarWidgetVisible(ToolBar1, B_Exportar, false);
+    setToolbarWidgetVisible(ToolBar1, B_Envia, false);
+    connect(B_Sair, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_SairClick(B_Sair); }); });
+
+    m_clientArea = new QWidget(this);
+    m_clientArea->setObjectName(QStringLiteral("ClientArea"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel_ToolBar);
+    layout->addWidget(m_clientArea, 1);
+
+    siLang_F_Print_Form5 = new platform::i18n::Translation(
+        dispatcher ? dispatcher : module::data::languageDispatcher(), this);
+    siLang_F_Print_Form5->setObjectName(QStringLiteral("siLang_F_Print_Form5"));
+    addTranslations();
+
+    m_keyPreview = new KeyPreview(this, [this](QChar &key) { guarded(this, [&] { FormKeyPress(this, key); }); });
+
+    FormCreate(this);
+}
+
+TF_Print_Form5::~TF_Print_Form5() = default;
+
+void TF_Print_Form5::addTranslations()
+{
+    platform::i18n::Translation &t = *siLang_F_Print_Form5;
+    const auto caption = [](QToolButton *b) { return [b](const QString &s) { b->setText(s); }; };
+    const auto hint = [](QToolButton *b) { return [b](const QString &s) { b->setToolTip(s); }; };
+    t.add(QStringLiteral("F_Print_Form5.Caption"), {"Relatorio", "Reporte", "Report"},
+          [this](const QString &s) { setWindowTitle(s); });
+    t.add(QStringLiteral("B_Visualiza.Caption"), {"&Visualiza", "&Ver", "&View"}, caption(B_Visualiza));
+    t.add(QStringLiteral("B_Imprime.Caption"), {"&Imprime", "&Imprime", "&Print"}, caption(B_Imprime));
+    t.add(QStringLiteral("B_Envia.Caption"), {"&Envia", "&Envia", "&Send"}, caption(B_Envia));
+    t.add(QStringLiteral("B_Sair.Caption"), {"&Sair", "&Salir", "E&xit"}, caption(B_Sair));
+    t.add(QStringLiteral("B_Visualiza.Hint"),
+          {"Exibir o relatório em vídeo", "Vea el informe en video", "View the report on video"}, hint(B_Visualiza));
+    t.add(QStringLiteral("B_Imprime.Hint"), {"Imprimir o relatório", "Imprimir el informe", "Print the report"},
+          hint(B_Imprime));
+    t.add(QStringLiteral("B_Envia.Hint"), {"Enviar E-mail", "Enviar correo", "Send E-mail"}, hint(B_Envia));
+    t.add(QStringLiteral("B_Sair.Hint"), {"Fechar a janela", "Cierre la ventana", "Close the window"}, hint(B_Sair));
+    addDialogTexts(t);
+}
+
+void TF_Print_Form5::FormCreate(QObject *)
+{
+    QCoreApplication::processEvents();
+    // The handlers bound now are the derived form's overrides (or the empty ones of this class);
+    // the buttons run them only through the guard.
+    EventoVisualizaFilho = [this](QObject *sender) { B_VisualizaClick(sender); };
+    EventoImprimeFilho = [this](QObject *sender) { B_ImprimeClick(sender); };
+    connect(B_Visualiza, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { ExecutaVisualiza(B_Visualiza); }); });
+    connect(B_Imprime, &QToolButton::clicked, this, [this] { guarded(this, [this] { ExecutaImprime(B_Imprime); }); });
+    BotaoClicado = false;
+}
+
+void TF_Print_Form5::ExecutaVisualiza(QObject *Sender)
+{
+    runGuarded(EventoVisualizaFilho, Sender);
+}
+
+void TF_Print_Form5::ExecutaImprime(QObject *Sender)
+{
+    runGuarded(EventoImprimeFilho, Sender);
+}
+
+void TF_Print_Form5::runGuarded(const std::function<void(QObject *)> &handler, QObject *Sender)
+{
+    // The editor being typed in finishes its edit before the run reads the parameters.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    if (BotaoClicado)
+        platform::app::abortSilently();
+    BotaoClicado = true;
+    struct ClearFlag
+    {
+        bool &flag;
+        ~ClearFlag() { flag = false; }
+    } clearFlag{BotaoClicado};
+    if (handler)
+        handler(Sender);
+}
+
+QPrintDialog *TF_Print_Form5::PrintDialog1()
+{
+    if (!m_printDialog) {
+        m_printDialog = new QPrintDialog(this);
+        m_printDialog->setObjectName(QStringLiteral("PrintDialog1"));
+        m_printDialog->setOption(QAbstractPrintDialog::PrintPageRange, true);
+    }
+    return m_printDialog;
+}
+
+void TF_Print_Form5::ToolButton6Click(QObject *)
+{
+    close();
+}
+
+void TF_Print_Form5::B_ConfiguraClick(QObject *)
+{
+    PrintDialog1()->exec();
+}
+
+void TF_Print_Form5::B_SairClick(QObject *)
+{
+    close();
+}
+
+void TF_Print_Form5::FormKeyPress(QObject *, QChar &Key)
+{
+    enterAsTab(this, Key, false, [this] { focusNextChild(); });
+}
+
+void TF_Print_Form5::FormShow(QObject *)
+{
+}
+
+void TF_Print_Form5::B_VisualizaClick(QObject *)
+{
+}
+
+void TF_Print_Form5::B_ImprimeClick(QObject *)
+{
+}
+
+void TF_Print_Form5::Preview(QObject *, korva::report::Report &Report)
+{
+    std::unique_ptr<TF_Preview> preview(new TF_Preview(platform::app::ModuleApplication::instance().mainWindow()));
+    F_Preview = preview.get();
+    preview->Execute(Report);
+}
+
+void TF_Print_Form5::exportar_pdf(korva::report::Report &ppRelatorio, const QString &caminho)
+{
+    if (QFileInfo::exists(caminho)) {
+        const auto answer = MessageDlg(
+            QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
+            MessageKind::Warning, QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    ppRelatorio.setDevice(korva::report::Device::PDFFile);
+    ppRelatorio.setOutputFileName(caminho);
+    ppRelatorio.setShowPrintDialog(false);
+    if (!ppRelatorio.print())
+        return;
+    MessageDlg(QStringLiteral("Relatório exportado com sucesso"), MessageKind::Information, QMessageBox::Ok);
+}
+
+QMessageBox::StandardButton TF_Print_Form5::MessageDlg(const QString &text, MessageKind kind,
+                                                       QMessageBox::StandardButtons buttons)
+{
+    return showMessage(this, *siLang_F_Print_Form5, text, kind, buttons);
+}
+
+void TF_Print_Form5::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        guarded(this, [this] { FormShow(this); });
+}
+
+} // namespace module::forms
