@@ -47,7 +47,7 @@ std::optional<Comparison> Predicado(const QString &operador, const QString &valo
 }
 
 std::optional<SearchCondition> searchCondition(const QString &column, CaseOption caseOption,
-                                               const QString &operador, const QString &text)
+                                               const QString &operador, const QString &text, ColumnKind kind)
 {
     QString value = text;
     if (caseOption == CaseOption::Maiusculas)
@@ -65,6 +65,7 @@ std::optional<SearchCondition> searchCondition(const QString &column, CaseOption
     const QString quoted = statement::quoteIdentifier(column);
     const QString asText = quoted + QStringLiteral("::text");
     QString expression;
+    QString comparisonSql = comparison->sql;
     switch (caseOption) {
     case CaseOption::Maiusculas:
         expression = QStringLiteral("Upper(") + asText + u')';
@@ -74,9 +75,17 @@ std::optional<SearchCondition> searchCondition(const QString &column, CaseOption
         break;
     case CaseOption::Identico:
         expression = comparison->isLike ? asText : quoted;
+        if (!comparison->isLike && kind != ColumnKind::Text) {
+            // The typed number or date is read the way the user writes it (decimal comma,
+            // dd/mm/yyyy), as the session's national-language settings say.
+            const QString parameter = u':' + ParameterName;
+            const QString reader = kind == ColumnKind::Number ? QStringLiteral("korva.nls_numero(")
+                                                              : QStringLiteral("korva.nls_data(");
+            comparisonSql.replace(parameter, reader + parameter + u')');
+        }
         break;
     }
-    return SearchCondition{QStringLiteral("WHERE ") + expression + u' ' + comparison->sql, comparison->value};
+    return SearchCondition{QStringLiteral("WHERE ") + expression + u' ' + comparisonSql, comparison->value};
 }
 
 } // namespace module::search::condition

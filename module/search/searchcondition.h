@@ -19,6 +19,13 @@ enum class CaseOption {
     Identico,   // both as they are
 };
 
+// What the searched column holds, as far as reading the typed value goes.
+enum class ColumnKind {
+    Text,
+    Number, // the typed value is read with the session's decimal comma
+    Date,   // the typed value is read as dd/mm/yyyy, optionally with the time
+};
+
 // The nine comparisons, in the order the comparison list offers them.
 QStringList comparisons();
 
@@ -47,6 +54,7 @@ struct SearchCondition
 // The whole search line for a column, case option, comparison text and typed text; nothing when
 // the comparison text is not one of the nine.
 std::optional<SearchCondition> searchCondition(const QString &column, CaseOption caseOption,
-                                               const QString &operador, const QString &text);
+                                               const QString &operador, const QString &text,
+                                               ColumnKind kind = ColumnKind::Text);
 
 } // namespace module::search::condition

@@ -240,15 +240,18 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
         Query.setSql(statement::openLines(SQL, OrderField));
     }
     openQuery();
+    m_columnNames.clear();
+    m_columnTypes.clear();
+    for (int i = 0; i < Query.fieldCount(); ++i) {
+        m_columnNames.append(Query.fieldName(i));
+        m_columnTypes.append(Query.fieldType(i));
+    }
 
     if (Style == pgWordSearch) {
         B_Localiza->show();
         Panel1->show();
         Pesquisar1->setEnabled(true);
-        QStringList names;
-        for (int i = 0; i < Query.fieldCount(); ++i)
-            names.append(Query.fieldName(i));
-        const columns::ColumnChoice choice = columns::columnChoice(names, DefaultField);
+        const columns::ColumnChoice choice = columns::columnChoice(m_columnNames, DefaultField);
         ComboBox1->clear();
         ComboBox1->addItems(choice.names);
         ComboBox1->setCurrentIndex(choice.selected);
@@ -302,6 +305,25 @@ void TF_PesquisaGlobal5::QueryAfterOpen()
     DBGrid1->resizeColumnsToContents();
 }
 
+condition::ColumnKind TF_PesquisaGlobal5::columnKind(const QString &column) const
+{
+    // The types of the statement as Open ran it: a failed search has closed the query since.
+    const qsizetype index = m_columnNames.indexOf(column);
+    switch (index < 0 ? QMetaType::UnknownType : m_columnTypes.at(index).id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+        return condition::ColumnKind::Number;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return condition::ColumnKind::Date;
+    default:
+        return condition::ColumnKind::Text;
+    }
+}
+
 void TF_PesquisaGlobal5::search()
 {
     using condition::CaseOption;
@@ -309,7 +331,8 @@ void TF_PesquisaGlobal5::search()
                                   : RadioIdentico->isChecked() ? CaseOption::Identico
                                                                : CaseOption::Maiusculas;
     const QString column = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText() : QString();
-    const auto searchLine = condition::searchCondition(column, caseOption, ComboBox2->currentText(), Word_Search->text());
+    const auto searchLine = condition::searchCondition(column, caseOption, ComboBox2->currentText(),
+                                                       Word_Search->text(), columnKind(column));
     if (column.isEmpty() || !searchLine)
         throw platform::app::Failure(QStringLiteral("Escolha a coluna e a comparação da pesquisa."));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/search/pgstyle.h"
+#include "module/search/searchcondition.h"
 #include "platform/db/query.h"
 
 #include <QDialog>
@@ -72,6 +73,8 @@ private:
     // Runs the current lines; the grid follows and returns to the first row.
     void openQuery();
     QVariant resultValue(int resultField) const;
+    // How the typed value is read for a column of the open result.
+    condition::ColumnKind columnKind(const QString &column) const;
 
     platform::db::Query Query;
     SearchResultModel *DataSource1 = nullptr;
@@ -95,6 +98,8 @@ private:
     QAction *Cancela1 = nullptr;
 
     int m_tag = 0;
+    QStringList m_columnNames;
+    QList<QMetaType> m_columnTypes;
 };
 
 } // namespace module::search

@@ -219,6 +219,12 @@ private Q_SLOTS:
             << "RadioIdentico" << "NOME" << "<" << "B" << "button" << QStringList{"1", "2"};
         QTest::newRow("date column as a date")
             << "RadioIdentico" << "DATA" << "<=" << "2024-01-15" << "button" << QStringList{"1", "4"};
+        QTest::newRow("date typed as dd/mm/yyyy")
+            << "RadioIdentico" << "DATA" << ">" << "15/01/2024" << "button" << QStringList{"2", "5"};
+        QTest::newRow("number typed with a decimal comma")
+            << "RadioIdentico" << "VALOR" << "<" << "0,6" << "button" << QStringList{"10"};
+        QTest::newRow("integer column, typed number")
+            << "RadioIdentico" << "CODIGO" << ">" << "9,5" << "button" << QStringList{"10", "11"};
     }
     void search()
     {
@@ -542,7 +548,7 @@ private Q_SLOTS:
             child<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("VALOR"));
             child<QComboBox>("ComboBox2")->setCurrentText(QStringLiteral("="));
             QTest::keyClick(searchText(), Qt::Key_Return); // fails again: the same text
-            type(QStringLiteral("20"));
+            type(QStringLiteral("20,00")); // still read as a number after the failure
             QTest::keyClick(searchText(), Qt::Key_F3);
         });
         const QVariant recovered = openCompanies();

@@ -20,6 +20,7 @@ const QString Sql = QStringLiteral("select codigo, nome\n  from t");
 } // namespace
 
 Q_DECLARE_METATYPE(condition::CaseOption)
+Q_DECLARE_METATYPE(condition::ColumnKind)
 Q_DECLARE_METATYPE(keys::KeyAction)
 
 class tst_SearchStatement : public QObject
@@ -129,42 +130,59 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("line");
         QTest::addColumn<QString>("value");
+        QTest::addColumn<condition::ColumnKind>("kind");
+        const auto Text = condition::ColumnKind::Text;
+        const auto Number = condition::ColumnKind::Number;
+        const auto Date = condition::ColumnKind::Date;
         const QString up = QStringLiteral("WHERE Upper(\"NOME\"::text) ");
         const QString low = QStringLiteral("WHERE Lower(\"NOME\"::text) ");
         const QString like = QStringLiteral("LIKE :valor_pesquisa");
 
         QTest::newRow("Contendo, upper, accents kept")
-            << "NOME" << CaseOption::Maiusculas << "Contendo" << "ação" << up + like << "%AçãO%";
+            << "NOME" << CaseOption::Maiusculas << "Contendo" << "ação" << up + like << "%AçãO%" << Text;
         QTest::newRow("Iniciado, lower")
-            << "NOME" << CaseOption::Minusculas << "Iniciado" << "ABÇ" << low + like << "abÇ%";
+            << "NOME" << CaseOption::Minusculas << "Iniciado" << "ABÇ" << low + like << "abÇ%" << Text;
         QTest::newRow("Finalizado, identical, as text")
-            << "NOME" << CaseOption::Identico << "Finalizado" << "AbC" << "WHERE \"NOME\"::text " + like << "%AbC";
-        QTest::newRow("= identical keeps the column's type")
-            << "CODIGO" << CaseOption::Identico << "=" << "5" << "WHERE \"CODIGO\" = :valor_pesquisa" << "5";
+            << "NOME" << CaseOption::Identico << "Finalizado" << "AbC" << "WHERE \"NOME\"::text " + like << "%AbC" << Text;
+        QTest::newRow("= on a text column")
+            << "NOME" << CaseOption::Identico << "=" << "5" << "WHERE \"NOME\" = :valor_pesquisa" << "5" << Text;
         QTest::newRow("<> upper")
-            << "NOME" << CaseOption::Maiusculas << "<>" << "x" << up + "<> :valor_pesquisa" << "X";
+            << "NOME" << CaseOption::Maiusculas << "<>" << "x" << up + "<> :valor_pesquisa" << "X" << Text;
         QTest::newRow("<")
-            << "NOME" << CaseOption::Identico << "<" << "m" << "WHERE \"NOME\" < :valor_pesquisa" << "m";
+            << "NOME" << CaseOption::Identico << "<" << "m" << "WHERE \"NOME\" < :valor_pesquisa" << "m" << Text;
         QTest::newRow("<=")
-            << "NOME" << CaseOption::Identico << "<=" << "m" << "WHERE \"NOME\" <= :valor_pesquisa" << "m";
+            << "NOME" << CaseOption::Identico << "<=" << "m" << "WHERE \"NOME\" <= :valor_pesquisa" << "m" << Text;
         QTest::newRow(">")
-            << "NOME" << CaseOption::Minusculas << ">" << "M" << low + "> :valor_pesquisa" << "m";
+            << "NOME" << CaseOption::Minusculas << ">" << "M" << low + "> :valor_pesquisa" << "m" << Text;
         QTest::newRow(">=")
-            << "NOME" << CaseOption::Identico << ">=" << "m" << "WHERE \"NOME\" >= :valor_pesquisa" << "m";
+            << "NOME" << CaseOption::Identico << ">=" << "m" << "WHERE \"NOME\" >= :valor_pesquisa" << "m" << Text;
         QTest::newRow("value trimmed")
-            << "NOME" << CaseOption::Identico << "=" << " \t x y \n" << "WHERE \"NOME\" = :valor_pesquisa" << "x y";
+            << "NOME" << CaseOption::Identico << "=" << " \t x y \n" << "WHERE \"NOME\" = :valor_pesquisa" << "x y" << Text;
         QTest::newRow("wildcards keep their meaning")
-            << "NOME" << CaseOption::Identico << "Contendo" << "10%_a" << "WHERE \"NOME\"::text " + like << "%10%_a%";
+            << "NOME" << CaseOption::Identico << "Contendo" << "10%_a" << "WHERE \"NOME\"::text " + like << "%10%_a%" << Text;
         QTest::newRow("empty text finds every non-null value")
-            << "NOME" << CaseOption::Maiusculas << "Contendo" << "" << up + like << "%%";
+            << "NOME" << CaseOption::Maiusculas << "Contendo" << "" << up + like << "%%" << Text;
         QTest::newRow("quote in the value is bound")
-            << "NOME" << CaseOption::Maiusculas << "Contendo" << "o'brien" << up + like << "%O'BRIEN%";
+            << "NOME" << CaseOption::Maiusculas << "Contendo" << "o'brien" << up + like << "%O'BRIEN%" << Text;
         QTest::newRow("statement text in the value is bound")
             << "NOME" << CaseOption::Identico << "=" << "'; drop table t; --"
-            << "WHERE \"NOME\" = :valor_pesquisa" << "'; drop table t; --";
+            << "WHERE \"NOME\" = :valor_pesquisa" << "'; drop table t; --" << Text;
         QTest::newRow("quote in the column name doubled")
-            << "a\"b" << CaseOption::Minusculas << "Iniciado" << "x" << "WHERE Lower(\"a\"\"b\"::text) " + like << "x%";
+            << "a\"b" << CaseOption::Minusculas << "Iniciado" << "x" << "WHERE Lower(\"a\"\"b\"::text) " + like << "x%" << Text;
+        QTest::newRow("number column: typed number read with the decimal comma")
+            << "VALOR" << CaseOption::Identico << ">=" << " 10,5 " << "WHERE \"VALOR\" >= korva.nls_numero(:valor_pesquisa)"
+            << "10,5" << Number;
+        QTest::newRow("date column: typed date read as dd/mm/yyyy")
+            << "DATA" << CaseOption::Identico << "<>" << "15/01/2024" << "WHERE \"DATA\" <> korva.nls_data(:valor_pesquisa)"
+            << "15/01/2024" << Date;
+        QTest::newRow("number column searched as text")
+            << "VALOR" << CaseOption::Identico << "Contendo" << "10,5" << "WHERE \"VALOR\"::text " + like << "%10,5%"
+            << Number;
+        QTest::newRow("number column through Upper compares text")
+            << "VALOR" << CaseOption::Maiusculas << "=" << "1" << "WHERE Upper(\"VALOR\"::text) = :valor_pesquisa"
+            << "1" << Number;
     }
+
     void searchCondition()
     {
         QFETCH(QString, column);
@@ -173,7 +191,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, line);
         QFETCH(QString, value);
-        const auto result = condition::searchCondition(column, caseOption, operador, text);
+        QFETCH(condition::ColumnKind, kind);
+        const auto result = condition::searchCondition(column, caseOption, operador, text, kind);
         QVERIFY(result.has_value());
         QCOMPARE(result->line, line);
         QCOMPARE(result->value, value);
