@@ -451,4 +451,4 @@ begin
 end $$;
 
 reset session_replication_role;
-analyze;
+vacuum (analyze);

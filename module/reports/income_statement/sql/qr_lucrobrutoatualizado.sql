@@ -6,7 +6,9 @@
 -- The payable frame - titles of the chosen companies (origin other than A) by their account-57
 -- allocations (conta 57 fixa ate que o grupo financeiro seja definido como passivo, P), with the
 -- share of the allocation in the title; a title of value zero fails the statement.
-with receber as not materialized (
+-- Each frame is worked out once and shared by its blocks. The share is taken only in the blocks,
+-- on the rows they join, so a zero title fails only where a block meets it.
+with receber as materialized (
     select t.sequencial_titulo_receber,
            t.sequencial_especie_titulo,
            t.origem,
@@ -19,18 +21,21 @@ with receber as not materialized (
       join korva_fis.conta_contabil e on e.conta = t.codigo_empenho
       left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
       left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
-     where t.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+     where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
+                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
        and (ns.situacao = 'I' or ns.situacao is null)
 ),
-pagar as not materialized (
+pagar as materialized (
     select t.sequencial_titulo_pagar,
-           ctp.valor / t.valor as parcela
+           t.valor,
+           ctp.valor as valor_custo
       from korva_fin.titulo_pagar t
       join korva_fin.custo_titulo_pagar ctp on ctp.sequencial_titulo_pagar = t.sequencial_titulo_pagar
                                            and ctp.codigo_empenho = 57
       join korva_fis.conta_contabil c on c.conta = ctp.codigo_empenho
       join korva_mat.fornecedor f on f.codigo_fornecedor = t.codigo_fornecedor
-     where t.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+     where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
+                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
        and t.origem <> 'A'
 )
 select s.receitas_vendas,
@@ -117,11 +122,13 @@ select s.receitas_vendas,
                   from korva_ven.boletim_ocorrencia_dev b
                   join korva_mat.nota_entrada ne on ne.sequencial_nota_entrada = b.sequencial_nota_entrada
                  where ne.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-                   and ne.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)) bo
+                   and ne.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
+                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)) bo
           join korva_fin.cliente c on c.codigo_cliente = bo.codigo_cliente
           join korva_mat.nota_entrada ne on ne.sequencial_nota_entrada = bo.sequencial_nota_entrada
          where ne.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-           and ne.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+           and ne.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
+                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
 
         union all
 
@@ -147,7 +154,8 @@ select s.receitas_vendas,
           left join korva_mat.fornecedor f on f.codigo_fornecedor = ns.codigo_fornecedor
          where ns.situacao = 'I'
            and ns.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
-           and ns.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+           and ns.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
+                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
 
         union all
 
@@ -305,7 +313,7 @@ select s.receitas_vendas,
                null,
                null,
                null,
-               sum(round((pg.desconto1 + pg.desconto2) * t.parcela, 2)) as descontos_obtidos,
+               sum(round((pg.desconto1 + pg.desconto2) * (t.valor_custo / t.valor), 2)) as descontos_obtidos,
                sum(pg.acrescimo1 + pg.acrescimo2) as juros_pagos,
                null,
                null
@@ -359,7 +367,7 @@ select s.receitas_vendas,
                null,
                null,
                null,
-               sum(round(pg.valor_bruto * t.parcela, 2)) as baixa_cancelamento_pagar,
+               sum(round(pg.valor_bruto * (t.valor_custo / t.valor), 2)) as baixa_cancelamento_pagar,
                null,
                null,
                null,
@@ -388,7 +396,7 @@ select s.receitas_vendas,
                null,
                null,
                null,
-               sum(round(korva.nls_numero(h.complemento) * t.parcela, 2)) as descontos_obtidos,
+               sum(round(korva.nls_numero(h.complemento) * (t.valor_custo / t.valor), 2)) as descontos_obtidos,
                null,
                null,
                null
@@ -426,7 +434,8 @@ select s.receitas_vendas,
           join korva_fin.historico_bancario hb on hb.codigo_historico_bancario = m.codigo_historico
           join korva_fin.credito_indefinido ci on ci.sequencial_movimento_bancario = m.sequencial_movimento_bancario
          where m.data between cast(:data_inicial as date) and cast(:data_final as date)
-           and cc.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
+           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
+                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
            and ci.tipo in ('A', 'I')
                ) b
        ) s

@@ -7,7 +7,8 @@
 with locais as (
     select al.codigo_almoxarifado, al.codigo_empresa
       from korva_mat.almoxarifado al
-     where al.codigo_almoxarifado in (select ci.numero from korva.clausula_in ci where ci.chave = 2)
+     where al.codigo_almoxarifado in (select cast(ci.numero as integer) from korva.clausula_in ci
+                                  where ci.chave = 2 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
 ),
 saldos as (
     select s.codigo_almoxarifado,
@@ -38,6 +39,30 @@ custos as (
      where c.codigo_empresa in (select l.codigo_empresa from locais l)
        and c.data <= greatest(cast(:data_inicial as date) - 1, cast(:data_final as date))
      group by c.codigo_empresa, c.codigo_material
+),
+-- Share of each purchase note booked to account 57 - the sum over its titles and their account-57
+-- allocations of (title / note total) x (allocation / title). An item times this sum equals the sum
+-- of the item times each share (numeric products and sums are exact), and the divisions are
+-- worked out only for notes that have an item of a grouped material, as per item they would be.
+partes_compra as (
+    select n.sequencial_nota_entrada,
+           sum((t.valor / n.valor_total) * (ctp.valor / t.valor)) as parte
+      from korva_mat.nota_entrada n
+      join korva_mat.categoria_nota_entrada c on c.sequencial_categoria_entrada = n.sequencial_categoria_entrada
+      join korva_fin.titulo_pagar t on t.sequencial_nota_entrada = n.sequencial_nota_entrada
+      join korva_fin.custo_titulo_pagar ctp on ctp.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+                                           and ctp.codigo_empenho = 57
+     where n.situacao = 'F'
+       and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
+       and n.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
+                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+       and exists (select 1
+                     from korva_mat.item_entrada i
+                     join korva_mat.material m on m.codigo_material = i.codigo_material
+                     join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = m.codigo_familia
+                     join korva_mat.familia f on f.codigo_familia = g.codigo_familia
+                    where i.sequencial_nota_entrada = n.sequencial_nota_entrada)
+     group by n.sequencial_nota_entrada
 ),
 produtos as (
     select pr.codigo_material, count(*) as vezes
@@ -90,27 +115,20 @@ movimento as (
       from (select g.codigo_grupo,
                    g.nome as nome_grupo,
                    f.codigo_familia,
-                   sum(i.quantidade * ((t.valor / n.valor_total) * (ctp.valor / t.valor))) as compra_quantidade,
+                   sum(i.quantidade * p.parte) as compra_quantidade,
                    sum(case when cu.codigo_material is null then i.quantidade else i.quantidade * cu.fator end
-                       * ((t.valor / n.valor_total) * (ctp.valor / t.valor))) as compra_peso,
+                       * p.parte) as compra_peso,
                    sum((coalesce(i.valor_mercadoria, 0) + coalesce(i.valor_ipi, 0) + coalesce(i.valor_icms_st, 0)
                         + coalesce(i.valor_frete, 0) + coalesce(i.despesas_acessorias, 0) - coalesce(i.desconto_nota, 0))
-                       * ((t.valor / n.valor_total) * (ctp.valor / t.valor))) as compra_valor
-              from korva_mat.nota_entrada n
-              join korva_mat.categoria_nota_entrada c on c.sequencial_categoria_entrada = n.sequencial_categoria_entrada
-              join korva_mat.item_entrada i on i.sequencial_nota_entrada = n.sequencial_nota_entrada
+                       * p.parte) as compra_valor
+              from partes_compra p
+              join korva_mat.item_entrada i on i.sequencial_nota_entrada = p.sequencial_nota_entrada
               join korva_mat.material m on m.codigo_material = i.codigo_material
               join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = m.codigo_familia
               join korva_mat.familia f on f.codigo_familia = g.codigo_familia
-              join korva_fin.titulo_pagar t on t.sequencial_nota_entrada = n.sequencial_nota_entrada
-              join korva_fin.custo_titulo_pagar ctp on ctp.sequencial_titulo_pagar = t.sequencial_titulo_pagar
-                                                   and ctp.codigo_empenho = 57
               -- the quantity in the stock unit is times the factor of the unit, as it is without a factor row
               left join korva_mat.conversao_unidade cu on cu.codigo_material = i.codigo_material
                                                       and cu.unidade = i.unidade_entrada
-             where n.situacao = 'F'
-               and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-               and n.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
              group by f.codigo_familia, g.codigo_grupo, g.nome) x
      where coalesce(x.compra_quantidade, 0) <> 0
         or coalesce(x.compra_peso, 0) <> 0
@@ -127,21 +145,29 @@ movimento as (
       from (select g.codigo_grupo,
                    coalesce(g.nome, 'TITULOS AVULSOS') as nome_grupo,
                    g.codigo_familia,
-                   sum(inf.quantidade_volumes * (t.valor / ns.valor_total)) as venda_quantidade,
-                   sum(inf.quantidade * (t.valor / ns.valor_total)) as venda_peso,
-                   sum(case when ns.nota_saida is null then t.valor
-                            else t.valor * (inf.total_item / ns.valor_total) end) as venda_valor
-              from korva_fin.titulo_receber t
-              left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
-              left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
-              left join korva_nfe.nota_fiscal nfe on nfe.id_nota_fiscal = ns.id_nota_fiscal
+                   sum(inf.quantidade_volumes * t.r) as venda_quantidade,
+                   sum(inf.quantidade * t.r) as venda_peso,
+                   sum(case when t.nota_saida is null then t.valor
+                            else t.valor * (inf.total_item / t.valor_total) end) as venda_valor
+              from (select t.valor,
+                           ns.nota_saida,
+                           ns.valor_total,
+                           ns.id_nota_fiscal,
+                           t.valor / ns.valor_total as r
+                      from korva_fin.titulo_receber t
+                      left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
+                      left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
+                     where t.origem = 'F'
+                       and t.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
+                       and t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
+                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                       and (ns.situacao = 'I' or ns.situacao is null)
+                    -- the share of the title is worked out once per title, not once per item
+                    offset 0) t
+              left join korva_nfe.nota_fiscal nfe on nfe.id_nota_fiscal = t.id_nota_fiscal
               left join korva_nfe.item_nota inf on inf.id_nota_fiscal = nfe.id_nota_fiscal
               left join korva_mat.material m on m.codigo_material = inf.codigo_material
               left join korva_mat.grupo g on g.codigo_familia = m.codigo_familia and g.codigo_grupo = m.codigo_grupo
-             where t.origem = 'F'
-               and t.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
-               and t.codigo_empresa in (select ci.numero from korva.clausula_in ci where ci.chave = 1)
-               and (ns.situacao = 'I' or ns.situacao is null)
              group by g.codigo_familia, g.codigo_grupo, g.nome) x
      where coalesce(x.venda_quantidade, 0) <> 0
         or coalesce(x.venda_peso, 0) <> 0

@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Time to open the four income statement datasets over a scale-1 year (2026, all five companies),
+# with and without the cost-object break, against the scan floor: the time the same server takes,
+# in the same run, to read once every row of the tables the datasets draw from (count(*) of each).
+# Medians of several rounds; the goal is the four datasets within 3x the floor.
+#   bench/datasets/run.sh [HOST [PORT [SUPERUSER]]]
+#   env: KORVA_PGHOST/KORVA_PGPORT/KORVA_PGUSER (defaults: the project cluster), KORVA_BENCH_RUNS (5),
+#        KORVA_BENCH_DB (korva_bench), KORVA_BENCH_PLAN=1 to print the plan of the slowest dataset.
+# The scale-1 database is built once (about a minute) and reused while the schema is unchanged.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+SQLDIR="$ROOT/module/reports/income_statement/sql"
+HOST="${1:-${KORVA_PGHOST:-}}"
+PORT="${2:-${KORVA_PGPORT:-54329}}"
+ADMIN="${3:-${KORVA_PGUSER:-postgres}}"
+if [ -z "$HOST" ]; then
+    if runuser -u postgres -- test -x "$ROOT" 2>/dev/null; then HOST="$ROOT/var/run"
+    else HOST="/var/tmp/korva-$(printf '%s' "$ROOT" | md5sum | cut -c1-12)/run"; fi
+fi
+DB="${KORVA_BENCH_DB:-korva_bench}"
+RUNS="${KORVA_BENCH_RUNS:-5}"
+psql_admin() { psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U "$ADMIN" "$@"; }
+
+stamp="scale1-$(cat "$ROOT"/db/schema/*.sql "$ROOT"/db/generate/demo.s* | md5sum | cut -c1-16)"
+current="$(psql_admin -d postgres -tAc "select shobj_description(oid, 'pg_database') from pg_database where datname = '$DB'")"
+if [ "$current" != "$stamp" ]; then
+    echo "== construindo $DB (escala 1)"
+    psql_admin -d postgres -c "drop database if exists $DB with (force)" -c "create database $DB"
+    for f in "$ROOT"/db/schema/*.sql; do psql_admin -d "$DB" -f "$f" >/dev/null; done
+    KORVA_PGHOST="$HOST" KORVA_PGPORT="$PORT" KORVA_PGUSER="$ADMIN" "$ROOT/db/generate/demo.sh" "$DB" 1
+    psql_admin -d postgres -c "comment on database $DB is '$stamp'"
+fi
+
+TABLES=(korva_mat.material korva_mat.familia korva_mat.grupo korva_mat.almoxarifado korva_mat.estoque
+        korva_ven.produto korva_mat.saldo_estoque korva_mat.custo_material korva_mat.conversao_unidade
+        korva_mat.nota_entrada korva_mat.categoria_nota_entrada korva_mat.item_entrada korva_fin.titulo_pagar
+        korva_fin.custo_titulo_pagar korva_fin.titulo_receber korva_fin.relacionamento_titulo_receber
+        korva_mat.nota_saida korva_nfe.nota_fiscal korva_nfe.item_nota korva_fin.movimento_bancario
+        korva_fin.especie_movimento korva_fin.conta_corrente korva_fin.historico_bancario
+        korva_fin.pagamento_titulo korva_fin.adiantamento_fornecedor korva_mat.fornecedor
+        korva_mat.vencimentos_nota korva_ger.objeto_custo korva_fis.conta_contabil
+        korva_ven.boletim_ocorrencia_dev korva_mat.nota_devolucao korva_mat.nota_devolucao_abatimento
+        korva_fin.cliente korva_fin.especie_titulo korva_fin.especie_cobranca korva_fin.recebimento_fatura
+        korva_fin.recebimento_titulo korva_fin.tipo_baixa korva_fin.instrucao_titulo
+        korva_fin.instrucao_cobranca korva_fin.credito_identificado korva_fin.credito_indefinido
+        korva_fin.pagamento_fatura korva_fin.historico_ocorrencia korva_fin.ocorrencia_pagar)
+
+script="$(mktemp)"; out="$(mktemp)"
+trap 'rm -f "$script" "$out"' EXIT
+{
+    echo "\\set empresas 1,2,3,4,5"
+    echo "\\set data_inicial '''2026-01-01'''"
+    echo "\\set data_final '''2026-12-31'''"
+    echo "\\setenv SQLDIR $SQLDIR"
+    echo "\\o /dev/null"
+    echo "\\ir $ROOT/tests/db/stage.sql"
+    echo "\\set qr_relatorio \`cat \"\$SQLDIR/qr_relatorio.sql\"\`"
+    echo "\\set qr_despesacontabil \`cat \"\$SQLDIR/qr_despesacontabil.sql\"\`"
+    echo "\\set listar_objeto_custo 0"
+    echo "select receitas_vendas, estoque_inicial, compras, estoque_final from ("
+    echo ":qr_relatorio"
+    echo ") r limit 1 \\gset"
+    echo "select coalesce((select valor_total from ("
+    echo ":qr_despesacontabil"
+    echo ") d limit 1), 0) as total_despesas \\gset"
+    echo "\\set lucro_bruto 0"
+    echo "\\set valor_Venda :receitas_vendas"
+    echo "\\timing on"
+    for ((r = 1; r <= RUNS; r++)); do
+        echo "\\echo @relatorio"; echo "\\i $SQLDIR/qr_relatorio.sql"
+        echo "\\set listar_objeto_custo 0"
+        echo "\\echo @despesa_sem_quebra"; echo "\\i $SQLDIR/qr_despesacontabil.sql"
+        echo "\\set listar_objeto_custo 1"
+        echo "\\echo @despesa_com_quebra"; echo "\\i $SQLDIR/qr_despesacontabil.sql"
+        echo "\\echo @lucro_bruto"; echo "\\i $SQLDIR/qr_lucrobrutoatualizado.sql"
+        echo "\\echo @lucro_liquido"; echo "\\i $SQLDIR/qr_lucroliquido.sql"
+        for t in "${TABLES[@]}"; do echo "\\echo @piso"; echo "select count(*) from $t;"; done
+        echo "\\echo @fim_rodada"
+    done
+} >"$script"
+psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U korva -d "$DB" -f "$script" >"$out"
+
+awk -v runs="$RUNS" '
+    /^@fim_rodada/ { piso[++n] = soma; soma = 0; next }
+    /^@/ { item = substr($0, 2); next }
+    /^Time: / { t = $2 + 0; if (item == "piso") soma += t; else { c = ++cnt[item]; v[item, c] = t } }
+    function mediana(arr, k,    i, j, x, a) {
+        for (i = 1; i <= k; i++) a[i] = arr[i]
+        for (i = 2; i <= k; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
+        return (k % 2) ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
+    }
+    END {
+        split("relatorio despesa_sem_quebra despesa_com_quebra lucro_bruto lucro_liquido", itens, " ")
+        printf "medianas de %d rodadas, ano de 2026, empresas 1 a 5 (ms)\n", runs
+        for (i = 1; i <= 5; i++) {
+            delete tmp; for (c = 1; c <= cnt[itens[i]]; c++) tmp[c] = v[itens[i], c]
+            m[itens[i]] = mediana(tmp, cnt[itens[i]])
+            printf "  %-22s %10.1f\n", itens[i], m[itens[i]]
+        }
+        pm = mediana(piso, n)
+        sem = m["relatorio"] + m["despesa_sem_quebra"] + m["lucro_bruto"] + m["lucro_liquido"]
+        com = m["relatorio"] + m["despesa_com_quebra"] + m["lucro_bruto"] + m["lucro_liquido"]
+        printf "  %-22s %10.1f\n", "piso (count de tudo)", pm
+        printf "os quatro, sem quebra   %10.1f ms  = %.2fx o piso\n", sem, sem / pm
+        printf "os quatro, com quebra   %10.1f ms  = %.2fx o piso\n", com, com / pm
+        printf "meta: ate 3x o piso (ideal < 1,5x)\n"
+    }' "$out"
+
+if [ "${KORVA_BENCH_PLAN:-0}" = 1 ]; then
+    echo; echo "plano de qr_relatorio:"
+    { head -n 5 "$script"; echo "\\o"; echo "\\ir $ROOT/tests/db/stage.sql"; echo "explain (analyze, costs off)"; cat "$SQLDIR/qr_relatorio.sql"; echo ";"; } \
+        | sed 's|^\\o /dev/null$||' \
+        | psql -X -q -h "$HOST" -p "$PORT" -U korva -d "$DB" -f - | grep -v '^INSERT\|^DELETE'
+fi
