@@ -1,0 +1,604 @@
+// The income statement report as it comes out in PDF: the statement band, the two lists across
+// pages, the cost-object switch, the print handlers and the batch command's --pdf.
+#include "module/reports/income_statement/dredatasets.h"
+#include "module/reports/income_statement/drereportlayout.h"
+#include "platform/db/connection.h"
+#include "tests/support/testdatabase.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+using namespace module::reports::income_statement;
+namespace report = korva::report;
+
+namespace {
+
+const QString kDre = QStringLiteral(KORVA_DRE_PATH);
+constexpr double kMargem = 6.35;           // mm, all four sides
+constexpr double kColuna = 266.7 / 4;      // statement band columns
+constexpr double kGrupos = 58.0;           // family list: end of the "Grupos" block
+constexpr double kBloco = (266.7 - kGrupos) / 4;
+
+double pt(double mmFromBandLeft) { return (kMargem + mmFromBandLeft) * 72.0 / 25.4; }
+
+// ---- PDF text with positions (pdftotext -bbox) ----------------------------------------------
+
+struct Word {
+    QString text;
+    double x0, y0, x1, y1;
+};
+using Line = QList<Word>;
+struct Page {
+    QList<Line> lines; // top to bottom, words left to right
+
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Line &l : lines) {
+            QStringList w;
+            for (const Word &word : l)
+                w << word.text;
+            out << w.join(u' ');
+        }
+        return out;
+    }
+    int count(const QString &word) const
+    {
+        int n = 0;
+        for (const Line &l : lines)
+            for (const Word &w : l)
+                n += w.text == word;
+        return n;
+    }
+    const Word *find(const QString &word) const
+    {
+        for (const Line &l : lines)
+            for (const Word &w : l)
+                if (w.text == word)
+                    return &w;
+        return nullptr;
+    }
+    bool contains(const QString &phrase) const
+    {
+        for (const QString &t : texts())
+            if (t.contains(phrase))
+                return true;
+        return false;
+    }
+};
+
+QList<Page> readPdf(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression pageRe(QStringLiteral("<page [^>]*>(.*?)</page>"),
+                                           QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression wordRe(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">(.*?)</word>"));
+    QList<Page> pages;
+    for (auto pm = pageRe.globalMatch(html); pm.hasNext();) {
+        QList<Word> words;
+        const QString body = pm.next().captured(1);
+        for (auto wm = wordRe.globalMatch(body); wm.hasNext();) {
+            const auto m = wm.next();
+            QString text = m.captured(5);
+            text.replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+                .replace(QStringLiteral("&quot;"), QStringLiteral("\"")).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+            words.append({text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                          m.captured(4).toDouble()});
+        }
+        // Words of one printed line share their baseline; texts of other sizes on the same line
+        // (never in the places checked here) would start lines of their own.
+        std::stable_sort(words.begin(), words.end(), [](const Word &a, const Word &b) { return a.y1 < b.y1; });
+        Page page;
+        for (const Word &w : words) {
+            if (page.lines.isEmpty() || std::abs(page.lines.last().first().y1 - w.y1) > 0.8)
+                page.lines.append(Line{});
+            page.lines.last().append(w);
+        }
+        for (Line &l : page.lines)
+            std::sort(l.begin(), l.end(), [](const Word &a, const Word &b) { return a.x0 < b.x0; });
+        pages.append(page);
+    }
+    return pages;
+}
+
+bool isAmount(const QString &t)
+{
+    static const QRegularExpression re(QStringLiteral("^-?[\\d.]+(,\\d+)?$"));
+    return re.match(t).hasMatch();
+}
+
+// The statement band's lines, by column: caption -> (amount, sign marker).
+struct StatementLine { QString amount, marker; };
+std::map<std::pair<int, QString>, StatementLine> statementLines(const Page &page)
+{
+    std::map<std::pair<int, QString>, StatementLine> out;
+    for (const Line &line : page.lines) {
+        for (int c = 0; c < 4; ++c) {
+            QStringList caption;
+            StatementLine s;
+            for (const Word &w : line) {
+                if (w.x0 < pt(c * kColuna) || w.x0 >= pt((c + 1) * kColuna))
+                    continue;
+                const double within = w.x0 - pt(c * kColuna);
+                if (within >= pt(60.0) - pt(0) && QRegularExpression(QStringLiteral("^\\(.\\)$")).match(w.text).hasMatch())
+                    s.marker = w.text;
+                else if (within >= pt(39.0) - pt(0) && isAmount(w.text))
+                    s.amount += w.text;
+                else
+                    caption << w.text;
+            }
+            if (!caption.isEmpty())
+                out[{c, caption.join(u' ')}] = s;
+        }
+    }
+    return out;
+}
+
+// The family and group list's cells of one line, by the right edge of their column.
+QMap<QString, QString> familyCells(const Line &line)
+{
+    QMap<QString, double> edges{{"fam", 7.5}, {"grupo", 18.0}};
+    const char *blocks[] = {"ei", "c", "v", "ef"};
+    for (int i = 0; i < 4; ++i) {
+        const double x = kGrupos + i * kBloco;
+        edges[QString::fromLatin1(blocks[i]) + "_q"] = x + 12.8;
+        edges[QString::fromLatin1(blocks[i]) + "_p"] = x + 31.5;
+        edges[QString::fromLatin1(blocks[i]) + "_v"] = x + 51.9;
+    }
+    QMap<QString, QString> cells;
+    for (const Word &w : line) {
+        if (!isAmount(w.text))
+            continue;
+        for (auto it = edges.begin(); it != edges.end(); ++it)
+            if (std::abs(w.x1 - pt(it.value())) < 1.5)
+                cells[it.key()] = w.text;
+    }
+    return cells;
+}
+
+const Line *lineWith(const Page &page, const QString &word)
+{
+    for (const Line &l : page.lines)
+        for (const Word &w : l)
+            if (w.text == word)
+                return &l;
+    return nullptr;
+}
+
+// ---- fixtures -----------------------------------------------------------------------------
+
+// Company 1 with one stock location; the accounts and movement kinds the expense rows use.
+void baseFixture(const tests::TestDatabase &db)
+{
+    db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Empresa Um Ltda'), (2, 'Empresa Dois Ltda')");
+    db.admin("insert into korva_ger.param_balanco_empresa values (1, '1')");
+    db.admin("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) values (1, 1)");
+    db.admin("insert into korva_fin.especie_movimento (codigo_especie_movimento, tipo) values (1, 'C'), (2, 'D')");
+    db.admin("insert into korva_fin.historico_bancario (codigo_historico_bancario, transferencia) values (1, 0)");
+    db.admin("insert into korva_fin.conta_corrente (sequencial_conta_corrente, codigo_empresa) values (1, 1)");
+    db.admin("insert into korva_ger.objeto_custo values (1, 'Administração')");
+}
+
+void movement(const tests::TestDatabase &db, int conta, bool credito, const QVariant &objeto, double valor)
+{
+    db.admin("insert into korva_fin.movimento_bancario (sequencial_conta_corrente, codigo_especie_movimento,"
+             " codigo_historico, codigo_empenho, codigo_objeto_custo, origem, data, valor)"
+             " values (1, ?, 1, ?, ?, 'M', '2026-03-05', ?)",
+             {credito ? 1 : 2, conta, objeto, valor});
+}
+
+// One group in stock (opening and closing 1234,5 units, 10 in the stock unit, worth 20,00), one
+// sale without a note (1.000,00), expenses of 300 and 50 on cost object 1 and a credit of 100
+// without cost object: total -250,00, net profit 750,00, 75 % of sales.
+void smallFixture(const tests::TestDatabase &db)
+{
+    baseFixture(db);
+    db.admin("insert into korva_mat.familia (codigo_familia, nome) values (1, 'Bebidas')");
+    db.admin("insert into korva_mat.grupo values (1, 1, 'Bebidas - lata')");
+    db.admin("insert into korva_mat.material (codigo_material, codigo_familia, codigo_grupo, tipo_material, aplicacao_direta)"
+             " values (1, 1, 1, 'P', 0)");
+    db.admin("insert into korva_mat.estoque values (1, 1)");
+    db.admin("insert into korva_mat.saldo_estoque values (1, 1, 1, '2026-02-15', 1234.5, 10)");
+    db.admin("insert into korva_mat.custo_material values (1, 1, '2026-01-01', 2)");
+    db.admin("insert into korva_fin.titulo_receber (codigo_empresa, origem, data_emissao, valor) values (1, 'F', '2026-03-10', 1000)");
+    db.admin("insert into korva_fis.conta_contabil (conta, descricao) values (101, 'Aluguéis'), (102, 'Energia elétrica'),"
+             " (201, 'Receitas financeiras'), (202, 'Aluguéis recebidos')");
+    movement(db, 101, false, 1, 300);
+    movement(db, 102, false, 1, 50);
+    movement(db, 201, true, QVariant(), 100);
+}
+
+const QDate kInicio(2026, 3, 1), kFim(2026, 3, 31);
+
+// The form's run flow for company 1 in March 2026, then the report into `pdf`.
+void runReport(DreDatasets &datasets, DreReportLayout &layout, bool quebrar, const QString &pdf)
+{
+    QVERIFY(datasets.run({{QStringLiteral("1")}, kInicio, kFim, quebrar}));
+    layout.setDatasets(datasets);
+    layout.setCabecalho({[] { return descricaoEmpresa(1); }, [] { return QStringLiteral("01/03/2026"); },
+                         [] { return QStringLiteral("31/03/2026"); }});
+    layout.ajustarLayout(quebrar);
+    report::Report &r = layout.report();
+    r.setPrintDateTime(QDateTime(QDate(2026, 3, 15), QTime(14, 5)));
+    r.setDevice(report::Device::PDFFile);
+    r.setOutputFileName(pdf);
+    r.setShowPrintDialog(false);
+    QVERIFY(r.print());
+}
+
+int imageCount(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    p.waitForFinished(60000);
+    // Two heading lines, then one line per image.
+    return int(QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size()) - 2;
+}
+
+} // namespace
+
+class tst_DreReportLayout : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QList<Page> m_small;       // small fixture, no cost-object break
+    QList<Page> m_smallQuebra; // small fixture, broken down by cost object
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        smallFixture(db);
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        connection.adopt(db.handle());
+        for (bool quebrar : {false, true}) {
+            DreDatasets datasets;
+            DreReportLayout layout;
+            const QString pdf = m_dir.filePath(quebrar ? "small_c.pdf" : "small.pdf");
+            runReport(datasets, layout, quebrar, pdf);
+            (quebrar ? m_smallQuebra : m_small) = readPdf(pdf);
+        }
+        QCOMPARE(m_small.size(), 1);
+        QCOMPARE(m_smallQuebra.size(), 1);
+    }
+
+    void statement_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("marker");
+        auto row = [](int c, const char *caption, const char *amount, const char *marker) {
+            QTest::newRow(caption) << c << QString::fromUtf8(caption) << QString::fromUtf8(amount) << QString::fromUtf8(marker);
+        };
+        row(0, "Receitas de Vendas", "1.000,00", "(+)");
+        row(0, "Devoluções", "", "(-)"); // null: no returns
+        row(0, "RECEITA LIQUIDA", "1.000,00", "");
+        row(1, "(+) Estoque Inicial", "20,00", "(+)");
+        row(1, "(+) Compras", "0,00", "(+)");
+        row(1, "(-) Devoluções Compras", "", "(-)");
+        row(1, "(-) Estoque Final", "20,00", "(-)");
+        row(1, "CMV", "0,00", "(=)");
+        row(1, "LUCRO BRUTO", "1.000,00", "");
+        row(2, "Descontos Concedidos a Clientes", "0,00", "(-)");
+        row(2, "Juros Cobrados de Clientes", "0,00", "(+)");
+        row(2, "Abatimentos Concedidos", "0,00", "(-)");
+        row(2, "Baixas de Títulos (Pagar)", "0,00", "(+)");
+        row(2, "Ajustes C/C", "0,00", "(+)");
+        row(2, "LUCRO BRUTO ATUALIZADO", "1.000,00", "");
+        row(3, "TOTAL DESPESAS", "-250,00", "");
+        row(3, "(Conforme demonstrativo de despesas)", "", "");
+        row(3, "LUCRO LIQUIDO", "750,00", "");
+        row(3, "% sobre Faturamento", "75,00", "");
+    }
+    void statement()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, caption);
+        QFETCH(QString, amount);
+        QFETCH(QString, marker);
+        const auto lines = statementLines(m_small.at(0));
+        const auto it = lines.find({column, caption});
+        QVERIFY2(it != lines.end(), qPrintable(QStringLiteral("no line \"%1\" in column %2").arg(caption).arg(column + 1)));
+        QCOMPARE(it->second.amount, amount);
+        QCOMPARE(it->second.marker, marker);
+    }
+
+    void pageHeaderAndFooter()
+    {
+        const QStringList texts = m_small.at(0).texts();
+        for (const char *expected : {"Demonstrativo do Resultado do Exercício", "Empresa: ( 01) Empresa Um Ltda",
+                                     "Data Base: 01/03/2026 a 31/03/2026", "Quebrar por Objeto de Custo", "CTB003"})
+            QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY2(texts.contains(QString::fromUtf8("TELMARIS Software korva Emissão: 15/03/2026 14:05 Página: 1")),
+                 qPrintable(texts.filter("TELMARIS").join(u'|')));
+    }
+
+    // Zero measures blank, null measures blank, the closing quantity unformatted, and the
+    // totals in their own formats.
+    void familyList()
+    {
+        const Page &page = m_small.at(0);
+        const Line *grupo = lineWith(page, QStringLiteral("lata"));
+        QVERIFY(grupo);
+        const QMap<QString, QString> expected{{"fam", "1"}, {"grupo", "1"},
+                                              {"ei_q", "1.235"}, {"ei_p", "10,000"}, {"ei_v", "20,00"},
+                                              {"ef_q", "1234,5"}, {"ef_p", "10,000"}, {"ef_v", "20,00"}};
+        QCOMPARE(familyCells(*grupo), expected);
+
+        const Line *avulsos = lineWith(page, QStringLiteral("AVULSOS"));
+        QVERIFY(avulsos);
+        QCOMPARE(familyCells(*avulsos), (QMap<QString, QString>{{"v_v", "1.000,00"}}));
+
+        const Line *total = nullptr;
+        for (const Line &l : page.lines)
+            if (l.first().text == u"TOTAL" && l.size() > 1 && isAmount(l.at(1).text) && l.first().x0 < pt(kGrupos))
+                total = total ? total : &l;
+        QVERIFY(total);
+        const QMap<QString, QString> totals{{"ei_q", "1.235"}, {"ei_p", "10,000"}, {"ei_v", "20,00"},
+                                            {"c_q", "0"}, {"c_p", "0,000"}, {"c_v", "0,00"},
+                                            {"v_q", "0"}, {"v_p", "0,000"}, {"v_v", "1.000,00"},
+                                            {"ef_q", "1.235"}, {"ef_p", "10,000"}, {"ef_v", "20,00"}};
+        QCOMPARE(familyCells(*total), totals);
+    }
+
+    void costObjectColumns_data()
+    {
+        QTest::addColumn<bool>("quebrar");
+        QTest::addColumn<double>("codigoConta");    // right edge of the account code, mm
+        QTest::addColumn<double>("descricaoConta"); // left edge of the account description, mm
+        QTest::newRow("sem quebra") << false << 2.38 + 9.0 << 13.27;
+        QTest::newRow("com quebra") << true << 89.30 + 9.0 << 100.19;
+    }
+    void costObjectColumns()
+    {
+        QFETCH(bool, quebrar);
+        QFETCH(double, codigoConta);
+        QFETCH(double, descricaoConta);
+        const Page &page = (quebrar ? m_smallQuebra : m_small).at(0);
+
+        const Word *heading = page.find(QString::fromUtf8("Contábil"));
+        QVERIFY(heading);
+        const Line *headings = lineWith(page, QString::fromUtf8("Contábil"));
+        const Word *conta = nullptr;
+        for (const Word &w : *headings)
+            conta = w.text == u"Conta" ? &w : conta;
+        QVERIFY(conta);
+        QVERIFY2(std::abs(conta->x0 - pt(descricaoConta)) < 1.0, qPrintable(QString::number(conta->x0)));
+        const Word *codigo = page.find(QStringLiteral("101"));
+        QVERIFY(codigo);
+        QVERIFY2(std::abs(codigo->x1 - pt(codigoConta)) < 1.0, qPrintable(QString::number(codigo->x1)));
+        const Word *descricao = page.find(QStringLiteral("Energia"));
+        QVERIFY(descricao);
+        QVERIFY2(std::abs(descricao->x0 - pt(descricaoConta)) < 1.0, qPrintable(QString::number(descricao->x0)));
+
+        QCOMPARE(headings->size() > 0 && page.contains(QStringLiteral("Objeto de Custo Código Conta Contábil")), quebrar);
+        // The cost object prints on its first line only; its subtotal (-350,00) follows its rows.
+        QCOMPARE(page.count(QString::fromUtf8("Administração")), quebrar ? 1 : 0);
+        QCOMPARE(page.count(QStringLiteral("SEM")), quebrar ? 1 : 0);
+        QCOMPARE(page.count(QStringLiteral("-350,00")), quebrar ? 1 : 0);
+        // The header's check box follows the choice: drawn ticked or not, it has no text; the
+        // label beside it is always there.
+        QVERIFY(page.contains(QStringLiteral("Quebrar por Objeto de Custo")));
+    }
+
+    // The expense list's outer footer decides the subtotals' sums and rules once per generation,
+    // after the last subtotal: what it decides shows in the next generation of the same report.
+    void subtotalsFollowThePreviousGeneration_data()
+    {
+        QTest::addColumn<bool>("lastCostObjectHasTwoRows");
+        QTest::newRow("last cost object with one row") << false;
+        QTest::newRow("last cost object with two rows") << true;
+    }
+    void subtotalsFollowThePreviousGeneration()
+    {
+        QFETCH(bool, lastCostObjectHasTwoRows);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        smallFixture(db);
+        if (lastCostObjectHasTwoRows)
+            movement(db, 202, true, QVariant(), 100); // the rows without cost object come last
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        connection.adopt(db.handle());
+        DreDatasets datasets;
+        DreReportLayout layout;
+
+        auto footerHeight = [&layout] {
+            for (int i = 0; i < layout.report().document()->pageCount(); ++i)
+                for (const report::BandPlacement &b : layout.report().document()->page(i).bands())
+                    if (b.name == u"ppGroupFooterBand1")
+                        return report::dotsToMm(b.height);
+            return -1.0;
+        };
+        const double altura = lastCostObjectHasTwoRows ? 5.027 : 1.676;
+
+        const QString first = m_dir.filePath("first.pdf");
+        runReport(datasets, layout, true, first);
+        QCOMPARE(readPdf(first).at(0).count(QStringLiteral("-350,00")), 1);
+        QVERIFY2(std::abs(footerHeight() - altura) < 0.01, qPrintable(QString::number(footerHeight())));
+
+        const QString second = m_dir.filePath("second.pdf");
+        runReport(datasets, layout, true, second);
+        QCOMPARE(readPdf(second).at(0).count(QStringLiteral("-350,00")), lastCostObjectHasTwoRows ? 1 : 0);
+        QVERIFY(std::abs(footerHeight() - altura) < 0.01);
+    }
+
+    // Seventy groups and fifty accounts: both lists run over several pages.
+    void listsAcrossPages()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        baseFixture(db);
+        db.admin("insert into korva_mat.familia (codigo_familia, nome) select f, 'Familia ' || f from generate_series(1, 7) f");
+        db.admin("insert into korva_mat.grupo select f, g, 'Grupo' || (f * 100 + g) from generate_series(1, 7) f, generate_series(1, 10) g");
+        db.admin("insert into korva_mat.material (codigo_material, codigo_familia, codigo_grupo, tipo_material, aplicacao_direta)"
+                 " select f * 100 + g, f, g, 'P', 0 from generate_series(1, 7) f, generate_series(1, 10) g");
+        db.admin("insert into korva_mat.estoque select 1, codigo_material from korva_mat.material");
+        db.admin("insert into korva_mat.saldo_estoque select 1, 1, codigo_material, '2026-02-01', codigo_material, codigo_material"
+                 "  from korva_mat.material");
+        db.admin("insert into korva_mat.custo_material select 1, codigo_material, '2026-01-01', 1 from korva_mat.material");
+        db.admin("insert into korva_fin.titulo_receber (codigo_empresa, origem, data_emissao, valor) values (1, 'F', '2026-03-10', 500)");
+        db.admin("insert into korva_fis.conta_contabil (conta, descricao) select c, 'Conta' || c from generate_series(1001, 1050) c");
+        db.admin("insert into korva_fin.movimento_bancario (sequencial_conta_corrente, codigo_especie_movimento, codigo_historico,"
+                 " codigo_empenho, origem, data, valor) select 1, 2, 1, c, 'M', '2026-03-05', c - 1000 from generate_series(1001, 1050) c");
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        connection.adopt(db.handle());
+        DreDatasets datasets;
+        DreReportLayout layout;
+        const QString pdf = m_dir.filePath("long.pdf");
+        runReport(datasets, layout, false, pdf);
+        const QList<Page> pages = readPdf(pdf);
+        QVERIFY2(pages.size() >= 4, qPrintable(QString::number(pages.size())));
+
+        // Where each list's rows and its TOTAL line fall.
+        int firstGroupPage = -1, lastGroupPage = -1, firstAccountPage = -1, lastAccountPage = -1;
+        QList<int> totalPages;
+        QMap<QString, int> seen;
+        for (int p = 0; p < pages.size(); ++p) {
+            const Page &page = pages.at(p);
+            for (const Line &l : page.lines) {
+                for (const Word &w : l) {
+                    static const QRegularExpression grupo(QStringLiteral("^Grupo\\d+$")), conta(QStringLiteral("^Conta\\d+$"));
+                    if (grupo.match(w.text).hasMatch()) {
+                        ++seen[w.text];
+                        firstGroupPage = firstGroupPage < 0 ? p : firstGroupPage;
+                        lastGroupPage = p;
+                        // Stock only: the purchase and sales blocks stay blank.
+                        const QMap<QString, QString> cells = familyCells(l);
+                        for (const QString &k : cells.keys())
+                            QVERIFY2(!k.startsWith(u"c_") && !k.startsWith(u"v_"), qPrintable(w.text + u' ' + k));
+                    } else if (conta.match(w.text).hasMatch()) {
+                        ++seen[w.text];
+                        firstAccountPage = firstAccountPage < 0 ? p : firstAccountPage;
+                        lastAccountPage = p;
+                    }
+                }
+                if (l.first().text == u"TOTAL" && l.size() > 1 && isAmount(l.at(1).text))
+                    totalPages << p;
+            }
+            QVERIFY2(page.contains(QStringLiteral("TELMARIS Software korva")), qPrintable(QString::number(p)));
+            QVERIFY2(page.contains(QString::fromUtf8("Página: %1").arg(p + 1)), qPrintable(QString::number(p)));
+            QVERIFY(page.contains(QString::fromUtf8("Demonstrativo do Resultado do Exercício")));
+        }
+        QCOMPARE(seen.size(), 120);
+        for (auto it = seen.begin(); it != seen.end(); ++it)
+            QVERIFY2(it.value() == 1, qPrintable(it.key()));
+        QVERIFY(lastGroupPage > firstGroupPage);
+        QVERIFY(lastAccountPage > firstAccountPage);
+        QCOMPARE(totalPages.size(), 2);
+        QVERIFY(totalPages.first() >= lastGroupPage && totalPages.first() <= firstAccountPage);
+        QCOMPARE(totalPages.last(), lastAccountPage);
+
+        // Each list's heading on every page it covers, and on no other.
+        for (int p = 0; p < pages.size(); ++p) {
+            const Page &page = pages.at(p);
+            const bool family = p >= firstGroupPage && p <= totalPages.first();
+            QCOMPARE(page.contains(QStringLiteral("DEMONSTRATIVO POR FAMILIA E GRUPO")), family);
+            QCOMPARE(page.contains(QStringLiteral("Fam Grupo Qtd Peso Valor")), family);
+            const bool expenses = p >= firstAccountPage && p <= lastAccountPage;
+            QCOMPARE(page.contains(QStringLiteral("DEMONSTRATIVO DE DESPESAS")), expenses);
+            QCOMPARE(page.contains(QString::fromUtf8("Código Conta Contábil Créditos Débitos Sado Proporção (%)")), expenses);
+        }
+        // The statement prints once, on the first page.
+        int statements = 0;
+        for (const Page &page : pages)
+            statements += page.count(QStringLiteral("LIQUIDA"));
+        QCOMPARE(statements, 1);
+    }
+
+    // The logo is read once per layout: a change of logo reaches a new layout only, and a
+    // failure to read it leaves the area empty without stopping the report.
+    void logoOncePerLayout()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        smallFixture(db);
+        QImage logo(40, 16, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        logo.save(&buffer, "PNG");
+        db.admin("update korva_fis.empresa set logotipo = ? where codigo_empresa = 1", {png});
+        tests::TestDatabase::run(db.host(), "select korva.pkg_korva_set_empresa(1)");
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        connection.adopt(db.handle());
+        DreDatasets datasets;
+
+        DreReportLayout layout;
+        const QString pdf = m_dir.filePath("logo.pdf");
+        runReport(datasets, layout, false, pdf);
+        QCOMPARE(imageCount(pdf), 1);
+        QVERIFY(layout.logotipoCarregado());
+
+        db.admin("update korva_fis.empresa set logotipo = null");
+        runReport(datasets, layout, false, pdf);
+        QCOMPARE(imageCount(pdf), 1);
+        DreReportLayout other;
+        runReport(datasets, other, false, pdf);
+        QCOMPARE(imageCount(pdf), 0);
+
+        db.admin("update korva_fis.empresa set logotipo = ?", {png});
+        db.admin("revoke select on korva_fis.empresa from korva_user");
+        DreReportLayout denied;
+        denied.setCabecalho({[] { return QStringLiteral("Empresa"); }, {}, {}});
+        QVERIFY(datasets.run({{QStringLiteral("1")}, kInicio, kFim, false}));
+        denied.setDatasets(datasets);
+        denied.report().setDevice(report::Device::PDFFile);
+        denied.report().setOutputFileName(pdf);
+        QVERIFY(denied.report().print());
+        QCOMPARE(imageCount(pdf), 0);
+        QVERIFY(readPdf(pdf).at(0).contains(QStringLiteral("Empresa: Empresa")));
+    }
+
+    void batchPdf()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        smallFixture(db);
+        auto dre = [&db](const QStringList &args) {
+            QProcess p;
+            p.start(kDre, QStringList{"--db", db.conninfo(), "--from", "01/03/2026", "--to", "31/03/2026"} + args);
+            p.waitForFinished(120000);
+            return std::make_pair(p.exitCode(), QString::fromUtf8(p.readAllStandardError()));
+        };
+        const QString pdf = m_dir.filePath("dre.pdf");
+        const auto ok = dre({"--companies", "1,2", "--cost-objects", "--pdf", pdf});
+        QVERIFY2(ok.first == 0, qPrintable(ok.second));
+        const QList<Page> pages = readPdf(pdf);
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages.at(0).contains(QStringLiteral("Empresa: ( 01) Empresa Um Ltda")));
+        QVERIFY(pages.at(0).contains(QStringLiteral("Data Base: 01/03/2026 a 31/03/2026")));
+        QVERIFY(pages.at(0).contains(QStringLiteral("Objeto de Custo")));
+        QVERIFY(pages.at(0).contains(QStringLiteral("LUCRO LIQUIDO 750,00")));
+        QVERIFY(QRegularExpression(QString::fromUtf8("Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))
+                    .match(pages.at(0).texts().join(u'\n')).hasMatch());
+
+        const QString none = m_dir.filePath("none.pdf");
+        const auto noData = dre({"--companies", "2", "--pdf", none});
+        QCOMPARE(noData.first, 3);
+        QVERIFY(!QFile::exists(none));
+
+        const auto unwritable = dre({"--companies", "1", "--pdf", m_dir.filePath("missing/folder/dre.pdf")});
+        QCOMPARE(unwritable.first, 1);
+        QVERIFY2(unwritable.second.contains(QString::fromUtf8("Não foi possível gravar")), qPrintable(unwritable.second));
+    }
+};
+
+QTEST_MAIN(tst_DreReportLayout)
+#include "tst_drereportlayout.moc"
