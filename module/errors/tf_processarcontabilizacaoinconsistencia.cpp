@@ -107,7 +107,11 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     guarded(this, [this] { FormCreate(this); });
 }
 
-TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia() = default;
+TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsistencia()
+{
+    // Hiding the children on the way out resizes the header; this part of the window is gone by then.
+    cxGrid1DBTableView1->horizontalHeader()->disconnect(this);
+}
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *)
 {

@@ -1,0 +1,301 @@
+#include "module/errors/querycolumnsmodel.h"
+#include "module/errors/tf_erro.h"
+#include "module/errors/tf_processarcontabilizacaoinconsistencia.h"
+#include "platform/app/moduleapplication.h"
+#include "platform/db/connection.h"
+#include "platform/db/databaseerror.h"
+#include "platform/report/report.h"
+#include "tests/module/errors/modalwatch.h"
+#include "tests/support/testdatabase.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace module::errors;
+using platform::app::ModuleApplication;
+
+namespace {
+
+// A description longer than the grid's 250 characters: numbered words, so that the printed
+// text can be checked for every one of them, in order.
+QString descricaoLonga()
+{
+    QStringList words;
+    for (int i = 1; i <= 45; ++i)
+        words << QStringLiteral("termo%1").arg(i, 3, 10, QChar(u'0'));
+    return words.join(u' ');
+}
+
+QString pdfText(const QString &file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<pdftotext failed: %1>").arg(QString::fromUtf8(process.readAllStandardError()));
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_Inconsistencias : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<tests::TestDatabase> m_db;
+    std::unique_ptr<platform::db::Connection> m_connection;
+    QTemporaryDir m_dir;
+
+    void publica(int empresa, const QString &data, const QString &chave, const QString &especie,
+                 const QString &documento, const QString &descricao)
+    {
+        tests::TestDatabase::run(m_db->host(),
+            "insert into korva_fis.inconsistencia_contabilizacao"
+            " (codigo_empresa, data, chave, especie, documento, descricao_erro)"
+            " values (?, ?::timestamp, ?::numeric, ?, ?, ?)",
+            {empresa, data, chave, especie, documento, descricao});
+    }
+    void empresaAtual(int codigo)
+    {
+        tests::TestDatabase::run(m_db->host(), "select korva.pkg_korva_set_empresa(?)", {codigo});
+    }
+    QString hoje()
+    {
+        return tests::TestDatabase::run(m_db->host(), "select to_char(localtimestamp, 'DD/MM/YYYY')").value(0).toString();
+    }
+    void publicaTres()
+    {
+        publica(12, QStringLiteral("2026-03-02 14:30:00"), QStringLiteral("4711"), QStringLiteral("NF-e"),
+                QStringLiteral("000123"), descricaoLonga());
+        publica(3, QStringLiteral("2026-03-01"), QStringLiteral("88"), QStringLiteral("Duplicata"),
+                QStringLiteral("DP-77"), QStringLiteral("Conta contábil 3.1.1 não encontrada"));
+        publica(3, QStringLiteral("2026-03-01"), QStringLiteral("89"), QStringLiteral("Cheque"),
+                QStringLiteral("CH-5"), QStringLiteral("Centro de custo inativo"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QVERIFY(m_dir.isValid());
+        // The print dialog's file goes to the documents folder of this home, not the user's.
+        qputenv("HOME", QFile::encodeName(m_dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral(".config"))));
+        m_db = std::make_unique<tests::TestDatabase>();
+        REQUIRE_DATABASE(*m_db);
+        m_connection = std::make_unique<platform::db::Connection>(QStringLiteral("Data_Base"));
+        m_connection->adopt(m_db->handle());
+        m_db->admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values"
+                    " (1, 'Comercio Alfa Ltda'), (2, 'Beta Transportes')");
+        F_Erro = ModuleApplication::instance().own(new TF_Erro);
+        installAsFailureHandler(F_Erro);
+    }
+    void cleanupTestCase()
+    {
+        ModuleApplication::shutdown();
+        m_connection.reset();
+        m_db.reset();
+    }
+    void init()
+    {
+        m_db->admin("delete from korva_fis.inconsistencia_contabilizacao_sessao");
+        empresaAtual(1);
+    }
+
+    void grid()
+    {
+        publicaTres();
+        TF_ProcessarContabilizacaoInconsistencia listing;
+        QCOMPARE(listing.windowTitle(), QStringLiteral("Inconsistências Contábeis"));
+        QCOMPARE(listing.B_Imprime->text(), QStringLiteral("&Imprime"));
+        QCOMPARE(listing.B_Imprime->toolTip(), QStringLiteral("Imprimir o relatório"));
+
+        const QueryColumnsModel *model = listing.DS_Inconsistencia;
+        QCOMPARE(model->rowCount(), 3);
+        QStringList headings;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            headings << model->headerData(column, Qt::Horizontal).toString();
+            QCOMPARE(model->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>(),
+                     Qt::Alignment(Qt::AlignCenter));
+        }
+        QCOMPARE(headings, (QStringList{"Empresa", "Data", "Chave", "Espécie", "Documento", "Descrição"}));
+        const int widths[] = {76, 74, 69, 126, 146};
+        for (int column = 0; column < 5; ++column)
+            QCOMPARE(listing.cxGrid1DBTableView1->columnWidth(column), widths[column]);
+
+        auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+        // By date, then by kind.
+        QCOMPARE(cell(0, 3), QStringLiteral("Cheque"));
+        QCOMPARE(cell(1, 3), QStringLiteral("Duplicata"));
+        QCOMPARE(cell(2, 3), QStringLiteral("NF-e"));
+        QCOMPARE(cell(0, 0), QStringLiteral("3"));
+        QCOMPARE(cell(0, 1), QStringLiteral("01/03/2026"));
+        QCOMPARE(cell(2, 1), QStringLiteral("02/03/2026 14:30:00"));
+        QCOMPARE(cell(2, 2), QStringLiteral("4711"));
+        QCOMPARE(cell(2, 4), QStringLiteral("000123"));
+        QCOMPARE(cell(2, 5), descricaoLonga().left(250));
+        QCOMPARE(cell(1, 5), QStringLiteral("Conta contábil 3.1.1 não encontrada"));
+        QCOMPARE(listing.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total:3"));
+    }
+
+    void footerCount_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("footer");
+        QTest::newRow("none") << 0 << "Total:0";
+        QTest::newRow("thousands grouped") << 1234 << "Total:1.234";
+    }
+    void footerCount()
+    {
+        QFETCH(int, rows);
+        QFETCH(QString, footer);
+        tests::TestDatabase::run(m_db->host(),
+            "insert into korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, especie, descricao_erro)"
+            " select 1, date '2026-01-01' + g, 'NF-e', 'linha ' || g from generate_series(1, ?) g", {rows});
+        TF_ProcessarContabilizacaoInconsistencia listing;
+        QCOMPARE(listing.cxGrid1DBTableView1Footer->text(), footer);
+        // Reopening follows the server.
+        tests::TestDatabase::run(m_db->host(), "delete from korva_fis.inconsistencia_contabilizacao");
+        listing.reabreInconsistencias();
+        QCOMPARE(listing.DS_Inconsistencia->rowCount(), 0);
+        QCOMPARE(listing.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total:0"));
+    }
+
+    void printedReport_data()
+    {
+        QTest::addColumn<int>("empresa");
+        QTest::addColumn<QString>("nome");
+        QTest::newRow("current company") << 1 << "COMERCIO ALFA LTDA";
+        QTest::newRow("no current company") << 0 << "<Todas>";
+    }
+    void printedReport()
+    {
+        QFETCH(int, empresa);
+        QFETCH(QString, nome);
+        publicaTres();
+        empresaAtual(empresa);
+        TF_ProcessarContabilizacaoInconsistencia listing;
+        const QString periodo = hoje() + QStringLiteral(" a ") + hoje();
+        QCOMPARE(listing.sEmpresaContabil, nome);
+        QCOMPARE(listing.sPeriodoContabil, periodo);
+
+        // The header texts were taken at creation: a later change of company does not reach them.
+        empresaAtual(2);
+        const QString file = m_dir.filePath(QStringLiteral("listagem-%1.pdf").arg(empresa));
+        listing.Relatorio.setDevice(korva::report::Device::PDFFile);
+        listing.Relatorio.setOutputFileName(file);
+        listing.Relatorio.setShowPrintDialog(false);
+        QVERIFY(listing.Relatorio.print());
+        const QString text = pdfText(file);
+        if (qEnvironmentVariableIsSet("KORVA_DUMP_PDF"))
+            qDebug().noquote() << text;
+
+        QVERIFY2(text.contains(QStringLiteral("Relação Inconsistências Contabilização")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Empresa:\\s+") + QRegularExpression::escape(nome))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Período:\\s+") + QRegularExpression::escape(periodo))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Empresa\\s+Data\\s+Chave\\s+Espécie\\s+Documento\\s+Descrição"))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("3\\s+01/03/2026\\s+89\\s+Cheque\\s+CH-5\\s+Centro de custo inativo"))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("3\\s+01/03/2026\\s+88\\s+Duplicata\\s+DP-77\\s+Conta contábil 3.1.1 não encontrada"))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("12\\s+02/03/2026( 14:30:00)?\\s+4711\\s+NF-e\\s+000123\\s+termo001"))),
+                 qPrintable(text));
+        // The whole description, past the grid's 250 characters, wrapped over several lines.
+        qsizetype at = 0;
+        for (const QString &word : descricaoLonga().split(u' ')) {
+            const qsizetype next = text.indexOf(word, at);
+            QVERIFY2(next >= 0, qPrintable(word + QStringLiteral(" missing or out of order\n") + text));
+            at = next;
+        }
+        const qsizetype linhas = text.split(u'\n').filter(QStringLiteral("termo")).size();
+        QVERIFY2(linhas >= 4, qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Korva - Sistemas Corporativos - RB")), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Emissão:\\s+\\d\\d/\\d\\d/\\d{4}\\s+Pag\\.:\\s+1"))),
+                 qPrintable(text));
+    }
+
+    void printButtonGoesThroughThePrintDialog()
+    {
+        publicaTres();
+        TF_ProcessarContabilizacaoInconsistencia listing;
+        listing.show();
+        const QString file = korva::report::Report::defaultPrintFileName();
+        QVERIFY2(file.startsWith(m_dir.path()), qPrintable(file));
+        QFile::remove(file);
+
+        // Cancelled: nothing printed.
+        {
+            tests::ModalWatch cancel([](QWidget *window) { QVERIFY(qobject_cast<QPrintDialog *>(window)); });
+            QTest::mouseClick(listing.B_Imprime, Qt::LeftButton);
+            QCOMPARE(cancel.seen().size(), 1);
+        }
+        QVERIFY(!QFileInfo::exists(file));
+
+        QStringList seen;
+        {
+            tests::ModalWatch accept([](QWidget *window) {
+                if (auto *dialog = qobject_cast<QPrintDialog *>(window))
+                    dialog->accept();
+            });
+            QTest::mouseClick(listing.B_Imprime, Qt::LeftButton);
+            seen = accept.seen();
+        }
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        const QString text = pdfText(file);
+        QVERIFY2(text.contains(QStringLiteral("Relação Inconsistências Contabilização")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("COMERCIO ALFA LTDA")), qPrintable(text));
+    }
+
+    void creationHandlerFailureGoesToTheHandler()
+    {
+        m_db->admin("revoke execute on function korva.pkg_korva_get_empresa() from public, korva_user");
+        const auto restore = qScopeGuard([this] {
+            m_db->admin("grant execute on function korva.pkg_korva_get_empresa() to public, korva_user");
+        });
+        QString memo;
+        std::unique_ptr<TF_ProcessarContabilizacaoInconsistencia> listing;
+        {
+            tests::ModalWatch watch([&](QWidget *window) {
+                if (window == F_Erro.data())
+                    memo = F_Erro->Memo1Text();
+            });
+            listing = std::make_unique<TF_ProcessarContabilizacaoInconsistencia>();
+            QCOMPARE(watch.seen(), QStringList{QStringLiteral("F_Erro")});
+        }
+        QVERIFY2(memo.startsWith(QStringLiteral("Permissão negada")), qPrintable(memo));
+        QVERIFY(listing->sEmpresaContabil.isEmpty());
+        QVERIFY(listing->sPeriodoContabil.isEmpty());
+        QVERIFY(listing->Q_Inconsistencia.isOpen());
+    }
+
+    void queryFailureFailsTheCreation()
+    {
+        m_db->admin("revoke select on korva_fis.inconsistencia_contabilizacao from korva_user");
+        const auto restore = qScopeGuard([this] {
+            m_db->admin("grant select on korva_fis.inconsistencia_contabilizacao to korva_user");
+        });
+        tests::ModalWatch watch;
+        QVERIFY_THROWS_EXCEPTION(platform::db::DatabaseError, TF_ProcessarContabilizacaoInconsistencia());
+        QCOMPARE(watch.seen(), QStringList());
+    }
+};
+
+QTEST_MAIN(tst_Inconsistencias)
+#include "tst_inconsistencias.moc"
