@@ -104,11 +104,18 @@ awk -v runs="$RUNS" '
         printf "os quatro, sem quebra   %10.1f ms  = %.2fx o piso\n", sem, sem / pm
         printf "os quatro, com quebra   %10.1f ms  = %.2fx o piso\n", com, com / pm
         printf "meta: ate 3x o piso (ideal < 1,5x)\n"
-    }' "$out"
+        lento = "relatorio"; for (i = 1; i <= 5; i++) if (m[itens[i]] > m[lento]) lento = itens[i]
+        print lento > "/dev/stderr"
+    }' "$out" 2>"$out.lento"
+slowest="$(cat "$out.lento")"; rm -f "$out.lento"
 
 if [ "${KORVA_BENCH_PLAN:-0}" = 1 ]; then
-    echo; echo "plano de qr_relatorio:"
-    { head -n 5 "$script"; echo "\\o"; echo "\\ir $ROOT/tests/db/stage.sql"; echo "explain (analyze, costs off)"; cat "$SQLDIR/qr_relatorio.sql"; echo ";"; } \
+    case "$slowest" in
+        relatorio) file=qr_relatorio.sql ;; lucro_bruto) file=qr_lucrobrutoatualizado.sql ;;
+        lucro_liquido) file=qr_lucroliquido.sql ;; *) file=qr_despesacontabil.sql ;;
+    esac
+    echo; echo "plano do mais lento ($file):"
+    { sed -n '1,/^\\set valor_Venda/p' "$script"; echo "\\o"; echo "explain (analyze, costs off)"; cat "$SQLDIR/$file"; echo ";"; } \
         | sed 's|^\\o /dev/null$||' \
         | psql -X -q -h "$HOST" -p "$PORT" -U korva -d "$DB" -f - | grep -v '^INSERT\|^DELETE'
 fi
