@@ -1,0 +1,160 @@
+// The income statement report on a large database: time to the first page (as the preview
+// shows it), time to the whole PDF, pages, file size and peak memory. Prints figures only.
+//
+//     bench_income_statement [CONNINFO] [RUNS]
+//
+// CONNINFO defaults to $KORVA_BENCH_DB; the period is the year 2026, companies 1 to 5.
+#include "module/reports/income_statement/dredatasets.h"
+#include "module/reports/income_statement/drereportlayout.h"
+#include "platform/db/connection.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace module::reports::income_statement;
+namespace report = korva::report;
+
+namespace {
+
+// Stands where the preview window does: notes when page 1 is complete (page 2 begun).
+class FirstPageClock : public report::ScreenTarget
+{
+public:
+    QElapsedTimer timer;
+    double firstPageMs = -1;
+    void generationStarted() override { firstPageMs = -1; timer.start(); }
+    void pageGenerated(int page) override
+    {
+        if (page == 2 && firstPageMs < 0)
+            firstPageMs = timer.nsecsElapsed() / 1e6;
+    }
+    void setDocument(std::shared_ptr<const report::Document>) override
+    {
+        if (firstPageMs < 0)
+            firstPageMs = timer.nsecsElapsed() / 1e6;
+    }
+    void reportDestroyed() override {}
+};
+
+QString peakMemory()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return QString::fromLatin1(line.mid(6).simplified());
+    return QStringLiteral("?");
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QStringList args = app.arguments();
+    const QString conninfo = args.size() > 1 ? args.at(1) : qEnvironmentVariable("KORVA_BENCH_DB");
+    const int runs = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 3;
+    if (conninfo.isEmpty()) {
+        std::fprintf(stderr, "uso: bench_income_statement CONNINFO [EXECUCOES] (ou KORVA_BENCH_DB)\n");
+        return 2;
+    }
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
+    const QMap<QString, QString> info = platform::db::parseConnInfo(conninfo);
+    for (auto it = info.begin(); it != info.end(); ++it) {
+        if (it.key() == u"host") db.setHostName(it.value());
+        else if (it.key() == u"port") db.setPort(it.value().toInt());
+        else if (it.key() == u"dbname") db.setDatabaseName(it.value());
+        else if (it.key() == u"user") db.setUserName(it.value());
+    }
+    if (!db.open()) {
+        std::fprintf(stderr, "sem conexão: %s\n", qPrintable(db.lastError().text()));
+        return 1;
+    }
+    QSqlQuery(db).exec(QStringLiteral("select korva.set_nls_parameters()"));
+
+    try {
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        connection.adopt(db.driver());
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("demonstrativo.pdf"));
+        const DreParametros p{{"1", "2", "3", "4", "5"}, QDate(2026, 1, 1), QDate(2026, 12, 31), false};
+
+        std::vector<double> queries, firstPage, firstPageTotal, wholePdf;
+        int pages = 0, rows = 0, expenseRows = 0;
+        qint64 bytes = 0;
+        for (int i = 0; i < runs; ++i) {
+            // One report run as the form makes it: datasets, layout, then the output.
+            QElapsedTimer t;
+            t.start();
+            DreDatasets datasets;
+            if (!datasets.run(p)) {
+                std::fprintf(stderr, "sem dados para o período\n");
+                return 3;
+            }
+            const double queryMs = t.nsecsElapsed() / 1e6;
+            rows = datasets.Qr_Relatorio.rowCount();
+            expenseRows = datasets.Qr_DespesaContabil.rowCount();
+
+            DreReportLayout layout;
+            layout.setDatasets(datasets);
+            layout.setCabecalho({[] { return QStringLiteral("( 01) Empresa"); }, [] { return QStringLiteral("01/01/2026"); },
+                                 [] { return QStringLiteral("31/12/2026"); }});
+            layout.ajustarLayout(p.quebrarObjetoCusto);
+            report::Report &r = layout.report();
+
+            FirstPageClock clock;
+            r.setScreen(&clock);
+            r.setDevice(report::Device::Screen);
+            r.print();
+            r.setScreen(nullptr);
+
+            QElapsedTimer w;
+            w.start();
+            r.setDevice(report::Device::PDFFile);
+            r.setOutputFileName(pdf);
+            r.setShowPrintDialog(false);
+            r.print();
+            const double pdfMs = w.nsecsElapsed() / 1e6;
+
+            queries.push_back(queryMs);
+            firstPage.push_back(clock.firstPageMs);
+            firstPageTotal.push_back(queryMs + clock.firstPageMs);
+            wholePdf.push_back(pdfMs);
+            pages = r.document()->pageCount();
+            bytes = QFileInfo(pdf).size();
+            std::printf("execução %d: consultas %.0f ms, primeira página %.0f ms (%.0f ms com as consultas), "
+                        "PDF inteiro %.0f ms (%.0f ms com as consultas)\n",
+                        i + 1, queryMs, clock.firstPageMs, queryMs + clock.firstPageMs, pdfMs, queryMs + pdfMs);
+        }
+        std::printf("empresas 1..5, 01/01/2026 a 31/12/2026: %d grupos, %d linhas de despesa\n", rows, expenseRows);
+        std::printf("medianas de %d execuções: consultas %.0f ms; primeira página %.0f ms (%.0f ms com as consultas); "
+                    "PDF inteiro %.0f ms (%.0f ms com as consultas)\n",
+                    runs, median(queries), median(firstPage), median(firstPageTotal), median(wholePdf),
+                    median(queries) + median(wholePdf));
+        std::printf("%d páginas, %lld bytes, pico de memória (VmHWM) %s\n", pages, bytes, qPrintable(peakMemory()));
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
