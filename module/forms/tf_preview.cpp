@@ -45,11 +45,11 @@ int pageNumberFromValue(long double value)
 std::optional<ZoomChoice> zoomChoiceFor(const QString &text)
 {
     using Mode = ZoomChoice::Mode;
-    if (text == QLatin1String("Largura da Página"))
+    if (text == QStringLiteral("Largura da Página"))
         return ZoomChoice{Mode::PageWidth, 100};
-    if (text == QLatin1String("Página Inteira"))
+    if (text == QStringLiteral("Página Inteira"))
         return ZoomChoice{Mode::WholePage, 100};
-    if (text == QLatin1String("Tamanho Normal"))
+    if (text == QStringLiteral("Tamanho Normal"))
         return ZoomChoice{Mode::Percentage, 100};
     for (const int percent : {10, 25, 50, 75, 100, 150})
         if (text == QString::number(percent) + u'%')

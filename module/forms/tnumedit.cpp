@@ -273,6 +273,15 @@ void TNumEdit::focusOutEvent(QFocusEvent *e)
     selectAll();
 }
 
+void TNumEdit::hideEvent(QHideEvent *e)
+{
+    // A window closed with the focus in the box shows it again as a fresh entry; minimising
+    // (a spontaneous hide) leaves the box entered.
+    if (!e->spontaneous())
+        m_entered = false;
+    QLineEdit::hideEvent(e);
+}
+
 void TNumEdit::mousePressEvent(QMouseEvent *e)
 {
     // The toolkit hands the focus over before the press arrives; the entry remembered whether it

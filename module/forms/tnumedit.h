@@ -63,6 +63,7 @@ protected:
     void focusOutEvent(QFocusEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     numedit::EditState editState() const;

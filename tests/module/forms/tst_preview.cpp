@@ -1,0 +1,286 @@
+#include "module/forms/tf_preview.h"
+#include "module/forms/tnumedit.h"
+#include "platform/app/moduleapplication.h"
+#include "platform/report/pageviewer.h"
+#include "testreports.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace module::forms;
+using forms_test::LinesReport;
+using korva::report::PageViewer;
+
+namespace {
+
+// Runs `body` inside the preview's modal loop once the window is active, then closes it.
+bool runPreview(TF_Preview &preview, korva::report::Report &report, const std::function<void()> &body)
+{
+    bool active = false;
+    QTimer::singleShot(0, &preview, [&] {
+        active = QTest::qWaitForWindowActive(&preview);
+        if (active)
+            body();
+        preview.close();
+    });
+    preview.Execute(report);
+    return active;
+}
+
+} // namespace
+
+class TestPreview : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void pageNumbers_data();
+    void pageNumbers();
+    void generatesOncePerExecute();
+    void typedPageAndEnter();
+    void typedPageAndTab();
+    void ctrlHomeEndChangePagesOthersScroll();
+    void pageDownAndUpCrossPages();
+    void pageButtonsUpdateTheBox();
+    void badPageNumberReachesTheFailureHandler();
+    void zoomEntries();
+    void escCloses();
+};
+
+void TestPreview::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+void TestPreview::pageNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("page");
+    QTest::newRow("whole") << "3" << true << 3;
+    QTest::newRow("largest int") << "2147483647" << true << 2147483647;
+    QTest::newRow("beyond int") << "2147483648" << false << 0;
+    QTest::newRow("fraction") << "3,5" << false << 0;
+}
+
+void TestPreview::pageNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, page);
+    const long double value = numedit::StrToValue(text, QLocale());
+    if (valid) {
+        QCOMPARE(pageNumberFromValue(value), page);
+    } else {
+        QVERIFY_THROWS_EXCEPTION(platform::app::ConversionError, pageNumberFromValue(value));
+    }
+}
+
+void TestPreview::generatesOncePerExecute()
+{
+    LinesReport lines(120);
+    TF_Preview preview;
+    QVERIFY(runPreview(preview, lines.report, [&] {
+        QCOMPARE(lines.generations, 1);
+        QVERIFY(preview.isExecuted());
+        QVERIFY(preview.NumEdit1->hasFocus());
+        QCOMPARE(preview.NumEdit1->text(), QStringLiteral("1"));
+        QCOMPARE(preview.L_Status->text(), preview.ppViewer1->statusText());
+        QVERIFY(preview.L_Status->text() != QLatin1String("..."));
+        QVERIFY(preview.windowState() & Qt::WindowMaximized);
+
+        // Zoom through the menu shortcut, which hands the focus back to the page box.
+        QTest::keyClick(preview.NumEdit1, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(preview.AdrockComboBox1->hasFocus());
+        preview.AdrockComboBox1->setCurrentIndex(5);
+        emit preview.AdrockComboBox1->activated(5);
+        QVERIFY(preview.NumEdit1->hasFocus());
+        QCOMPARE(preview.ppViewer1->zoomPercentage(), 50);
+        // Away by Tab and back by Ctrl+G.
+        QTest::keyClick(preview.NumEdit1, Qt::Key_Tab);
+        QVERIFY(!preview.NumEdit1->hasFocus());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_G, Qt::ControlModifier);
+        QVERIFY(preview.NumEdit1->hasFocus());
+        QCOMPARE(preview.NumEdit1->selectedText(), preview.NumEdit1->text());
+        QCOMPARE(lines.generations, 1);
+    }));
+    QCOMPARE(lines.generations, 1);
+
+    QVERIFY(runPreview(preview, lines.report, [&] { QCOMPARE(lines.generations, 2); }));
+    QCOMPARE(preview.AdrockComboBox1->currentIndex(), 0);
+}
+
+void TestPreview::typedPageAndEnter()
+{
+    LinesReport lines(120);
+    TF_Preview preview;
+    QVERIFY(runPreview(preview, lines.report, [&] {
+        QVERIFY(preview.ppViewer1->pageCount() >= 4);
+        QTest::keyClicks(preview.NumEdit1, QStringLiteral("3"));
+        QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
+        QCOMPARE(preview.ppViewer1->absolutePageNo(), 3);
+        QVERIFY(preview.NumEdit1->hasFocus());
+        QCOMPARE(preview.NumEdit1->text(), QStringLiteral("3"));
+    }));
+}
+
+void TestPreview::typedPageAndTab()
+{
+    LinesReport lines(120);
+    TF_Preview preview;
+    QVERIFY(runPreview(preview, lines.report, [&] {
+        QTest::keyClicks(preview.NumEdit1, QStringLiteral("2"));
+        QTest::keyClick(preview.NumEdit1, Qt::Key_Tab);
+        QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
+        QVERIFY(!preview.NumEdit1->hasFocus());
+    }));
+}
+
+void TestPreview::ctrlHomeEndChangePagesOthersScroll()
+{
+    LinesReport lines(120);
+    TF_Preview preview;
+    QVERIFY(runPreview(preview, lines.report, [&] {
+        PageViewer &v = *preview.ppViewer1;
+        TNumEdit *box = preview.NumEdit1;
+        const int bottom = v.verticalRange() - v.viewHeight();
+        QVERIFY2(bottom > 0, "the page must be taller than the view");
+
+        QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(v.absolutePageNo(), v.pageCount());
+        QCOMPARE(box->text(), QString::number(v.pageCount()));
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(v.absolutePageNo(), 1);
+        QCOMPARE(box->text(), QStringLiteral("1"));
+
+        v.gotoPage(2);
+        QTest::keyClick(box, Qt::Key_End);
+        QCOMPARE(v.absolutePageNo(), 2);
+        QCOMPARE(v.verticalPosition(), bottom);
+        QTest::keyClick(box, Qt::Key_Home);
+        QCOMPARE(v.absolutePageNo(), 2);
+        QCOMPARE(v.verticalPosition(), 0);
+        v.setVerticalPosition(bottom);
+        QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(v.absolutePageNo(), 2);
+        QCOMPARE(v.verticalPosition(), 0);
+        QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(v.verticalPosition(), v.verticalIncrement());
+        QTest::keyClick(box, Qt::Key_Up);
+        QCOMPARE(v.verticalPosition(), 0);
+    }));
+}
+
+void TestPreview::pageDownAndUpCrossPages()
+{
+    LinesReport lines(120);
+    TF_Preview preview;
+    QVERIFY(runPreview(preview, lines.report, [&] {
+        PageViewer &v = *preview.ppViewer1;
+        TNumEdit *box = preview.NumEdit1;
+        const int bottom = v.verticalRange() - v.viewHeight();
+        QVERIFY(bottom > 10 * v.verticalIncrement());
+
+        QTest::keyClick(box, Qt::Key_PageDown);
+        QCOMPARE(v.absolutePageNo(), 1);
+        QCOMPARE(v.verticalPosition(), 10 * v.verticalIncrement());
+
+        QTest::keyClick(box, Qt::Key_End);
+        QTest::keyClick(box, Qt::Key_PageDown);
+        QCOMPARE(v.absolutePageNo(), 2);
+        QCOMPARE(v.verticalPosition(), 0);
+        QCOMPARE(box->text(), QStringLiteral("2"));
+
+        QTest::keyClick(box, Qt::Key_PageUp);
+        QCOMPARE(v.absolutePageNo(), 1);
+        QCOMPARE(v.verticalPosition(), bottom);
+    }));
+}
+
+void TestPreview::pageButtonsUpdateTheBox()
+{
+    LinesReport lines(120);
+    TF_Preview preview;
+    QVERIFY(runPreview(preview, lines.report, [&] {
+        preview.SpeedButton5->click();
+        QCOMPARE(preview.NumEdit1->text(), QStringLiteral("2"));
+        preview.SpeedButton6->click();
+        QCOMPARE(preview.NumEdit1->text(), QString::number(preview.ppViewer1->pageCount()));
+        preview.SpeedButton4->click();
+        QCOMPARE(preview.NumEdit1->text(), QString::number(preview.ppViewer1->pageCount() - 1));
+        preview.SpeedButton3->click();
+        QCOMPARE(preview.NumEdit1->text(), QStringLiteral("1"));
+    }));
+}
+
+void TestPreview::badPageNumberReachesTheFailureHandler()
+{
+    QStringList failures;
+    bool conversion = false;
+    platform::app::ModuleApplication::instance().setFailureHandler([&](QObject *, const std::exception &e) {
+        failures << QString::fromUtf8(e.what());
+        conversion = dynamic_cast<const platform::app::ConversionError *>(&e) != nullptr;
+    });
+    LinesReport lines(120);
+    TF_Preview preview;
+    QVERIFY(runPreview(preview, lines.report, [&] {
+        preview.ppViewer1->gotoPage(2);
+        preview.NumEdit1->setText(QStringLiteral("99999999999"));
+        QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(conversion);
+        QVERIFY2(failures[0].contains(QStringLiteral("99999999999")), qPrintable(failures[0]));
+        QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
+    }));
+    platform::app::ModuleApplication::instance().setFailureHandler({});
+}
+
+void TestPreview::zoomEntries()
+{
+    LinesReport lines(10);
+    TF_Preview preview;
+    QCOMPARE(preview.AdrockComboBox1->count(), 9);
+    QVERIFY(runPreview(preview, lines.report, [&] {
+        PageViewer &v = *preview.ppViewer1;
+        const auto choose = [&](const QString &text) {
+            const int index = preview.AdrockComboBox1->findText(text);
+            preview.AdrockComboBox1->setCurrentIndex(index);
+            emit preview.AdrockComboBox1->activated(index);
+        };
+        choose(QStringLiteral("Página Inteira"));
+        QCOMPARE(v.zoomMode(), PageViewer::ZoomMode::WholePage);
+        choose(QStringLiteral("Tamanho Normal"));
+        const auto normal = std::make_pair(v.zoomMode(), v.zoomPercentage());
+        choose(QStringLiteral("Largura da Página"));
+        QCOMPARE(v.zoomMode(), PageViewer::ZoomMode::PageWidth);
+        choose(QStringLiteral("100%"));
+        QCOMPARE(std::make_pair(v.zoomMode(), v.zoomPercentage()), normal);
+        QCOMPARE(normal.second, 100);
+        choose(QStringLiteral("150%"));
+        QCOMPARE(v.zoomPercentage(), 150);
+    }));
+    QVERIFY(!zoomChoiceFor(QStringLiteral("200%")));
+}
+
+void TestPreview::escCloses()
+{
+    LinesReport lines(10);
+    TF_Preview preview;
+    bool closedByEsc = false;
+    QTimer::singleShot(0, &preview, [&] {
+        if (!QTest::qWaitForWindowActive(&preview)) {
+            preview.close();
+            return;
+        }
+        QTest::keyClick(preview.NumEdit1, Qt::Key_Escape);
+        closedByEsc = !preview.isVisible();
+        preview.close();
+    });
+    preview.Execute(lines.report);
+    QVERIFY(closedByEsc);
+}
+
+QTEST_MAIN(TestPreview)
+#include "tst_preview.moc"
