@@ -256,6 +256,10 @@ class tst_DreReportLayout : public QObject
     QTemporaryDir m_dir;
     QList<Page> m_small;       // small fixture, no cost-object break
     QList<Page> m_smallQuebra; // small fixture, broken down by cost object
+    // What the PDF text cannot show, read from the laid-out first pages: the header's check
+    // box drawn ticked, and the main group's rule printed.
+    bool m_ticked[2] = {false, false};
+    bool m_ruleAboveStatement[2] = {false, false};
 
 private Q_SLOTS:
     void initTestCase()
@@ -272,6 +276,12 @@ private Q_SLOTS:
             const QString pdf = m_dir.filePath(quebrar ? "small_c.pdf" : "small.pdf");
             runReport(datasets, layout, quebrar, pdf);
             (quebrar ? m_smallQuebra : m_small) = readPdf(pdf);
+            const report::Page &first = layout.report().document()->page(0);
+            for (const report::Primitive &p : first.primitives())
+                if (p.kind == report::PrimitiveKind::CheckBox)
+                    m_ticked[quebrar] = p.flags & 1;
+            for (const report::BandPlacement &b : first.bands())
+                m_ruleAboveStatement[quebrar] = m_ruleAboveStatement[quebrar] || b.name == u"ppGroupHeaderBand2";
         }
         QCOMPARE(m_small.size(), 1);
         QCOMPARE(m_smallQuebra.size(), 1);
@@ -392,9 +402,9 @@ private Q_SLOTS:
         QCOMPARE(page.count(QString::fromUtf8("Administração")), quebrar ? 1 : 0);
         QCOMPARE(page.count(QStringLiteral("SEM")), quebrar ? 1 : 0);
         QCOMPARE(page.count(QStringLiteral("-350,00")), quebrar ? 1 : 0);
-        // The header's check box follows the choice: drawn ticked or not, it has no text; the
-        // label beside it is always there.
         QVERIFY(page.contains(QStringLiteral("Quebrar por Objeto de Custo")));
+        QCOMPARE(m_ticked[quebrar], quebrar);
+        QVERIFY(m_ruleAboveStatement[quebrar]);
     }
 
     // The expense list's outer footer decides the subtotals' sums and rules once per generation,
