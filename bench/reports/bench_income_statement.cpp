@@ -3,12 +3,16 @@
 //
 //     bench_income_statement [CONNINFO] [RUNS]
 //
-// CONNINFO defaults to $KORVA_BENCH_DB; the period is the year 2026, companies 1 to 5.
+// CONNINFO defaults to the scale-1 database "korva_bench" of the project's cluster (built by
+// bench/datasets/run.sh, or by ./run db create korva_bench + ./run db demo korva_bench --scale 1);
+// the period is the year 2026, companies 1 to 5.
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "platform/db/connection.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -57,6 +61,22 @@ QString peakMemory()
     return QStringLiteral("?");
 }
 
+// The project cluster's socket folder, found the way db/cluster/lib.sh places it.
+QString defaultConnInfo()
+{
+    QString host = qEnvironmentVariable("KORVA_PGHOST");
+    if (host.isEmpty()) {
+        const QString root = QStringLiteral(KORVA_SOURCE_DIR);
+        host = root + QStringLiteral("/var/run");
+        if (!QDir(host).exists()) {
+            const QByteArray md5 = QCryptographicHash::hash(root.toUtf8(), QCryptographicHash::Md5).toHex();
+            host = QStringLiteral("/var/tmp/korva-%1/run").arg(QString::fromLatin1(md5.left(12)));
+        }
+    }
+    const QString port = qEnvironmentVariable("KORVA_PGPORT", QStringLiteral("54329"));
+    return QStringLiteral("host=%1 port=%2 dbname=korva_bench user=korva").arg(host, port);
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -71,12 +91,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const QStringList args = app.arguments();
-    const QString conninfo = args.size() > 1 ? args.at(1) : qEnvironmentVariable("KORVA_BENCH_DB");
+    const QString conninfo = args.size() > 1 ? args.at(1) : defaultConnInfo();
     const int runs = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 3;
-    if (conninfo.isEmpty()) {
-        std::fprintf(stderr, "uso: bench_income_statement CONNINFO [EXECUCOES] (ou KORVA_BENCH_DB)\n");
-        return 2;
-    }
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
     const QMap<QString, QString> info = platform::db::parseConnInfo(conninfo);
@@ -87,8 +103,9 @@ int main(int argc, char **argv)
         else if (it.key() == u"user") db.setUserName(it.value());
     }
     if (!db.open()) {
-        std::fprintf(stderr, "sem conexão: %s\n", qPrintable(db.lastError().text()));
-        return 1;
+        // No benchmark database is no failure of the benchmark run: say so and let the others go on.
+        std::printf("sem banco para o benchmark (%s): %s\n", qPrintable(conninfo), qPrintable(db.lastError().text()));
+        return 0;
     }
     QSqlQuery(db).exec(QStringLiteral("select korva.set_nls_parameters()"));
 
