@@ -420,11 +420,20 @@ private Q_SLOTS:
         QCOMPARE(selected, 1);
         QCOMPARE(result.toString(), m_db->adminValue("select ctid::text from public.pesquisa_teste where codigo = 11").toString());
 
-        // Pointing at ROWID itself selects no column; an unquoted alias arrives in lower case.
-        during([&] { selected = child<QComboBox>("ComboBox1")->currentIndex(); hidden = grid()->isColumnHidden(0); });
+        // Pointing at ROWID itself selects no column; an unquoted alias arrives in lower case. A
+        // search without a column is refused before the statement changes.
+        int rows = -1;
+        during([&] {
+            selected = child<QComboBox>("ComboBox1")->currentIndex();
+            hidden = grid()->isColumnHidden(0);
+            QTest::keyClick(searchText(), Qt::Key_Return);
+            rows = grid()->model()->rowCount();
+        });
         m_dialog->Open(QStringLiteral("select ctid as rowid, codigo from public.pesquisa_teste"), 1, 1, 3, pgWordSearch, {});
         QCOMPARE(selected, -1);
         QVERIFY(hidden);
+        QCOMPARE(m_failures, QStringList{QStringLiteral("Escolha a coluna e a comparação da pesquisa.")});
+        QCOMPARE(rows, 11);
     }
 
     void singleStyle()
