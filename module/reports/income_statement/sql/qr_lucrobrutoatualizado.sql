@@ -249,8 +249,8 @@ select s.receitas_vendas,
                null,
                null,
                null,
-               sum(r.desconto1 + r.desconto2) as descontos_concedidos,
-               sum(r.acrescimo1 + r.acrescimo2) as juros_cobrados,
+               sum(r.descontos) as descontos_concedidos,
+               sum(r.acrescimos) as juros_cobrados,
                null,
                null,
                null,
@@ -261,16 +261,23 @@ select s.receitas_vendas,
                null
           from receber t
           join korva_fin.especie_titulo et on et.sequencial_especie_titulo = t.sequencial_especie_titulo
-          join korva_fin.recebimento_titulo r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
-          join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
-          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = r.sequencial_movimento_bancario
-          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+          -- the receipts of the period summed per title first (numeric sums are exact, and a row
+          -- with a missing discount or interest still adds nothing), so that they are read in one
+          -- pass and not looked up title by title
+          join (select r.sequencial_titulo_receber,
+                       sum(r.desconto1 + r.desconto2) as descontos,
+                       sum(r.acrescimo1 + r.acrescimo2) as acrescimos
+                  from korva_fin.recebimento_titulo r
+                  join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+                  join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = r.sequencial_movimento_bancario
+                  join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+                 where r.data between cast(:data_inicial as date) and cast(:data_final as date)
+                   -- receipts settled through an unidentified credit are taken further below
+                   and not exists (select 1
+                                     from korva_fin.credito_identificado cid
+                                    where cid.id_recebimento_titulo = r.id_recebimento_titulo)
+                 group by r.sequencial_titulo_receber) r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
          where t.origem in ('F', 'O', 'D', 'T')
-           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
-           -- receipts settled through an unidentified credit are taken further below
-           and not exists (select 1
-                             from korva_fin.credito_identificado cid
-                            where cid.id_recebimento_titulo = r.id_recebimento_titulo)
 
         union all
 
@@ -334,7 +341,7 @@ select s.receitas_vendas,
                null,
                null,
                null,
-               sum(r.acrescimo1 + r.acrescimo2) - sum(r.desconto1 + r.desconto2) as juros_cobrados,
+               sum(r.acrescimos) - sum(r.descontos) as juros_cobrados,
                null,
                null,
                null,
@@ -344,14 +351,18 @@ select s.receitas_vendas,
                null,
                null
           from receber t
-          join korva_fin.recebimento_titulo r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
-          join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
-          join korva_fin.credito_identificado cid on cid.id_recebimento_titulo = r.id_recebimento_titulo
-          join korva_fin.credito_indefinido ci on ci.id_credito_indefinido = cid.id_credito_indefinido
-          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = ci.sequencial_movimento_bancario
-          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+          join (select r.sequencial_titulo_receber,
+                       sum(r.desconto1 + r.desconto2) as descontos,
+                       sum(r.acrescimo1 + r.acrescimo2) as acrescimos
+                  from korva_fin.recebimento_titulo r
+                  join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+                  join korva_fin.credito_identificado cid on cid.id_recebimento_titulo = r.id_recebimento_titulo
+                  join korva_fin.credito_indefinido ci on ci.id_credito_indefinido = cid.id_credito_indefinido
+                  join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = ci.sequencial_movimento_bancario
+                  join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+                 where r.data between cast(:data_inicial as date) and cast(:data_final as date)
+                 group by r.sequencial_titulo_receber) r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
          where t.origem in ('F', 'O', 'D')
-           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
 
         union all
 
