@@ -52,6 +52,10 @@ bool clocksAgree(const QDateTime &server, const QDateTime &local)
 
 void DBSync(void *, void *handle, void *)
 {
+    // A host that loaded the library before creating its QApplication gets the module-wide
+    // objects now.
+    if (!isStarted())
+        startUp();
     auto &app = platform::app::ModuleApplication::instance();
     app.mainWindow();
     installFailureHandler();

@@ -1,6 +1,7 @@
 #include "module/host/modulesingletons.h"
 
 #include "module/data/tdatamodule_library.h"
+#include "module/errors/tf_erro.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/db/query.h"
 
@@ -28,6 +29,7 @@ void startUp()
     if (s_started)
         return;
     auto &app = platform::app::ModuleApplication::instance();
+    module::errors::F_Erro = app.own(new module::errors::TF_Erro);
     DataModule_Library = app.own(new module::data::TDataModule_Library);
     s_shortDateFormat = QStringLiteral("dd/MM/yyyy");
     s_started = true;
@@ -37,6 +39,7 @@ void shutDown()
 {
     if (!s_started)
         return;
+    module::errors::F_Erro.clear();
     DataModule_Library.clear();
     platform::app::ModuleApplication::shutdown();
     s_started = false;
