@@ -2,6 +2,7 @@
 
 #include "module/data/tdatamodule_library.h"
 #include "module/errors/tf_erro.h"
+#include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/db/query.h"
 
@@ -29,6 +30,7 @@ void startUp()
     if (s_started)
         return;
     auto &app = platform::app::ModuleApplication::instance();
+    module::search::F_PesquisaGlobal5 = app.own(new module::search::TF_PesquisaGlobal5);
     module::errors::F_Erro = app.own(new module::errors::TF_Erro);
     DataModule_Library = app.own(new module::data::TDataModule_Library);
     s_shortDateFormat = QStringLiteral("dd/MM/yyyy");
@@ -39,6 +41,7 @@ void shutDown()
 {
     if (!s_started)
         return;
+    module::search::F_PesquisaGlobal5.clear();
     module::errors::F_Erro.clear();
     DataModule_Library.clear();
     platform::app::ModuleApplication::shutdown();

@@ -1,6 +1,8 @@
 #include "module/host/reportformfactory.h"
 
 #include "module/errors/tf_erro.h"
+#include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
+#include "platform/app/moduleapplication.h"
 
 namespace module::host {
 
@@ -11,7 +13,12 @@ void installFailureHandler()
 
 QDialog *createReportForm()
 {
-    return nullptr;
+    using module::reports::income_statement::TF_RDemonstrativoResultadoExercicio;
+    using module::reports::income_statement::F_RDemonstrativoResultadoExercicio;
+    auto &app = platform::app::ModuleApplication::instance();
+    app.mainWindow();
+    F_RDemonstrativoResultadoExercicio = app.own(new TF_RDemonstrativoResultadoExercicio);
+    return F_RDemonstrativoResultadoExercicio.data();
 }
 
 } // namespace module::host

@@ -25,6 +25,9 @@
 
 namespace module::search {
 
+QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
+
+
 namespace {
 
 // The hourglass for as long as the server works; given back on every way out.

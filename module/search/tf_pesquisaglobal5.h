@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QVariant>
 
 class QAction;
@@ -101,5 +102,8 @@ private:
     QStringList m_columnNames;
     QList<QMetaType> m_columnTypes;
 };
+
+// The instance created at library start-up (component name F_PesquisaGlobal5).
+extern QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
 
 } // namespace module::search

@@ -50,6 +50,12 @@ void PageViewer::generationStarted()
     m_busy = true;
 }
 
+void PageViewer::generationAborted()
+{
+    m_busy = false;
+    setStatus(m_document ? QStringLiteral("Página %1 de %2").arg(absolutePageNo()).arg(pageCount()) : QString());
+}
+
 void PageViewer::pageGenerated(int pageNumber)
 {
     setStatus(QStringLiteral("Gerando página %1...").arg(pageNumber));

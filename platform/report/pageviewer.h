@@ -80,6 +80,7 @@ public:
     void generationStarted() override;
     void pageGenerated(int pageNumber) override;
     void setDocument(std::shared_ptr<const Document> document) override;
+    void generationAborted() override;
     void reportDestroyed() override;
 
 public slots:

@@ -107,9 +107,16 @@ bool Report::print()
     case Device::Screen: {
         if (!m_screen)
             throw ReportError(QStringLiteral("Nenhum visualizador de páginas está ligado ao relatório."));
-        m_screen->generationStarted();
-        auto doc = generate();
-        m_screen->setDocument(doc);
+        ScreenTarget *screen = m_screen;
+        screen->generationStarted();
+        std::shared_ptr<const Document> doc;
+        try {
+            doc = generate();
+        } catch (...) {
+            screen->generationAborted();
+            throw;
+        }
+        screen->setDocument(doc);
         return true;
     }
     case Device::PDFFile: {

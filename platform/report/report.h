@@ -82,6 +82,8 @@ public:
     virtual void generationStarted() = 0;
     virtual void pageGenerated(int pageNumber) = 0;
     virtual void setDocument(std::shared_ptr<const Document> document) = 0;
+    // The generation failed (a hook threw, say); the pages shown before stay.
+    virtual void generationAborted() {}
     virtual void reportDestroyed() = 0;
 };
 

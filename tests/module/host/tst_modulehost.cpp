@@ -2,6 +2,7 @@
 #include "module/data/tdatamodule_library.h"
 #include "module/host/modulehost.h"
 #include "module/host/modulesingletons.h"
+#include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/db/databaseerror.h"
 #include "tests/support/testdatabase.h"
@@ -22,16 +23,30 @@ class tst_ModuleHost : public QObject
 {
     Q_OBJECT
 
-    // Answers the next message box with OK and remembers its text.
+    // Closes the next modal window: a message box is answered with OK and its text kept; the
+    // report form is closed and noted.
     QStringList m_boxes;
-    void answerNextMessageBox()
+    int m_formsShown = 0;
+    void closeNextModal()
     {
-        QTimer::singleShot(0, this, [this] {
-            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+        // Polls, since creating the form lets queued events run before anything is modal.
+        auto *timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, [this, timer] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *box = qobject_cast<QMessageBox *>(modal)) {
                 m_boxes << box->text();
                 box->accept();
+            } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
+                if (dialog->objectName() == QLatin1String("F_RDemonstrativoResultadoExercicio"))
+                    ++m_formsShown;
+                dialog->reject();
+            } else {
+                return;
             }
+            timer->deleteLater();
         });
+        timer->start(20);
+        QTimer::singleShot(5000, timer, &QTimer::deleteLater);
     }
 
 private Q_SLOTS:
@@ -39,6 +54,7 @@ private Q_SLOTS:
     {
         startUp();
         m_boxes.clear();
+        m_formsShown = 0;
     }
     void cleanup()
     {
@@ -143,6 +159,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("warned");
         QTest::newRow("modal, a day apart") << qint64(86400) << true << true;
         QTest::newRow("modal, 3 h 1 s behind") << qint64(-3 * 3600 - 1) << true << true;
+        QTest::newRow("modal, exactly 3 h ahead") << qint64(3 * 3600) << true << false;
         QTest::newRow("modal, in step") << qint64(0) << true << false;
         QTest::newRow("not modal, a day apart") << qint64(86400) << false << false;
     }
@@ -156,12 +173,50 @@ private Q_SLOTS:
         DBSync(nullptr, db.handle(), nullptr);
         const QDateTime server = module::data::GetDataHoraServidor();
         setLocalClock([server, offset] { return server.addSecs(offset); });
-        answerNextMessageBox();
+        closeNextModal();
         Ex_F_RDemonstrativoResultadoExercicio(nullptr, modal);
         QApplication::processEvents();
         QCOMPARE(m_boxes.isEmpty(), !warned);
         if (warned)
             QCOMPARE(m_boxes.first(), QString::fromUtf8("Data/hora do servidor é muito diferente do computador local."));
+        using module::reports::income_statement::F_RDemonstrativoResultadoExercicio;
+        if (modal) {
+            // The modal form is shown only when the clocks agree, and freed either way.
+            QCOMPARE(m_formsShown, warned ? 0 : 1);
+            QVERIFY(!F_RDemonstrativoResultadoExercicio);
+        } else {
+            QVERIFY(F_RDemonstrativoResultadoExercicio);
+            QVERIFY(F_RDemonstrativoResultadoExercicio->isVisible());
+        }
+    }
+
+    void nonModalCallsKeepEveryForm()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        DBSync(nullptr, db.handle(), nullptr);
+        using module::reports::income_statement::F_RDemonstrativoResultadoExercicio;
+        Ex_F_RDemonstrativoResultadoExercicio(nullptr, false);
+        QPointer<QDialog> first = F_RDemonstrativoResultadoExercicio.data();
+        Ex_F_RDemonstrativoResultadoExercicio(nullptr, false);
+        QVERIFY(first);
+        QVERIFY(F_RDemonstrativoResultadoExercicio.data() != first.data());
+        QVERIFY(first->isVisible() && F_RDemonstrativoResultadoExercicio->isVisible());
+        LibExit();
+        QVERIFY(!first);
+        startUp();
+    }
+
+    void dbSyncClosesTheOpenFormsDatasets()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        DBSync(nullptr, db.handle(), nullptr);
+        Ex_F_RDemonstrativoResultadoExercicio(nullptr, false);
+        using module::reports::income_statement::F_RDemonstrativoResultadoExercicio;
+        QVERIFY(F_RDemonstrativoResultadoExercicio->Q_Empresa.isOpen());
+        DBSync(nullptr, db.handle(), nullptr);
+        QVERIFY(!F_RDemonstrativoResultadoExercicio->Q_Empresa.isOpen());
     }
 
     void shortDateFormat()

@@ -26,6 +26,7 @@ private slots:
     void scrollBarsAndKeys();
     void printFromViewer();
     void reportDestroyedFirst();
+    void failedGenerationKeepsPages();
 
 private:
     std::unique_ptr<fixture::Statement> m_s;
@@ -246,6 +247,25 @@ void TestViewer::reportDestroyedFirst()
     paint(); // the pages stay viewable
     m_v->nextPage();
     QCOMPARE(m_v->absolutePageNo(), 2);
+}
+
+void TestViewer::failedGenerationKeepsPages()
+{
+    m_s->report.print();
+    const int n = m_v->pageCount();
+    m_v->gotoPage(2);
+    m_s->report.setBeforePrint([] { throw std::runtime_error("falha no gancho"); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_s->report.print());
+    QVERIFY(!m_v->isBusy());
+    QCOMPARE(m_v->pageCount(), n);
+    QCOMPARE(m_v->statusText(), QStringLiteral("Página 2 de %1").arg(n));
+    // A hook of a band may throw too; the engine is left usable.
+    m_s->report.setBeforePrint({});
+    m_s->costObjectFooter->setBeforePrint([] { throw std::runtime_error("falha na banda"); });
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, m_s->report.print());
+    m_s->costObjectFooter->setBeforePrint({});
+    QVERIFY(m_s->report.print());
+    QCOMPARE(m_v->pageCount(), n);
 }
 
 QTEST_MAIN(TestViewer)

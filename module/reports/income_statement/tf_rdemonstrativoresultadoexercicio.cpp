@@ -1,0 +1,198 @@
+#include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
+
+#include "module/forms/tf_preview.h"
+#include "module/search/tf_pesquisaglobal5.h"
+#include "platform/app/failure.h"
+#include "platform/app/moduleapplication.h"
+#include "platform/report/report.h"
+#include "platform/widgets/dateedit.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QToolButton>
+
+#include <memory>
+
+namespace module::reports::income_statement {
+
+QPointer<TF_RDemonstrativoResultadoExercicio> F_RDemonstrativoResultadoExercicio;
+
+QStringList empresaStatement()
+{
+    // to_char(n, '00') keeps a sign position: " 05" for codes up to 99, "###" beyond.
+    return {
+        QStringLiteral("select codigo_empresa,"),
+        QStringLiteral("       razao_social descricao,"),
+        QStringLiteral("       '(' || to_char(codigo_empresa, '00') || ') ' || razao_social razao_social"),
+        QStringLiteral("  from korva_fis.empresa"),
+        QStringLiteral(" where korva.permissao_empresa(codigo_empresa) = 1"),
+        QStringLiteral(" order by codigo_empresa"),
+    };
+}
+
+TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(
+    QWidget *parent, platform::i18n::LanguageDispatcher *dispatcher)
+    : TF_Print_Form5(parent, dispatcher)
+    , ppReport(layout.report())
+{
+    setObjectName(QStringLiteral("F_RDemonstrativoResultadoExercicio"));
+    Q_Empresa.setSql(empresaStatement());
+    buildControls();
+    setWindowTitle(QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
+
+    layout.setDatasets(datasets);
+    layout.setCabecalho({
+        [this] { return empresasEscolhidas(); },
+        [this] { return Edt_DataInicial->displayText(); },
+        [this] { return Edt_DataFinal->displayText(); },
+    });
+    ppRelatorio = &ppReport;
+}
+
+TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() = default;
+
+void TF_RDemonstrativoResultadoExercicio::buildControls()
+{
+    QWidget *area = clientArea();
+    area->setMinimumSize(622, 224 - 37);
+    auto *grid = new QGridLayout(area);
+    grid->setContentsMargins(12, 12, 12, 12);
+    grid->setHorizontalSpacing(8);
+
+    Label7 = new QLabel(QString::fromUtf8("Período"), area);
+    Label7->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Edt_DataInicial = new platform::widgets::DateEdit(area);
+    Edt_DataInicial->setObjectName(QStringLiteral("Edt_DataInicial"));
+    Edt_DataFinal = new platform::widgets::DateEdit(area);
+    Edt_DataFinal->setObjectName(QStringLiteral("Edt_DataFinal"));
+    auto *dates = new QHBoxLayout;
+    dates->addWidget(Edt_DataInicial);
+    dates->addWidget(new QLabel(QStringLiteral("a"), area));
+    dates->addWidget(Edt_DataFinal);
+    dates->addStretch();
+
+    Label1 = new QLabel(QStringLiteral("Empresa"), area);
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    MemoEmpresa = new QPlainTextEdit(area);
+    MemoEmpresa->setObjectName(QStringLiteral("MemoEmpresa"));
+    MemoEmpresa->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoEmpresa->setTabChangesFocus(true);
+    b_filial = new QToolButton(area);
+    b_filial->setObjectName(QStringLiteral("b_filial"));
+    b_filial->setAutoRaise(true);
+    b_filial->setFixedSize(21, 21);
+    b_filial->setFocusPolicy(Qt::NoFocus);
+    b_filial->setText(QStringLiteral("..."));
+    b_filial->setToolTip(QStringLiteral("Pesquisar empresas"));
+    connect(b_filial, &QToolButton::clicked, this,
+            [this] { platform::app::guarded(this, [this] { b_filialClick(b_filial); }); });
+
+    ChkBxQuebrarObjetoCusto = new QCheckBox(QStringLiteral("Quebrar por Objeto de Custo"), area);
+    ChkBxQuebrarObjetoCusto->setObjectName(QStringLiteral("ChkBxQuebrarObjetoCusto"));
+
+    grid->addWidget(Label7, 0, 0);
+    grid->addLayout(dates, 0, 1, 1, 2);
+    grid->addWidget(Label1, 1, 0);
+    grid->addWidget(MemoEmpresa, 1, 1);
+    grid->addWidget(b_filial, 1, 2, Qt::AlignTop);
+    grid->addWidget(ChkBxQuebrarObjetoCusto, 2, 1, 1, 2);
+    grid->setColumnStretch(1, 1);
+
+    setTabOrder(Edt_DataInicial, Edt_DataFinal);
+    setTabOrder(Edt_DataFinal, MemoEmpresa);
+    setTabOrder(MemoEmpresa, ChkBxQuebrarObjetoCusto);
+}
+
+void TF_RDemonstrativoResultadoExercicio::FormShow(QObject *Sender)
+{
+    TF_Print_Form5::FormShow(Sender);
+    Q_Empresa.open();
+}
+
+void TF_RDemonstrativoResultadoExercicio::b_filialClick(QObject *)
+{
+    MemoEmpresa->setFocus();
+    if (!module::search::F_PesquisaGlobal5)
+        throw platform::app::Failure(QStringLiteral("A pesquisa de empresas não está disponível."));
+    const QVariant chosen = module::search::F_PesquisaGlobal5->Open(
+        Q_Empresa.text(), 1, 2, 3, module::search::pgWordSearch, QString());
+    if (!chosen.isValid() || chosen.isNull())
+        return;
+    MemoEmpresa->appendPlainText(chosen.toString());
+}
+
+QString TF_RDemonstrativoResultadoExercicio::empresasEscolhidas() const
+{
+    // The company list holds the companies the user may see, by code; the caption names the
+    // chosen ones, in the order typed, each once.
+    QStringList names;
+    QList<double> seen;
+    for (const QString &line : MemoEmpresa->toPlainText().split(u'\n')) {
+        std::optional<double> code;
+        try {
+            code = companyCode(line);
+        } catch (const std::exception &) {
+            continue;
+        }
+        if (!code || seen.contains(*code))
+            continue;
+        seen << *code;
+        for (int row = 0; row < Q_Empresa.rowCount(); ++row) {
+            if (Q_Empresa.value(row, 0).toDouble() == *code) {
+                names << Q_Empresa.value(row, 2).toString();
+                break;
+            }
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+void TF_RDemonstrativoResultadoExercicio::B_ImprimeClick(QObject *Sender)
+{
+    B_VisualizaClick(Sender);
+}
+
+void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
+{
+    // An empty date editor supplies no date: the run would otherwise report on a period the
+    // user never chose.
+    if (Edt_DataInicial->isEmpty() || Edt_DataFinal->isEmpty()) {
+        MessageDlg(QString::fromUtf8("Informe a data inicial e a data final do período."), module::forms::MessageKind::Warning);
+        (Edt_DataInicial->isEmpty() ? Edt_DataInicial : Edt_DataFinal)->setFocus();
+        platform::app::abortSilently();
+    }
+    const DreParametros parametros{MemoEmpresa->toPlainText().split(u'\n'), Edt_DataInicial->date(),
+                                   Edt_DataFinal->date(), ChkBxQuebrarObjetoCusto->isChecked()};
+    // Steps 1 to 6: staging and the four datasets, each fed from the ones before.
+    datasets.stageCompanies(parametros.linhasEmpresa);
+    datasets.stageStockLocations();
+    if (!datasets.openRelatorio(parametros.dataInicial, parametros.dataFinal)) {
+        MessageDlg(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
+                   module::forms::MessageKind::Information);
+        platform::app::abortSilently();
+    }
+    datasets.openDespesaContabil(parametros.dataInicial, parametros.dataFinal, parametros.quebrarObjetoCusto);
+    datasets.openLucroBrutoAtualizado(parametros.dataInicial, parametros.dataFinal);
+    datasets.openLucroLiquido();
+
+    // Step 7: the layout follows the cost-object choice.
+    layout.ajustarLayout(parametros.quebrarObjetoCusto);
+
+    // Step 8: printer or preview.
+    if (Sender == B_Imprime) {
+        ppReport.setAllowPrintToFile(true);
+        ppReport.setDevice(korva::report::Device::Printer);
+        ppReport.setShowPrintDialog(true);
+        ppReport.setDialogParent(this);
+        ppReport.print();
+        return;
+    }
+    ppReport.setDevice(korva::report::Device::Screen);
+    std::unique_ptr<module::forms::TF_Preview> preview(new module::forms::TF_Preview(this));
+    preview->Execute(ppReport);
+}
+
+} // namespace module::reports::income_statement

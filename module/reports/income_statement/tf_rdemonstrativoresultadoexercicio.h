@@ -1,0 +1,63 @@
+#pragma once
+
+#include "module/forms/tf_print_form5.h"
+#include "module/reports/income_statement/dredatasets.h"
+#include "module/reports/income_statement/drereportlayout.h"
+#include "platform/db/query.h"
+
+#include <QPointer>
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QToolButton;
+
+namespace platform::widgets { class DateEdit; }
+
+namespace module::reports::income_statement {
+
+// The income statement form: the period, the companies (typed or picked), the cost-object
+// choice; preview and print run the whole statement from the database.
+class TF_RDemonstrativoResultadoExercicio : public module::forms::TF_Print_Form5
+{
+    Q_OBJECT
+public:
+    explicit TF_RDemonstrativoResultadoExercicio(QWidget *parent = nullptr,
+                                                 platform::i18n::LanguageDispatcher *dispatcher = nullptr);
+    ~TF_RDemonstrativoResultadoExercicio() override;
+
+    QLabel *Label7 = nullptr;
+    platform::widgets::DateEdit *Edt_DataInicial = nullptr;
+    platform::widgets::DateEdit *Edt_DataFinal = nullptr;
+    QLabel *Label1 = nullptr;
+    QPlainTextEdit *MemoEmpresa = nullptr;
+    QToolButton *b_filial = nullptr;
+    QCheckBox *ChkBxQuebrarObjetoCusto = nullptr;
+
+    // The companies the user may report on; open while the form is shown.
+    platform::db::Query Q_Empresa;
+    DreDatasets datasets;
+    DreReportLayout layout;
+    korva::report::Report &ppReport;
+
+    void FormShow(QObject *Sender) override;
+    void b_filialClick(QObject *Sender);
+    // The run flow, bound to both run buttons; Sender is the button pressed.
+    void B_VisualizaClick(QObject *Sender) override;
+    void B_ImprimeClick(QObject *Sender) override;
+
+    // "Empresa:" of the report: the chosen companies as the company list shows them.
+    QString empresasEscolhidas() const;
+
+private:
+    void buildControls();
+};
+
+// The statement of the company list.
+QStringList empresaStatement();
+
+// The form created by the latest call of the module's export (component name
+// F_RDemonstrativoResultadoExercicio).
+extern QPointer<TF_RDemonstrativoResultadoExercicio> F_RDemonstrativoResultadoExercicio;
+
+} // namespace module::reports::income_statement
