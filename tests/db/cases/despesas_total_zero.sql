@@ -1,4 +1,5 @@
--- Credits equal to debits: the total is zero and the percentage fails with a division by zero.
+-- Credits equal to debits: the total is zero; each row is listed with its balance and no share
+-- (debit 100 on 101 gives -100, credit 100 on 201 gives 100, total 0, percentage blank).
 -- Nothing in the period (company 2): no row and no error.
 \ir ../fixtures/base.sql
 insert into korva_fin.movimento_bancario (sequencial_movimento_bancario, sequencial_conta_corrente, codigo_especie_movimento,

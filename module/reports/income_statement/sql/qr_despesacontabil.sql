@@ -2,7 +2,8 @@
 -- opcional por objeto de custo (listar_objeto_custo = 1).
 -- korva.clausula_in - chave 1 = empresas.
 -- Credits count positive and debits negative, so the total is negative when expenses exceed
--- income. A zero total meets the percentage and fails the statement with a division by zero.
+-- income. Books whose credits equal their debits have a zero total; their rows then carry no
+-- share instead of failing the whole statement.
 select d.codigo_empenho,
        d.conta_contabil,
        d.codigo_objeto_custo,
@@ -11,7 +12,7 @@ select d.codigo_empenho,
        d.debito,
        d.saldo,
        d.valor_total,
-       round(d.saldo / d.valor_total * 100, 5) as percentual,
+       round(d.saldo / nullif(d.valor_total, 0) * 100, 5) as percentual,
        d.linha_objeto_custo
   from (select g.codigo_empenho,
                g.conta_contabil,
