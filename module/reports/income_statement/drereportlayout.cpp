@@ -119,6 +119,7 @@ DreReportLayout::DreReportLayout() : m_fonteLogotipo(&data::GetLogotipoEmpresa)
 
     ppReport.setBeforePrint([this] { ppReportBeforePrint(); });
     ppGroupFooterBand1->setBeforePrint([this] { ppGroupFooterBand1BeforePrint(); });
+    ppGroupFooterBand3->setBeforePrint([this] { ppGroupFooterBand3BeforePrint(); });
 }
 
 void DreReportLayout::setDatasets(DreDatasets &datasets)
@@ -504,15 +505,12 @@ void DreReportLayout::ppReportBeforePrint()
     ppNomeUsuario->setText(data::GetUsuario());
 }
 
-// This band closes the expense list once, after the last cost object's subtotal, so the
-// visibility it sets on the subtotal elements is seen only by the next generation of this
-// report object. What the user sees: the first preview shows the sums and rules in every
-// cost object's subtotal band; a later output of the same form (the print button after the
-// preview, a second preview) shows them in every subtotal band when the previous output's last
-// expense row was the second or a later row of its cost object, and leaves every subtotal band
-// empty (a blank gap) when that row was the only or first one. The height applies at once: the
-// gap before the list's "TOTAL" line is 5.027 mm, or 1.676 mm when the last row is the first of
-// its cost object.
+// This band closes the expense list once, after the last cost object's subtotal. The visibility
+// it sets on the subtotal elements would only reach the next output of the same report, and then
+// for every cost object alike, by the row count of whichever cost object happened to come last;
+// each subtotal band therefore decides for itself just before it prints (below), with the same
+// rule. The height applies to this band at once: the gap before the list's "TOTAL" line is
+// 5.027 mm, or 1.676 mm when the last row is the first of its cost object.
 void DreReportLayout::ppGroupFooterBand1BeforePrint()
 {
     double linha = 0;
@@ -523,6 +521,37 @@ void DreReportLayout::ppGroupFooterBand1BeforePrint()
                                                        ppDBCalcCreditoObjetoCusto, ppDBCalcDebitoObjetoCusto})
         e->setVisible(mostrar);
     ppGroupFooterBand1->setHeight(linha == 1 ? inch(0.065967) : inch(0.1979));
+}
+
+int DreReportLayout::linhasDoObjetoCusto() const
+{
+    const platform::db::Query *q = ppBDEPipeline_DespesaContabil.query();
+    if (!q || !q->isOpen())
+        return 0;
+    const int coluna = q->fieldIndex(QStringLiteral("CODIGO_OBJETO_CUSTO"));
+    if (coluna < 0)
+        return 0;
+    const QVariant atual = ppBDEPipeline_DespesaContabil.value(ppBDEPipeline_DespesaContabil.columnIndex(QStringLiteral("CODIGO_OBJETO_CUSTO")));
+    int linhas = 0;
+    for (int row = 0; row < q->rowCount(); ++row) {
+        const QVariant v = q->value(row, coluna);
+        const bool nulo = v.isNull() || !v.isValid();
+        const bool atualNulo = atual.isNull() || !atual.isValid();
+        if (nulo == atualNulo && (nulo || v.toString() == atual.toString()))
+            ++linhas;
+    }
+    return linhas;
+}
+
+// A cost object with more than one row shows its sums under short rules; a single row is its
+// own subtotal, so its band shows no figures.
+void DreReportLayout::ppGroupFooterBand3BeforePrint()
+{
+    const bool mostrar = linhasDoObjetoCusto() > 1;
+    for (Element *e : std::initializer_list<Element *>{ppDBCalcValorObjetoCusto, ppLineValor, ppDBCalcPercentualObjetoCusto,
+                                                       ppLinePercentual, ppLineCredito, ppLineDebito,
+                                                       ppDBCalcCreditoObjetoCusto, ppDBCalcDebitoObjetoCusto})
+        e->setVisible(mostrar);
 }
 
 } // namespace module::reports::income_statement

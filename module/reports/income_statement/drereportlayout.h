@@ -50,6 +50,9 @@ public:
     // handler replaces the hook and calls these from it.
     void ppReportBeforePrint();
     void ppGroupFooterBand1BeforePrint();
+    // Shows a cost object's subtotal figures when it has more than one row.
+    void ppGroupFooterBand3BeforePrint();
+    int linhasDoObjetoCusto() const;
 
     // True once the logo has been asked for (whether or not one was found).
     bool logotipoCarregado() const { return m_logotipoCarregado; }

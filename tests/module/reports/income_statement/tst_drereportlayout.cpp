@@ -409,13 +409,13 @@ private Q_SLOTS:
 
     // The expense list's outer footer decides the subtotals' sums and rules once per generation,
     // after the last subtotal: what it decides shows in the next generation of the same report.
-    void subtotalsFollowThePreviousGeneration_data()
+    void subtotalsSameInEveryOutput_data()
     {
         QTest::addColumn<bool>("lastCostObjectHasTwoRows");
         QTest::newRow("last cost object with one row") << false;
         QTest::newRow("last cost object with two rows") << true;
     }
-    void subtotalsFollowThePreviousGeneration()
+    void subtotalsSameInEveryOutput()
     {
         QFETCH(bool, lastCostObjectHasTwoRows);
         tests::TestDatabase db;
@@ -444,7 +444,8 @@ private Q_SLOTS:
 
         const QString second = m_dir.filePath("second.pdf");
         runReport(datasets, layout, true, second);
-        QCOMPARE(readPdf(second).at(0).count(QStringLiteral("-350,00")), lastCostObjectHasTwoRows ? 1 : 0);
+        // A later output of the same form shows the same subtotals, whatever cost object came last.
+        QCOMPARE(readPdf(second).at(0).count(QStringLiteral("-350,00")), 1);
         QVERIFY(std::abs(footerHeight() - altura) < 0.01);
     }
 
