@@ -16,9 +16,11 @@ create view public.dual as select 'X'::varchar(1) as dummy;
 create view korva.dual as select 'X'::varchar(1) as dummy;
 
 -- Identity of the current database session: the backend pid alone would be reused by a later
--- session, its start time makes it unique.
+-- session, its start time makes it unique. A parallel worker has a pid of its own, so the
+-- function runs only in the session's own process (parallel restricted): in a worker the staged
+-- IN-lists and session rows would read as empty and a dataset would lose the rows it scanned.
 create function korva.sessao_atual() returns text
-language sql stable parallel safe as $$
+language sql stable parallel restricted as $$
     select pg_backend_pid()::text || '@' || to_char(backend_start, 'YYYYMMDDHH24MISSUS')
       from pg_catalog.pg_stat_activity where pid = pg_backend_pid()
 $$;
