@@ -96,19 +96,8 @@ int main(int argc, char **argv)
     if (!apps::dre::parseOptions(app.arguments().mid(1), &options, &error))
         return fail(error, BadArguments);
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("dre"));
-    const QMap<QString, QString> info = platform::db::parseConnInfo(
-        options.db.isEmpty() ? qEnvironmentVariable("KORVA_DRE_DB") : options.db);
-    QStringList connectOptions;
-    for (auto it = info.begin(); it != info.end(); ++it) {
-        if (it.key() == u"host") db.setHostName(it.value());
-        else if (it.key() == u"port") db.setPort(it.value().toInt());
-        else if (it.key() == u"dbname") db.setDatabaseName(it.value());
-        else if (it.key() == u"user") db.setUserName(it.value());
-        else if (it.key() == u"password") db.setPassword(it.value());
-        else connectOptions << it.key() + u'=' + it.value();
-    }
-    db.setConnectOptions(connectOptions.join(u';'));
+    QSqlDatabase db = platform::db::addDatabaseFromConnInfo(
+        QStringLiteral("dre"), options.db.isEmpty() ? qEnvironmentVariable("KORVA_DRE_DB") : options.db);
     if (!db.open())
         return fail(QStringLiteral("não foi possível conectar ao banco de dados: %1").arg(db.lastError().databaseText()),
                     DatabaseFailure);

@@ -61,19 +61,8 @@ int main(int argc, char **argv)
     parser.addOptions({dbOption, moduleOption, companyOption, languageOption, setOption, modalOption, timesOption, noFormOption});
     parser.process(app);
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
-    const QMap<QString, QString> info = platform::db::parseConnInfo(
-        parser.isSet(dbOption) ? parser.value(dbOption) : QString());
-    QStringList options;
-    for (auto it = info.begin(); it != info.end(); ++it) {
-        if (it.key() == u"host") db.setHostName(it.value());
-        else if (it.key() == u"port") db.setPort(it.value().toInt());
-        else if (it.key() == u"dbname") db.setDatabaseName(it.value());
-        else if (it.key() == u"user") db.setUserName(it.value());
-        else if (it.key() == u"password") db.setPassword(it.value());
-        else options << it.key() + u'=' + it.value();
-    }
-    db.setConnectOptions(options.join(u';'));
+    QSqlDatabase db = platform::db::addDatabaseFromConnInfo(
+        QStringLiteral("host"), parser.isSet(dbOption) ? parser.value(dbOption) : QString());
     if (!db.open())
         return fail(QStringLiteral("não foi possível conectar ao banco de dados: %1").arg(db.lastError().databaseText()));
 

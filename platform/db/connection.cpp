@@ -108,12 +108,28 @@ void Connection::closeDatasets()
 
 void Connection::openOwn()
 {
-    const QMap<QString, QString> info = parseConnInfo(m_conninfo);
-    if (info.isEmpty())
+    if (parseConnInfo(m_conninfo).isEmpty())
         throw DatabaseError(QStringLiteral("Não há conexão com o banco de dados e nenhuma configuração "
                                            "de conexão própria foi informada."));
     m_ownName = QStringLiteral("korva-own-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_ownName);
+    QSqlDatabase db = addDatabaseFromConnInfo(m_ownName, m_conninfo);
+    if (!db.open()) {
+        const DatabaseError error = DatabaseError::fromSqlError(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_ownName);
+        m_ownName.clear();
+        throw error;
+    }
+    m_driver = db.driver();
+    m_adopted = false;
+    if (m_afterConnect)
+        m_afterConnect(*this);
+}
+
+QSqlDatabase addDatabaseFromConnInfo(const QString &connectionName, const QString &conninfo)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    const QMap<QString, QString> info = parseConnInfo(conninfo);
     QStringList options;
     for (auto it = info.begin(); it != info.end(); ++it) {
         const QString &key = it.key();
@@ -131,17 +147,7 @@ void Connection::openOwn()
             options << key + u'=' + it.value();
     }
     db.setConnectOptions(options.join(u';'));
-    if (!db.open()) {
-        const DatabaseError error = DatabaseError::fromSqlError(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_ownName);
-        m_ownName.clear();
-        throw error;
-    }
-    m_driver = db.driver();
-    m_adopted = false;
-    if (m_afterConnect)
-        m_afterConnect(*this);
+    return db;
 }
 
 QMap<QString, QString> parseConnInfo(const QString &conninfo)

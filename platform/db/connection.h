@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QSqlDatabase;
 class QSqlDriver;
 
 namespace platform::db {
@@ -75,5 +76,10 @@ private:
 
 // Splits libpq keyword/value connection info; values may be single-quoted.
 QMap<QString, QString> parseConnInfo(const QString &conninfo);
+
+// A PostgreSQL connection registered under connectionName and set up from libpq connection
+// info (host, port, dbname, user, password; other keywords go through as connect options).
+// Not opened yet.
+QSqlDatabase addDatabaseFromConnInfo(const QString &connectionName, const QString &conninfo);
 
 } // namespace platform::db
