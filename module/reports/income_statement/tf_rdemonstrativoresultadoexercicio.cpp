@@ -56,8 +56,9 @@ TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() = de
 
 void TF_RDemonstrativoResultadoExercicio::buildControls()
 {
+    // The base fixes its own window size; this form's window is larger.
+    setFixedSize(622, 224);
     QWidget *area = clientArea();
-    area->setMinimumSize(622, 224 - 37);
     auto *grid = new QGridLayout(area);
     grid->setContentsMargins(12, 12, 12, 12);
     grid->setHorizontalSpacing(8);
@@ -68,6 +69,9 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
     Edt_DataInicial->setObjectName(QStringLiteral("Edt_DataInicial"));
     Edt_DataFinal = new platform::widgets::DateEdit(area);
     Edt_DataFinal->setObjectName(QStringLiteral("Edt_DataFinal"));
+    // Wide enough for dd/mm/yyyy and no wider, so the two dates read as one period.
+    for (platform::widgets::DateEdit *edit : {Edt_DataInicial, Edt_DataFinal})
+        edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00/00/00000")) + 12);
     auto *dates = new QHBoxLayout;
     dates->addWidget(Edt_DataInicial);
     dates->addWidget(new QLabel(QStringLiteral("a"), area));

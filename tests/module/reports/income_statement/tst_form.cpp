@@ -1,0 +1,721 @@
+// The income statement form driven as a user drives it: typing in its editors, the company
+// list and its search, preview and print end to end against the database, the failures of a run
+// and the report it hands out, read back from the PDF.
+#include "module/forms/tf_preview.h"
+#include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
+#include "module/search/tf_pesquisaglobal5.h"
+#include "platform/app/failure.h"
+#include "platform/app/moduleapplication.h"
+#include "platform/db/connection.h"
+#include "platform/db/databaseerror.h"
+#include "platform/report/pageviewer.h"
+#include "platform/widgets/dateedit.h"
+#include "tests/module/errors/modalwatch.h"
+#include "tests/support/testdatabase.h"
+
+#include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <cmath>
+#include <memory>
+
+using namespace module::reports::income_statement;
+using platform::widgets::DateEdit;
+
+namespace {
+
+// Companies 1 and 2 and 100 are the user's, 3 is not. Company 1 has one group in stock worth
+// 20,00 at both ends of March 2026, a sale of 1.000,00 and expenses of 300 and 50 on cost object 1
+// against a credit of 100 without one: total -250,00, net profit 750,00, 75 % of sales. The
+// others have nothing in the period.
+void fixture(const tests::TestDatabase &db)
+{
+    db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Empresa Um Ltda'),"
+             " (2, 'Empresa Dois Ltda'), (3, 'Empresa Tres Ltda'), (100, 'Empresa Cem Ltda')");
+    db.admin("insert into korva.permissao_usuario_empresa (usuario, codigo_empresa) values ('korva', 1), ('korva', 2),"
+             " ('korva', 100)");
+    db.admin("insert into korva_ger.param_balanco_empresa values (1, '1'), (2, '2')");
+    db.admin("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) values (1, 1), (2, 2)");
+    db.admin("insert into korva_fin.especie_movimento (codigo_especie_movimento, tipo) values (1, 'C'), (2, 'D')");
+    db.admin("insert into korva_fin.historico_bancario (codigo_historico_bancario, transferencia) values (1, 0)");
+    db.admin("insert into korva_fin.conta_corrente (sequencial_conta_corrente, codigo_empresa) values (1, 1)");
+    db.admin("insert into korva_ger.objeto_custo values (1, 'Administração')");
+    db.admin("insert into korva_mat.familia (codigo_familia, nome) values (1, 'Bebidas')");
+    db.admin("insert into korva_mat.grupo values (1, 1, 'Bebidas - lata')");
+    db.admin("insert into korva_mat.material (codigo_material, codigo_familia, codigo_grupo, tipo_material, aplicacao_direta)"
+             " values (1, 1, 1, 'P', 0)");
+    db.admin("insert into korva_mat.estoque values (1, 1)");
+    db.admin("insert into korva_mat.saldo_estoque values (1, 1, 1, '2026-02-15', 1234.5, 10)");
+    db.admin("insert into korva_mat.custo_material values (1, 1, '2026-01-01', 2)");
+    db.admin("insert into korva_fin.titulo_receber (codigo_empresa, origem, data_emissao, valor) values (1, 'F', '2026-03-10', 1000)");
+    db.admin("insert into korva_fis.conta_contabil (conta, descricao) values (101, 'Aluguéis'), (102, 'Energia elétrica'),"
+             " (201, 'Receitas financeiras')");
+    const auto movement = [&db](int conta, bool credito, const QVariant &objeto, double valor) {
+        db.admin("insert into korva_fin.movimento_bancario (sequencial_conta_corrente, codigo_especie_movimento,"
+                 " codigo_historico, codigo_empenho, codigo_objeto_custo, origem, data, valor)"
+                 " values (1, ?, 1, ?, ?, 'M', '2026-03-05', ?)",
+                 {credito ? 1 : 2, conta, objeto, valor});
+    };
+    movement(101, false, 1, 300);
+    movement(102, false, 1, 50);
+    movement(201, true, QVariant(), 100);
+}
+
+const QString kNoData = QString::fromUtf8(
+    "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.");
+const QString kEmptyDates = QString::fromUtf8("Informe a data inicial e a data final do período.");
+
+struct Failures
+{
+    QStringList messages;
+    QStringList kinds; // "conversion", "database", "other"
+    Failures()
+    {
+        platform::app::ModuleApplication::instance().setFailureHandler([this](QObject *, const std::exception &e) {
+            messages << QString::fromUtf8(e.what());
+            kinds << (dynamic_cast<const platform::app::ConversionError *>(&e) ? QStringLiteral("conversion")
+                      : dynamic_cast<const platform::db::DatabaseError *>(&e) ? QStringLiteral("database")
+                                                                              : QStringLiteral("other"));
+        });
+    }
+    ~Failures() { platform::app::ModuleApplication::instance().setFailureHandler({}); }
+};
+
+// What the modal windows of one action showed. Message boxes are answered with their default
+// button; previews are looked at once their pages are there, then closed; print dialogs are
+// accepted (or cancelled); anything else is closed by the watch.
+struct Modals
+{
+    struct Box { QString text; QMessageBox::Icon icon; };
+    QList<Box> boxes;
+    int previews = 0;
+    int pagesSeen = 0;
+    int printDialogs = 0;
+    bool acceptPrint = true;
+    std::function<void(module::forms::TF_Preview *)> inPreview;
+
+    std::unique_ptr<tests::ModalWatch> watch;
+    void start()
+    {
+        watch = std::make_unique<tests::ModalWatch>([this](QWidget *window) {
+            if (auto *box = qobject_cast<QMessageBox *>(window)) {
+                boxes << Box{box->text(), box->icon()};
+                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+            } else if (auto *preview = qobject_cast<module::forms::TF_Preview *>(window)) {
+                ++previews;
+                if (QTest::qWaitForWindowActive(preview))
+                    QTRY_VERIFY(preview->isExecuted());
+                pagesSeen = preview->ppViewer1->pageCount();
+                if (inPreview)
+                    inPreview(preview);
+                preview->close();
+            } else if (auto *dialog = qobject_cast<QPrintDialog *>(window)) {
+                ++printDialogs;
+                acceptPrint ? dialog->accept() : dialog->reject();
+            }
+        });
+    }
+    QStringList texts() const
+    {
+        QStringList out;
+        for (const Box &b : boxes)
+            out << b.text;
+        return out;
+    }
+};
+
+// PDF text with word boxes (pdftotext -bbox), in points from the page's top left.
+struct Word
+{
+    QString text;
+    double x0, y0, x1, y1;
+};
+
+QList<Word> pdfWords(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    const QString html = QString::fromUtf8(p.readAllStandardOutput());
+    static const QRegularExpression wordRe(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">(.*?)</word>"));
+    QList<Word> words;
+    for (auto it = wordRe.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        words.append({text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                      m.captured(4).toDouble()});
+    }
+    return words;
+}
+
+QString pdfLayoutText(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// Millimetres from the left edge of the report's bands (6.35 mm margin) in PDF points.
+double pt(double mmFromBandLeft) { return (6.35 + mmFromBandLeft) * 72.0 / 25.4; }
+
+} // namespace
+
+class tst_Form : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<tests::TestDatabase> m_db;
+    std::unique_ptr<platform::db::Connection> m_connection;
+
+    QList<int> staged(int chave) const
+    {
+        QList<int> out;
+        for (const QVariant &v : tests::TestDatabase::run(
+                 m_db->host(), QStringLiteral("select numero from korva.clausula_in where chave = ? order by numero"), {chave}))
+            out << v.toInt();
+        return out;
+    }
+
+    // A shown form with the period of the fixture and the given company lines.
+    std::unique_ptr<TF_RDemonstrativoResultadoExercicio> form(const QString &memo = QStringLiteral("1"))
+    {
+        auto f = std::make_unique<TF_RDemonstrativoResultadoExercicio>();
+        f->show();
+        if (!QTest::qWaitForWindowActive(f.get()))
+            qWarning("form not active");
+        f->Edt_DataInicial->setDate(QDate(2026, 3, 1));
+        f->Edt_DataFinal->setDate(QDate(2026, 3, 31));
+        f->MemoEmpresa->setPlainText(memo);
+        return f;
+    }
+
+    static double number(platform::db::Query &q, const char *column)
+    {
+        return q.isOpen() && q.rowCount() > 0 ? q.field(QLatin1String(column)).asFloat() : std::nan("");
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QVERIFY(m_dir.isValid());
+        // The print dialog's file goes to the documents folder of this home.
+        qputenv("HOME", QFile::encodeName(m_dir.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral(".config"))));
+        m_db = std::make_unique<tests::TestDatabase>();
+        REQUIRE_DATABASE(*m_db);
+        fixture(*m_db);
+        m_connection = std::make_unique<platform::db::Connection>(QStringLiteral("Data_Base"));
+        m_connection->adopt(m_db->handle());
+        module::search::F_PesquisaGlobal5 = new module::search::TF_PesquisaGlobal5;
+    }
+
+    void cleanupTestCase()
+    {
+        delete module::search::F_PesquisaGlobal5.data();
+        m_connection.reset();
+        m_db.reset();
+    }
+
+    void look()
+    {
+        TF_RDemonstrativoResultadoExercicio f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        // A picture to look at: KORVA_FORM_PNG=file.png
+        if (const QString png = qEnvironmentVariable("KORVA_FORM_PNG"); !png.isEmpty())
+            f.grab().save(png);
+        QCOMPARE(f.windowTitle(), QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
+        QCOMPARE(f.size(), QSize(622, 224));
+        QCOMPARE(f.Label7->text(), QString::fromUtf8("Período"));
+        QCOMPARE(f.Label1->text(), QStringLiteral("Empresa"));
+        QCOMPARE(f.ChkBxQuebrarObjetoCusto->text(), QStringLiteral("Quebrar por Objeto de Custo"));
+        QCOMPARE(f.b_filial->size(), QSize(21, 21));
+        QVERIFY(f.B_Visualiza->isVisible() && f.B_Imprime->isVisible() && f.B_Sair->isVisible());
+        QVERIFY(!f.B_Exportar->isVisible() && !f.B_Envia->isVisible());
+        QVERIFY(f.Edt_DataInicial->isEmpty() && f.Edt_DataFinal->isEmpty());
+        QVERIFY(f.MemoEmpresa->toPlainText().isEmpty());
+        QVERIFY(!f.ChkBxQuebrarObjetoCusto->isChecked());
+        // Every control fits inside the window.
+        for (QWidget *w : std::initializer_list<QWidget *>{f.Label7, f.Edt_DataInicial, f.Edt_DataFinal, f.Label1,
+                                                           f.MemoEmpresa, f.b_filial, f.ChkBxQuebrarObjetoCusto}) {
+            const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
+            QVERIFY2(f.rect().contains(r), qPrintable(w->objectName()));
+        }
+    }
+
+    // Enter moves on from single-line editors and the check box, in tab order; the memo takes it
+    // as a line break.
+    void enterMovesOn_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("start date") << "Edt_DataInicial" << "Edt_DataFinal";
+        QTest::newRow("end date") << "Edt_DataFinal" << "MemoEmpresa";
+        QTest::newRow("memo keeps it") << "MemoEmpresa" << "MemoEmpresa";
+        QTest::newRow("check box") << "ChkBxQuebrarObjetoCusto" << "Edt_DataInicial";
+    }
+    void enterMovesOn()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, next);
+        TF_RDemonstrativoResultadoExercicio f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QWidget *control = f.findChild<QWidget *>(start);
+        QVERIFY(control);
+        control->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control, Qt::Key_Return);
+        QVERIFY(QApplication::focusWidget());
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+        QCOMPARE(f.MemoEmpresa->toPlainText(), start == u"MemoEmpresa" ? QStringLiteral("\n") : QString());
+    }
+
+    // A run reads what was typed: dates through the masks, codes one per line with Enter between
+    // them, the check box with the space bar.
+    void typedParametersReachTheRun()
+    {
+        Failures failures;
+        TF_RDemonstrativoResultadoExercicio f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.Edt_DataInicial->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.Edt_DataInicial, Qt::Key_Home);
+        QTest::keyClicks(f.Edt_DataInicial, QStringLiteral("01032026"));
+        QTest::keyClick(f.Edt_DataInicial, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f.Edt_DataFinal);
+        QTest::keyClick(f.Edt_DataFinal, Qt::Key_Home);
+        QTest::keyClicks(f.Edt_DataFinal, QStringLiteral("31032026"));
+        QTest::keyClick(f.Edt_DataFinal, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f.MemoEmpresa);
+        QTest::keyClicks(f.MemoEmpresa, QStringLiteral("1"));
+        QTest::keyClick(f.MemoEmpresa, Qt::Key_Return);
+        QTest::keyClick(f.MemoEmpresa, Qt::Key_Return); // a blank line is skipped
+        QTest::keyClicks(f.MemoEmpresa, QStringLiteral("2"));
+        QTest::keyClick(f.MemoEmpresa, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.ChkBxQuebrarObjetoCusto);
+        QTest::keyClick(f.ChkBxQuebrarObjetoCusto, Qt::Key_Space);
+
+        QCOMPARE(f.Edt_DataInicial->text(), QStringLiteral("01/03/2026"));
+        QCOMPARE(f.Edt_DataFinal->date(), QDate(2026, 3, 31));
+        QCOMPARE(f.MemoEmpresa->toPlainText(), QStringLiteral("1\n\n2"));
+        QVERIFY(f.ChkBxQuebrarObjetoCusto->isChecked());
+
+        Modals modals;
+        modals.start();
+        QTest::mouseClick(f.B_Visualiza, Qt::LeftButton);
+        modals.watch.reset();
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(modals.previews, 1);
+        QCOMPARE(staged(1), (QList<int>{1, 2}));
+        QCOMPARE(staged(2), (QList<int>{1, 2}));
+        QCOMPARE(f.layout.ppDataBase->text(), QStringLiteral("01/03/2026 a 31/03/2026"));
+        QVERIFY(f.layout.myCheckBoxQuebrarObjetoCusto->isChecked());
+        QCOMPARE(number(f.datasets.Qr_LucroLiquido, "LUCRO_LIQUIDO"), 750.0);
+    }
+
+    // A date that does not exist is refused when the editor is left; the focus goes back to it.
+    void impossibleDateIsRefused()
+    {
+        Failures failures;
+        TF_RDemonstrativoResultadoExercicio f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.Edt_DataInicial->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f.Edt_DataInicial, Qt::Key_Home);
+        QTest::keyClicks(f.Edt_DataInicial, QStringLiteral("31022026"));
+        QTest::keyClick(f.Edt_DataInicial, Qt::Key_Return);
+        QTRY_COMPARE(failures.kinds, QStringList{QStringLiteral("conversion")});
+        QVERIFY2(failures.messages.value(0).contains(QStringLiteral("31/02/2026")), qPrintable(failures.messages.value(0)));
+        QCOMPARE(QApplication::focusWidget(), f.Edt_DataInicial);
+        QVERIFY(!f.Edt_DataInicial->date().isValid());
+    }
+
+    // The user's companies, by code, each named "(" code ") " legal name; others are not listed.
+    void companyListOnShow()
+    {
+        TF_RDemonstrativoResultadoExercicio f;
+        QVERIFY(!f.Q_Empresa.isOpen());
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(f.Q_Empresa.isOpen());
+        QStringList rows;
+        for (int row = 0; row < f.Q_Empresa.rowCount(); ++row)
+            rows << QStringLiteral("%1|%2|%3").arg(f.Q_Empresa.value(row, 0).toString(), f.Q_Empresa.value(row, 1).toString(),
+                                                   f.Q_Empresa.value(row, 2).toString());
+        QCOMPARE(rows, (QStringList{"1|Empresa Um Ltda|( 01) Empresa Um Ltda", "2|Empresa Dois Ltda|( 02) Empresa Dois Ltda",
+                                    "100|Empresa Cem Ltda|( ##) Empresa Cem Ltda"}));
+        QCOMPARE(f.Q_Empresa.fieldName(0).toUpper(), QStringLiteral("CODIGO_EMPRESA"));
+        QCOMPARE(f.Q_Empresa.fieldName(1).toUpper(), QStringLiteral("DESCRICAO"));
+        QCOMPARE(f.Q_Empresa.fieldName(2).toUpper(), QStringLiteral("RAZAO_SOCIAL"));
+    }
+
+    // The company button opens the search over the company list with "Contendo" on the legal
+    // name; a word that finds one company confirms it at once and its code becomes a new line.
+    void companySearch_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("typed"); // empty: cancel
+        QTest::addColumn<QString>("memoAfter");
+        QTest::newRow("one match appended") << "1" << "dois" << "1\n2";
+        QTest::newRow("into an empty memo") << "" << "cem" << "100";
+        QTest::newRow("duplicates kept") << "2" << "Dois" << "2\n2";
+        QTest::newRow("cancel appends nothing") << "1" << "" << "1";
+        QTest::newRow("not the user's company") << "1" << "tres" << "1";
+    }
+    void companySearch()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QString, typed);
+        QFETCH(QString, memoAfter);
+        Failures failures;
+        TF_RDemonstrativoResultadoExercicio f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.MemoEmpresa->setPlainText(memo);
+        f.Edt_DataInicial->setFocus();
+
+        QString column, comparison;
+        int rows = -1;
+        bool searchHadFocus = false;
+        bool shown = false;
+        auto *dialog = module::search::F_PesquisaGlobal5.data();
+        QTimer::singleShot(0, dialog, [&] {
+            shown = dialog->isVisible();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            auto *search = dialog->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+            column = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->currentText();
+            comparison = dialog->findChild<QComboBox *>(QStringLiteral("ComboBox2"))->currentText();
+            rows = dialog->findChild<QAbstractItemView *>(QStringLiteral("DBGrid1"))->model()->rowCount();
+            searchHadFocus = search->hasFocus();
+            if (typed.isEmpty()) {
+                QTest::keyClick(search, Qt::Key_Escape);
+            } else {
+                search->selectAll();
+                QTest::keyClicks(search, typed);
+                QTest::keyClick(search, Qt::Key_Return);
+            }
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        QTest::mouseClick(f.b_filial, Qt::LeftButton);
+
+        QVERIFY(shown);
+        QCOMPARE(column.toUpper(), QStringLiteral("DESCRICAO"));
+        QCOMPARE(comparison, QStringLiteral("Contendo"));
+        QCOMPARE(rows, 3);
+        QVERIFY(searchHadFocus);
+        QCOMPARE(f.MemoEmpresa->toPlainText(), memoAfter);
+        QCOMPARE(f.focusWidget(), f.MemoEmpresa);
+        QCOMPARE(failures.messages, QStringList());
+    }
+
+    // Preview: one generation, the datasets' figures, the window released, and a click on
+    // either button while it is open dropped. Then print through the print dialog, into the
+    // file the dialog offers, with the same figures.
+    void previewThenPrint()
+    {
+        Failures failures;
+        auto f = form(QStringLiteral("1\n2"));
+        int generations = 0;
+        f->ppReport.setBeforePrint([&] {
+            ++generations;
+            f->layout.ppReportBeforePrint();
+        });
+
+        Modals modals;
+        QList<bool> runningInPreview;
+        modals.inPreview = [&](module::forms::TF_Preview *) {
+            runningInPreview << f->isRunning();
+            f->B_Visualiza->click();
+            f->B_Imprime->click();
+        };
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(modals.previews, 1);
+        QCOMPARE(modals.printDialogs, 0);
+        QCOMPARE(runningInPreview, QList<bool>{true});
+        QCOMPARE(modals.pagesSeen, 1);
+        QCOMPARE(generations, 1);
+        QVERIFY(f->findChildren<module::forms::TF_Preview *>().isEmpty());
+        QVERIFY(!f->isRunning());
+        QCOMPARE(f->ppReport.device(), korva::report::Device::Screen);
+        QCOMPARE(number(f->datasets.Qr_Relatorio, "RECEITAS_VENDAS"), 1000.0);
+        QCOMPARE(number(f->datasets.Qr_Relatorio, "ESTOQUE_INICIAL"), 20.0);
+        QCOMPARE(number(f->datasets.Qr_DespesaContabil, "VALOR_TOTAL"), -250.0);
+        QCOMPARE(number(f->datasets.Qr_LucroBrutoAtualizado, "LUCRO_BRUTO_ATUALIZADO"), 1000.0);
+        QCOMPARE(number(f->datasets.Qr_LucroLiquido, "LUCRO_LIQUIDO"), 750.0);
+        QCOMPARE(number(f->datasets.Qr_LucroLiquido, "PERC_SOBRE_FATURAMENTO"), 75.0);
+
+        const QString file = korva::report::Report::defaultPrintFileName();
+        QVERIFY2(file.startsWith(m_dir.path()), qPrintable(file));
+        QFile::remove(file);
+
+        // Cancelled in the print dialog: nothing printed.
+        modals.acceptPrint = false;
+        modals.start();
+        f->B_Imprime->click();
+        modals.watch.reset();
+        QCOMPARE(modals.printDialogs, 1);
+        QVERIFY(!QFileInfo::exists(file));
+        QCOMPARE(generations, 1);
+
+        modals.acceptPrint = true;
+        modals.start();
+        f->B_Imprime->click();
+        modals.watch.reset();
+        QCOMPARE(modals.printDialogs, 2);
+        QCOMPARE(modals.previews, 1);
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(generations, 2);
+        QCOMPARE(f->ppReport.device(), korva::report::Device::Printer);
+        QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        const QString text = pdfLayoutText(file);
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("LUCRO LIQUIDO\\s+750,00"))), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("TOTAL DESPESAS\\s+-250,00"))), qPrintable(text));
+        // The chosen companies, as the company list names them.
+        QVERIFY2(text.contains(QStringLiteral("Empresa: ( 01) Empresa Um Ltda, ( 02) Empresa Dois Ltda")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("01/03/2026 a 31/03/2026")), qPrintable(text));
+    }
+
+    // "Empresa:" names the chosen companies in the order typed, each once; a code the user may
+    // not see, a blank line and a code given twice add nothing.
+    void empresaCaption_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("one") << "1" << "( 01) Empresa Um Ltda";
+        QTest::newRow("typed order, once each") << "2\n\n1\n2" << "( 02) Empresa Dois Ltda, ( 01) Empresa Um Ltda";
+        QTest::newRow("not the user's") << "1\n3" << "( 01) Empresa Um Ltda";
+        QTest::newRow("decimal form of a code") << "1,0" << "( 01) Empresa Um Ltda";
+    }
+    void empresaCaption()
+    {
+        QFETCH(QString, memo);
+        QFETCH(QString, caption);
+        Failures failures;
+        auto f = form(memo);
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        QCOMPARE(modals.previews, 1);
+        QCOMPARE(f->layout.ppEmpresa->text(), caption);
+
+        const QString pdf = m_dir.filePath(QStringLiteral("empresa.pdf"));
+        QFile::remove(pdf);
+        f->exportar_pdf(f->ppReport, pdf);
+        modals.watch.reset();
+        QCOMPARE(modals.texts(), QStringList{QStringLiteral("Relatório exportado com sucesso")});
+        const QString text = pdfLayoutText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Empresa: ") + caption + u'\n'), qPrintable(text));
+        QCOMPARE(failures.messages, QStringList());
+    }
+
+    // The cost-object switch after a run: the expense list's cost-object columns and subtotal
+    // band, the account columns' places, the header's check box; and the same in the PDF.
+    void costObjectColumns_data()
+    {
+        QTest::addColumn<bool>("quebrar");
+        QTest::addColumn<double>("contaLeft"); // mm from the band's left
+        QTest::addColumn<double>("descricaoLeft");
+        QTest::newRow("cleared") << false << 2.38 << 13.27;
+        QTest::newRow("ticked") << true << 89.30 << 100.19;
+    }
+    void costObjectColumns()
+    {
+        QFETCH(bool, quebrar);
+        QFETCH(double, contaLeft);
+        QFETCH(double, descricaoLeft);
+        Failures failures;
+        auto f = form();
+        // Run once the other way first: every run sets the switch again.
+        f->ChkBxQuebrarObjetoCusto->setChecked(!quebrar);
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        f->ChkBxQuebrarObjetoCusto->setChecked(quebrar);
+        f->B_Visualiza->click();
+        QCOMPARE(modals.previews, 2);
+
+        DreReportLayout &l = f->layout;
+        QCOMPARE(l.pplblCodigoObjetoCusto->isVisible(), quebrar);
+        QCOMPARE(l.pplblDescricaoObjetoCusto->isVisible(), quebrar);
+        QCOMPARE(l.ppDBTextCodigoObjetoCusto->isVisible(), quebrar);
+        QCOMPARE(l.ppDBTextDescricaoObjetoCusto->isVisible(), quebrar);
+        QCOMPARE(l.ppGroupFooterBand3->isVisible(), quebrar);
+        QCOMPARE(l.myCheckBoxQuebrarObjetoCusto->isChecked(), quebrar);
+        QVERIFY(l.ppGroupHeaderBand2->isVisible());
+        QVERIFY2(std::abs(l.ppLblCodigoConta->left().mm() - contaLeft) < 0.01, qPrintable(QString::number(l.ppLblCodigoConta->left().mm())));
+        QVERIFY(std::abs(l.ppLblDescricaoConta->left().mm() - descricaoLeft) < 0.01);
+        QCOMPARE(l.ppDBTextCodigoConta->left(), l.ppLblCodigoConta->left());
+        QCOMPARE(l.ppDBTextDescricaoConta->left(), l.ppLblDescricaoConta->left());
+
+        const QString pdf = m_dir.filePath(QStringLiteral("objeto.pdf"));
+        QFile::remove(pdf);
+        f->exportar_pdf(f->ppReport, pdf);
+        modals.watch.reset();
+        QCOMPARE(failures.messages, QStringList());
+        const QList<Word> words = pdfWords(pdf);
+        const auto find = [&words](const QString &text) -> const Word * {
+            for (const Word &w : words)
+                if (w.text == text)
+                    return &w;
+            return nullptr;
+        };
+        const Word *energia = find(QStringLiteral("Energia"));
+        QVERIFY(energia);
+        QVERIFY2(std::abs(energia->x0 - pt(descricaoLeft)) < 1.0, qPrintable(QString::number(energia->x0)));
+        QCOMPARE(find(QString::fromUtf8("Administração")) != nullptr, quebrar);
+        // The headings: "Objeto de Custo" over the cost-object columns, "Conta Contábil" over the
+        // account's.
+        const QString text = pdfLayoutText(pdf);
+        QCOMPARE(text.contains(QRegularExpression(QString::fromUtf8("Objeto de Custo\\s+C\\S+digo\\s+Conta Cont\\S+bil"))), quebrar);
+        QVERIFY2(text.contains(QString::fromUtf8("Conta Contábil")), qPrintable(text));
+    }
+
+    // No rows for the period and companies: the message, nothing shown; the datasets after the
+    // first keep the previous run.
+    void noData_data()
+    {
+        QTest::addColumn<QString>("memo");
+        QTest::newRow("company without movement") << "100";
+        QTest::newRow("empty memo") << "";
+        QTest::newRow("blank lines only") << "  \n\n";
+    }
+    void noData()
+    {
+        QFETCH(QString, memo);
+        Failures failures;
+        auto f = form();
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        QCOMPARE(modals.previews, 1);
+        f->MemoEmpresa->setPlainText(memo);
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QCOMPARE(modals.previews, 1);
+        QCOMPARE(modals.texts(), QStringList{kNoData});
+        QCOMPARE(modals.boxes.value(0).icon, QMessageBox::Information);
+        QCOMPARE(failures.messages, QStringList()); // silent after the message
+        QVERIFY(!f->isRunning());
+        QVERIFY(f->datasets.Qr_Relatorio.isEmpty());
+        QCOMPARE(number(f->datasets.Qr_LucroLiquido, "LUCRO_LIQUIDO"), 750.0);
+    }
+
+    // A line that is no number stops the run in the staging: key 1 holds the lines before it,
+    // key 2 the previous run's locations, nothing is reopened or shown.
+    void badCompanyLine()
+    {
+        Failures failures;
+        auto f = form(QStringLiteral("2\n1"));
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        QCOMPARE(modals.previews, 1);
+        QCOMPARE(staged(2), (QList<int>{1, 2}));
+
+        f->MemoEmpresa->setPlainText(QStringLiteral("1\n\nabc\n2"));
+        f->B_Imprime->click();
+        modals.watch.reset();
+        QCOMPARE(failures.kinds, QStringList{QStringLiteral("conversion")});
+        QVERIFY2(failures.messages.value(0).contains(QStringLiteral("abc")), qPrintable(failures.messages.value(0)));
+        QCOMPARE(modals.previews, 1);
+        QCOMPARE(modals.printDialogs, 0);
+        QCOMPARE(staged(1), QList<int>{1});
+        QCOMPARE(staged(2), (QList<int>{1, 2}));
+        QVERIFY(!f->isRunning());
+        QCOMPARE(number(f->datasets.Qr_Relatorio, "RECEITAS_VENDAS"), 1000.0);
+    }
+
+    // A statement the server refuses stops the run at its step and reaches the failure handler;
+    // the steps before it ran, the later datasets are not opened, nothing is shown.
+    void databaseErrorStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<int>("datasetsOpen"); // report datasets opened before the failure
+        QTest::newRow("stock locations") << "korva_ger.param_balanco_empresa" << 0;
+        QTest::newRow("inventory") << "korva_mat.saldo_estoque" << 0;
+        QTest::newRow("expenses") << "korva_fin.movimento_bancario" << 1;
+        QTest::newRow("gross profit") << "korva_fin.credito_indefinido" << 2;
+    }
+    void databaseErrorStopsTheRun()
+    {
+        QFETCH(QString, table);
+        QFETCH(int, datasetsOpen);
+        Failures failures;
+        auto f = form();
+        m_db->admin(QStringLiteral("revoke select on %1 from korva_user").arg(table));
+        const auto restore = qScopeGuard([&] { m_db->admin(QStringLiteral("grant select on %1 to korva_user").arg(table)); });
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QCOMPARE(failures.kinds, QStringList{QStringLiteral("database")});
+        QVERIFY2(failures.messages.value(0).contains(table.section(u'.', 1)), qPrintable(failures.messages.value(0)));
+        QCOMPARE(modals.previews, 0);
+        QCOMPARE(modals.boxes.size(), 0);
+        QVERIFY(!f->isRunning());
+        const QList<platform::db::Query *> report{&f->datasets.Qr_Relatorio, &f->datasets.Qr_DespesaContabil,
+                                                  &f->datasets.Qr_LucroBrutoAtualizado, &f->datasets.Qr_LucroLiquido};
+        for (int i = 0; i < report.size(); ++i)
+            QVERIFY2(report[i]->isOpen() == (i < datasetsOpen), qPrintable(QString::number(i)));
+        QCOMPARE(staged(1), QList<int>{1});
+    }
+
+    // An empty date editor: the warning, the focus on that editor, no run at all.
+    void emptyDates_data()
+    {
+        QTest::addColumn<bool>("inicio");
+        QTest::addColumn<bool>("fim");
+        QTest::newRow("no start") << false << true;
+        QTest::newRow("no end") << true << false;
+        QTest::newRow("neither") << false << false;
+    }
+    void emptyDates()
+    {
+        QFETCH(bool, inicio);
+        QFETCH(bool, fim);
+        Failures failures;
+        auto f = form(QStringLiteral("2"));
+        const QList<int> before = staged(1);
+        if (!inicio)
+            f->Edt_DataInicial->clearDate();
+        if (!fim)
+            f->Edt_DataFinal->clearDate();
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        f->B_Imprime->click();
+        modals.watch.reset();
+        QCOMPARE(modals.texts(), (QStringList{kEmptyDates, kEmptyDates}));
+        QCOMPARE(modals.boxes.value(0).icon, QMessageBox::Warning);
+        QCOMPARE(modals.previews + modals.printDialogs, 0);
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(staged(1), before);
+        QVERIFY(!f->datasets.Qr_Relatorio.isOpen());
+        QCOMPARE(f->focusWidget(), inicio ? f->Edt_DataFinal : f->Edt_DataInicial);
+    }
+};
+
+QTEST_MAIN(tst_Form)
+#include "tst_form.moc"
