@@ -4,6 +4,7 @@
 #include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/i18n/languagedispatcher.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dateedit.h"
 
@@ -41,7 +42,11 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(
     setObjectName(QStringLiteral("F_RDemonstrativoResultadoExercicio"));
     Q_Empresa.setSql(empresaStatement());
     buildControls();
-    setWindowTitle(QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
+    // The print form's translations rename the window "Relatorio"/"Reporte"/"Report" on every
+    // language switch; this window keeps its own caption, which has no translations.
+    const QString titulo = QString::fromUtf8("Demonstrativo do Resultado do Exercício");
+    siLang_F_Print_Form5->add(QStringLiteral("F_RDemonstrativoResultadoExercicio.Caption"), {titulo, titulo, titulo},
+                              [this](const QString &text) { setWindowTitle(text); });
 
     layout.setDatasets(datasets);
     layout.setCabecalho({

@@ -8,6 +8,7 @@
 #include "platform/app/moduleapplication.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
+#include "platform/i18n/languagedispatcher.h"
 #include "platform/report/pageviewer.h"
 #include "platform/widgets/dateedit.h"
 #include "tests/module/errors/modalwatch.h"
@@ -103,6 +104,7 @@ struct Modals
     int previews = 0;
     int pagesSeen = 0;
     int printDialogs = 0;
+    bool printToFileOffered = false;
     bool acceptPrint = true;
     std::function<void(module::forms::TF_Preview *)> inPreview;
 
@@ -123,6 +125,7 @@ struct Modals
                 preview->close();
             } else if (auto *dialog = qobject_cast<QPrintDialog *>(window)) {
                 ++printDialogs;
+                printToFileOffered = dialog->testOption(QAbstractPrintDialog::PrintToFile);
                 acceptPrint ? dialog->accept() : dialog->reject();
             }
         });
@@ -366,6 +369,35 @@ private Q_SLOTS:
         QCOMPARE(f.Q_Empresa.fieldName(2).toUpper(), QStringLiteral("RAZAO_SOCIAL"));
     }
 
+    // The company list cannot be read: the failure handler has it, the form still shows.
+    void companyListFailureAtShow()
+    {
+        Failures failures;
+        m_db->admin(QStringLiteral("revoke select on korva_fis.empresa from korva_user"));
+        const auto restore = qScopeGuard([&] { m_db->admin(QStringLiteral("grant select on korva_fis.empresa to korva_user")); });
+        TF_RDemonstrativoResultadoExercicio f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QCOMPARE(failures.kinds, QStringList{QStringLiteral("database")});
+        QVERIFY2(failures.messages.value(0).contains(QStringLiteral("empresa")), qPrintable(failures.messages.value(0)));
+        QVERIFY(f.isVisible());
+        QVERIFY(!f.Q_Empresa.isOpen());
+    }
+
+    // The toolbar follows the session's language; the window keeps its own caption.
+    void languageSwitchKeepsTheCaption()
+    {
+        platform::i18n::LanguageDispatcher dispatcher({QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+                                                       QStringLiteral("English")});
+        TF_RDemonstrativoResultadoExercicio f(nullptr, &dispatcher);
+        dispatcher.setActiveLanguage(3);
+        QCOMPARE(f.B_Visualiza->text(), QStringLiteral("&View"));
+        QCOMPARE(f.windowTitle(), QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
+        dispatcher.setActiveLanguage(1);
+        QCOMPARE(f.B_Visualiza->text(), QStringLiteral("&Visualiza"));
+        QCOMPARE(f.windowTitle(), QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
+    }
+
     // The company button opens the search over the company list with "Contendo" on the legal
     // name; a word that finds one company confirms it at once and its code becomes a new line.
     void companySearch_data()
@@ -476,6 +508,7 @@ private Q_SLOTS:
         f->B_Imprime->click();
         modals.watch.reset();
         QCOMPARE(modals.printDialogs, 1);
+        QVERIFY(modals.printToFileOffered);
         QVERIFY(!QFileInfo::exists(file));
         QCOMPARE(generations, 1);
 
