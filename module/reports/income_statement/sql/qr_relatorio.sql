@@ -1,44 +1,39 @@
 -- Demonstrativo por familia e grupo - estoque inicial, compras, vendas e estoque final.
 -- korva.clausula_in - chave 1 = empresas, chave 2 = almoxarifados, chave 3 = contas de fornecedores.
--- The stock balances and average costs are read in one pass over their tables instead of one call
--- of the stock routines per material and location; the latest row on or before each date is the
--- greatest (day, value) pair among the rows up to that date, and a material sold as several
--- products counts its stock once per product.
+-- The stock balance of a material in a location as of a date is its balance row with the latest
+-- date on or before it, read backwards from that date on the balance index (a row or two per
+-- material and location, not the whole history); the balance in units counts only rows of the
+-- company of the location, so it is read again only when the latest row belongs to another one.
+-- The average cost likewise per company. A material sold as several products counts its stock
+-- once per product.
 with locais as (
     select al.codigo_almoxarifado, al.codigo_empresa
       from korva_mat.almoxarifado al
      where al.codigo_almoxarifado in (select cast(ci.numero as integer) from korva.clausula_in ci
                                   where ci.chave = 2 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
 ),
-saldos as (
-    select s.codigo_almoxarifado,
-           s.codigo_material,
-           max(array[cast(s.data - date '2000-01-01' as numeric), s.quantidade])
-               filter (where s.codigo_empresa = l.codigo_empresa
-                         and s.data <= cast(:data_inicial as date) - 1) as quantidade_inicial,
-           max(array[cast(s.data - date '2000-01-01' as numeric), s.quantidade_estoque])
-               filter (where s.data <= cast(:data_inicial as date) - 1) as peso_inicial,
-           max(array[cast(s.data - date '2000-01-01' as numeric), s.quantidade])
-               filter (where s.codigo_empresa = l.codigo_empresa
-                         and s.data <= cast(:data_final as date)) as quantidade_final,
-           max(array[cast(s.data - date '2000-01-01' as numeric), s.quantidade_estoque])
-               filter (where s.data <= cast(:data_final as date)) as peso_final
-      from korva_mat.saldo_estoque s
-      join locais l on l.codigo_almoxarifado = s.codigo_almoxarifado
-     where s.data <= greatest(cast(:data_inicial as date) - 1, cast(:data_final as date))
-     group by s.codigo_almoxarifado, s.codigo_material
-),
+-- Average costs of each company and stocked material, read once per pair and not once per
+-- location of the company.
 custos as (
-    select c.codigo_empresa,
-           c.codigo_material,
-           max(array[cast(c.data - date '2000-01-01' as numeric), c.custo_medio])
-               filter (where c.data <= cast(:data_inicial as date) - 1) as custo_inicial,
-           max(array[cast(c.data - date '2000-01-01' as numeric), c.custo_medio])
-               filter (where c.data <= cast(:data_final as date)) as custo_final
-      from korva_mat.custo_material c
-     where c.codigo_empresa in (select l.codigo_empresa from locais l)
-       and c.data <= greatest(cast(:data_inicial as date) - 1, cast(:data_final as date))
-     group by c.codigo_empresa, c.codigo_material
+    select p.codigo_empresa,
+           p.codigo_material,
+           (select c.custo_medio
+              from korva_mat.custo_material c
+             where c.codigo_empresa = p.codigo_empresa
+               and c.codigo_material = p.codigo_material
+               and c.data <= cast(:data_inicial as date) - 1
+             order by c.data desc
+             limit 1) as custo_inicial,
+           (select c.custo_medio
+              from korva_mat.custo_material c
+             where c.codigo_empresa = p.codigo_empresa
+               and c.codigo_material = p.codigo_material
+               and c.data <= cast(:data_final as date)
+             order by c.data desc
+             limit 1) as custo_final
+      from (select distinct l.codigo_empresa, es.codigo_material
+              from korva_mat.estoque es
+              join locais l on l.codigo_almoxarifado = es.codigo_almoxarifado) p
 ),
 -- Share of each purchase note booked to account 57 - the sum over its titles and their account-57
 -- allocations of (title / note total) x (allocation / title). An item times this sum equals the sum
@@ -71,38 +66,81 @@ produtos as (
 ),
 movimento as (
     -- ESTOQUES
-    select g.codigo_grupo,
-           g.nome as nome_grupo,
-           g.codigo_familia,
-           sum(coalesce(pr.vezes, 1) * s.quantidade_inicial[2]) as quantidade_estoque_inicial,
-           sum(coalesce(pr.vezes, 1) * coalesce(s.peso_inicial[2], 0)) as peso_estoque_inicial,
-           sum(coalesce(pr.vezes, 1) * round(coalesce(c.custo_inicial[2] * s.peso_inicial[2], 0), 6)) as valor_estoque_inicial,
+    select b.codigo_grupo,
+           b.nome_grupo,
+           b.codigo_familia,
+           sum(b.vezes * b.quantidade_inicial) as quantidade_estoque_inicial,
+           sum(b.vezes * coalesce(b.peso_inicial, 0)) as peso_estoque_inicial,
+           sum(b.vezes * round(coalesce(b.custo_inicial * b.peso_inicial, 0), 6)) as valor_estoque_inicial,
            0 as compra_quantidade,
            0 as compra_peso,
            0 as compra_valor,
            0 as venda_quantidade,
            0 as venda_peso,
            0 as venda_valor,
-           sum(coalesce(pr.vezes, 1) * s.quantidade_final[2]) as quantidade_estoque_final,
-           sum(coalesce(pr.vezes, 1) * coalesce(s.peso_final[2], 0)) as peso_estoque_final,
-           sum(coalesce(pr.vezes, 1) * round(coalesce(c.custo_final[2] * s.peso_final[2], 0), 6)) as valor_estoque_final
-      from korva_mat.material m
-      join korva_mat.familia f on f.codigo_familia = m.codigo_familia
-      join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = f.codigo_familia
-      join korva_mat.estoque es on es.codigo_material = m.codigo_material
-      join locais al on al.codigo_almoxarifado = es.codigo_almoxarifado
-      left join produtos pr on pr.codigo_material = m.codigo_material
-      left join saldos s on s.codigo_almoxarifado = es.codigo_almoxarifado and s.codigo_material = m.codigo_material
-      left join custos c on c.codigo_empresa = al.codigo_empresa and c.codigo_material = m.codigo_material
-     where m.tipo_material = 'P'
-       and m.aplicacao_direta <> 1
-     group by g.codigo_grupo, g.nome, g.codigo_familia
-    having coalesce(sum(coalesce(pr.vezes, 1) * s.quantidade_inicial[2]), 0) <> 0
-        or coalesce(sum(coalesce(pr.vezes, 1) * coalesce(s.peso_inicial[2], 0)), 0) <> 0
-        or coalesce(sum(coalesce(pr.vezes, 1) * round(coalesce(c.custo_inicial[2] * s.peso_inicial[2], 0), 6)), 0) <> 0
-        or coalesce(sum(coalesce(pr.vezes, 1) * s.quantidade_final[2]), 0) <> 0
-        or coalesce(sum(coalesce(pr.vezes, 1) * coalesce(s.peso_final[2], 0)), 0) <> 0
-        or coalesce(sum(coalesce(pr.vezes, 1) * round(coalesce(c.custo_final[2] * s.peso_final[2], 0), 6)), 0) <> 0
+           sum(b.vezes * b.quantidade_final) as quantidade_estoque_final,
+           sum(b.vezes * coalesce(b.peso_final, 0)) as peso_estoque_final,
+           sum(b.vezes * round(coalesce(b.custo_final * b.peso_final, 0), 6)) as valor_estoque_final
+      from (select g.codigo_grupo,
+                   g.nome as nome_grupo,
+                   g.codigo_familia,
+                   coalesce(pr.vezes, 1) as vezes,
+                   case when si.codigo_empresa = al.codigo_empresa then si.quantidade
+                        when si.codigo_empresa is not null
+                        then (select s.quantidade
+                                from korva_mat.saldo_estoque s
+                               where s.codigo_almoxarifado = es.codigo_almoxarifado
+                                 and s.codigo_material = es.codigo_material
+                                 and s.codigo_empresa = al.codigo_empresa
+                                 and s.data <= cast(:data_inicial as date) - 1
+                               order by s.data desc
+                               limit 1)
+                   end as quantidade_inicial,
+                   si.quantidade_estoque as peso_inicial,
+                   c.custo_inicial,
+                   case when sf.codigo_empresa = al.codigo_empresa then sf.quantidade
+                        when sf.codigo_empresa is not null
+                        then (select s.quantidade
+                                from korva_mat.saldo_estoque s
+                               where s.codigo_almoxarifado = es.codigo_almoxarifado
+                                 and s.codigo_material = es.codigo_material
+                                 and s.codigo_empresa = al.codigo_empresa
+                                 and s.data <= cast(:data_final as date)
+                               order by s.data desc
+                               limit 1)
+                   end as quantidade_final,
+                   sf.quantidade_estoque as peso_final,
+                   c.custo_final
+              from korva_mat.material m
+              join korva_mat.familia f on f.codigo_familia = m.codigo_familia
+              join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = f.codigo_familia
+              join korva_mat.estoque es on es.codigo_material = m.codigo_material
+              join locais al on al.codigo_almoxarifado = es.codigo_almoxarifado
+              left join produtos pr on pr.codigo_material = m.codigo_material
+              left join lateral (select s.codigo_empresa, s.quantidade, s.quantidade_estoque
+                                   from korva_mat.saldo_estoque s
+                                  where s.codigo_almoxarifado = es.codigo_almoxarifado
+                                    and s.codigo_material = es.codigo_material
+                                    and s.data <= cast(:data_inicial as date) - 1
+                                  order by s.data desc
+                                  limit 1) si on true
+              left join lateral (select s.codigo_empresa, s.quantidade, s.quantidade_estoque
+                                   from korva_mat.saldo_estoque s
+                                  where s.codigo_almoxarifado = es.codigo_almoxarifado
+                                    and s.codigo_material = es.codigo_material
+                                    and s.data <= cast(:data_final as date)
+                                  order by s.data desc
+                                  limit 1) sf on true
+              left join custos c on c.codigo_empresa = al.codigo_empresa and c.codigo_material = m.codigo_material
+             where m.tipo_material = 'P'
+               and m.aplicacao_direta <> 1) b
+     group by b.codigo_grupo, b.nome_grupo, b.codigo_familia
+    having coalesce(sum(b.vezes * b.quantidade_inicial), 0) <> 0
+        or coalesce(sum(b.vezes * coalesce(b.peso_inicial, 0)), 0) <> 0
+        or coalesce(sum(b.vezes * round(coalesce(b.custo_inicial * b.peso_inicial, 0), 6)), 0) <> 0
+        or coalesce(sum(b.vezes * b.quantidade_final), 0) <> 0
+        or coalesce(sum(b.vezes * coalesce(b.peso_final, 0)), 0) <> 0
+        or coalesce(sum(b.vezes * round(coalesce(b.custo_final * b.peso_final, 0), 6)), 0) <> 0
 
     union all
 
@@ -164,8 +202,9 @@ movimento as (
                        and (ns.situacao = 'I' or ns.situacao is null)
                     -- the share of the title is worked out once per title, not once per item
                     offset 0) t
-              left join korva_nfe.nota_fiscal nfe on nfe.id_nota_fiscal = t.id_nota_fiscal
-              left join korva_nfe.item_nota inf on inf.id_nota_fiscal = nfe.id_nota_fiscal
+              -- the outgoing note and the items reference the electronic invoice by foreign key, so
+              -- the items of the invoice are found by its key alone
+              left join korva_nfe.item_nota inf on inf.id_nota_fiscal = t.id_nota_fiscal
               left join korva_mat.material m on m.codigo_material = inf.codigo_material
               left join korva_mat.grupo g on g.codigo_familia = m.codigo_familia and g.codigo_grupo = m.codigo_grupo
              group by g.codigo_familia, g.codigo_grupo, g.nome) x
