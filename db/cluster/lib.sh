@@ -14,7 +14,7 @@ PGDATA_DIR="$PGVAR/pgdata"
 PGSOCKDIR="$PGVAR/run"
 
 as_pg() { runuser -u postgres -- "$@"; }
-psql_admin() { as_pg "$PGBIN/../bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$PGSOCKDIR" -p "$PGPORT" -U "$PGADMIN" "$@"; }
+psql_admin() { PGOPTIONS='-c client_min_messages=warning' as_pg "$PGBIN/../bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$PGSOCKDIR" -p "$PGPORT" -U "$PGADMIN" "$@"; }
 
 cluster_start() {
     [ -n "$PGBIN" ] || fail "PostgreSQL 15 não está instalado"
@@ -49,7 +49,10 @@ CONF
     psql_admin -d postgres -f "$ROOT/db/cluster/roles.sql" >/dev/null || fail "papéis do cluster"
     # The suite role's password is made once per cluster and kept beside it, readable by root only.
     if [ ! -s "$PGVAR/role_password" ]; then
-        ( umask 077; tr -dc 'A-Z0-9' </dev/urandom | head -c 29 >"$PGVAR/role_password" )
+        # The random bytes are read whole first: a pipe closed early would end the script.
+        local pw
+        pw="$(head -c 4096 /dev/urandom | LC_ALL=C tr -dc 'A-Z0-9')"
+        ( umask 077; printf '%s' "${pw:0:29}" >"$PGVAR/role_password" )
     fi
     export KORVA_ROLE_PASSWORD="$(cat "$PGVAR/role_password")"
 }
