@@ -1,6 +1,7 @@
 #include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
 
 #include "module/forms/tf_preview.h"
+#include "module/forms/waitcursor.h"
 #include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
@@ -175,17 +176,25 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
     }
     const DreParametros parametros{MemoEmpresa->toPlainText().split(u'\n'), Edt_DataInicial->date(),
                                    Edt_DataFinal->date(), ChkBxQuebrarObjetoCusto->isChecked()};
-    // Steps 1 to 6: staging and the four datasets, each fed from the ones before.
-    datasets.stageCompanies(parametros.linhasEmpresa);
-    datasets.stageStockLocations();
-    if (!datasets.openRelatorio(parametros.dataInicial, parametros.dataFinal)) {
+    // Steps 1 to 6: staging and the four datasets, each fed from the ones before. A year of a
+    // large company takes seconds: the hourglass says the program is working.
+    bool temDados = false;
+    {
+        module::forms::WaitCursor espera;
+        datasets.stageCompanies(parametros.linhasEmpresa);
+        datasets.stageStockLocations();
+        temDados = datasets.openRelatorio(parametros.dataInicial, parametros.dataFinal);
+        if (temDados) {
+            datasets.openDespesaContabil(parametros.dataInicial, parametros.dataFinal, parametros.quebrarObjetoCusto);
+            datasets.openLucroBrutoAtualizado(parametros.dataInicial, parametros.dataFinal);
+            datasets.openLucroLiquido();
+        }
+    }
+    if (!temDados) {
         MessageDlg(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
                    module::forms::MessageKind::Information);
         platform::app::abortSilently();
     }
-    datasets.openDespesaContabil(parametros.dataInicial, parametros.dataFinal, parametros.quebrarObjetoCusto);
-    datasets.openLucroBrutoAtualizado(parametros.dataInicial, parametros.dataFinal);
-    datasets.openLucroLiquido();
 
     // Step 7: the layout follows the cost-object choice.
     layout.ajustarLayout(parametros.quebrarObjetoCusto);
