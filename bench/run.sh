@@ -10,12 +10,12 @@ echo "== módulo: carga e DBSync"
 ./run db create korva_bench_host >/dev/null
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/host/bench_dbsync" "$BUILD/module/libdre.so" "$(url korva_bench_host)" 15
 
+# Each folder's script finds the project cluster by itself.
 for b in "$ROOT"/bench/*/run.sh; do
     echo "== $(basename "$(dirname "$b")")"
-    bash "$b" "$BUILD"
+    bash "$b"
 done
-for exe in "$BUILD"/bench/report/bench_report "$BUILD"/bench/reports/bench_income_statement; do
-    [ -x "$exe" ] || continue
-    echo "== $(basename "$exe")"
-    QT_QPA_PLATFORM=offscreen "$exe"
-done
+echo "== bench_report"
+QT_QPA_PLATFORM=offscreen "$BUILD/bench/report/bench_report"
+echo "== bench_income_statement"
+QT_QPA_PLATFORM=offscreen "$BUILD/bench/reports/bench_income_statement" "$(url korva_bench)" 3
