@@ -10,7 +10,9 @@
 -- on the rows they join, so a zero title fails only where a block meets it.
 with receber as materialized (
     select t.sequencial_titulo_receber,
-           t.sequencial_especie_titulo,
+           -- the title kind, looked up once here - null when it does not exist, and the blocks that
+           -- require one test it (a join per block would be estimated at a fraction of the frame)
+           et.sequencial_especie_titulo,
            t.origem,
            t.data_emissao,
            t.valor,
@@ -19,11 +21,14 @@ with receber as materialized (
       join korva_fin.cliente c on c.codigo_cliente = t.codigo_cliente
       join korva_fin.especie_cobranca es on es.id_especie_cobranca = t.id_especie_cobranca
       join korva_fis.conta_contabil e on e.conta = t.codigo_empenho
+      left join korva_fin.especie_titulo et on et.sequencial_especie_titulo = t.sequencial_especie_titulo
       left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
       left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
      where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
                                   where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
        and (ns.situacao = 'I' or ns.situacao is null)
+       -- the origins some block takes
+       and t.origem in ('F', 'O', 'D', 'T')
 ),
 pagar as materialized (
     select t.sequencial_titulo_pagar,
@@ -177,10 +182,10 @@ select s.receitas_vendas,
                null,
                null
           from receber t
-          join korva_fin.especie_titulo et on et.sequencial_especie_titulo = t.sequencial_especie_titulo
           join korva_fin.recebimento_fatura r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
           join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
          where t.origem in ('F', 'O', 'D')
+           and t.sequencial_especie_titulo is not null
            and r.data between cast(:data_inicial as date) and cast(:data_final as date)
            and tb.tipo <> 'V'
 
@@ -249,8 +254,8 @@ select s.receitas_vendas,
                null,
                null,
                null,
-               sum(r.descontos) as descontos_concedidos,
-               sum(r.acrescimos) as juros_cobrados,
+               sum(r.desconto1 + r.desconto2) as descontos_concedidos,
+               sum(r.acrescimo1 + r.acrescimo2) as juros_cobrados,
                null,
                null,
                null,
@@ -260,24 +265,19 @@ select s.receitas_vendas,
                null,
                null
           from receber t
-          join korva_fin.especie_titulo et on et.sequencial_especie_titulo = t.sequencial_especie_titulo
-          -- the receipts of the period summed per title first (numeric sums are exact, and a row
-          -- with a missing discount or interest still adds nothing), so that they are read in one
-          -- pass and not looked up title by title
-          join (select r.sequencial_titulo_receber,
-                       sum(r.desconto1 + r.desconto2) as descontos,
-                       sum(r.acrescimo1 + r.acrescimo2) as acrescimos
-                  from korva_fin.recebimento_titulo r
-                  join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
-                  join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = r.sequencial_movimento_bancario
-                  join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
-                 where r.data between cast(:data_inicial as date) and cast(:data_final as date)
-                   -- receipts settled through an unidentified credit are taken further below
-                   and not exists (select 1
-                                     from korva_fin.credito_identificado cid
-                                    where cid.id_recebimento_titulo = r.id_recebimento_titulo)
-                 group by r.sequencial_titulo_receber) r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
-         where t.origem in ('F', 'O', 'D', 'T')
+          -- the receipts of the period met in one pass and summed once (numeric sums are exact, so
+          -- this equals the sums per title added up, and a row with a missing discount or interest
+          -- still adds nothing) - a sum per title would keep a group for almost every title
+          join korva_fin.recebimento_titulo r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
+          join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = r.sequencial_movimento_bancario
+          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+         where t.sequencial_especie_titulo is not null
+           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
+           -- receipts settled through an unidentified credit are taken further below
+           and not exists (select 1
+                             from korva_fin.credito_identificado cid
+                            where cid.id_recebimento_titulo = r.id_recebimento_titulo)
 
         union all
 
