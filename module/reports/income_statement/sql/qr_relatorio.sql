@@ -51,12 +51,14 @@ partes_compra as (
        and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
        and n.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
                                   where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+       -- the grouped materials are found first, so each item is tested against them in one step
        and exists (select 1
                      from korva_mat.item_entrada i
-                     join korva_mat.material m on m.codigo_material = i.codigo_material
-                     join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = m.codigo_familia
-                     join korva_mat.familia f on f.codigo_familia = g.codigo_familia
-                    where i.sequencial_nota_entrada = n.sequencial_nota_entrada)
+                    where i.sequencial_nota_entrada = n.sequencial_nota_entrada
+                      and i.codigo_material in (select m.codigo_material
+                                                  from korva_mat.material m
+                                                  join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = m.codigo_familia
+                                                  join korva_mat.familia f on f.codigo_familia = g.codigo_familia))
      group by n.sequencial_nota_entrada
 ),
 produtos as (
