@@ -1,5 +1,7 @@
 #include "module/forms/formlook.h"
 
+#include <QVBoxLayout>
+
 #include <QLayout>
 #include <QPainter>
 #include <QToolBar>
@@ -128,6 +130,18 @@ void BottomLine::paintEvent(QPaintEvent *)
     painter.drawLine(0, height() - 2, width(), height() - 2);
     painter.setPen(palette().color(QPalette::Light));
     painter.drawLine(0, height() - 1, width(), height() - 1);
+}
+
+QWidget *addClientArea(QWidget *window, QWidget *toolbarStrip)
+{
+    auto *area = new QWidget(window);
+    area->setObjectName(QStringLiteral("ClientArea"));
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(toolbarStrip);
+    layout->addWidget(area, 1);
+    return area;
 }
 
 } // namespace module::forms

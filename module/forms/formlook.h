@@ -44,6 +44,10 @@ void setToolbarWidgetVisible(QToolBar *toolBar, QWidget *widget, bool visible);
 // A divider between toolbar buttons.
 QWidget *addToolbarDivider(QToolBar *toolBar, const QString &objectName, int width = 8);
 
+// Lays the window out as the toolbar strip on top and, below it, the area derived windows fill;
+// returns that area.
+QWidget *addClientArea(QWidget *window, QWidget *toolbarStrip);
+
 // The bevel drawn as one line along its bottom edge.
 class BottomLine : public QFrame
 {

@@ -30,13 +30,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent)
     Panel_Separator_1->setPalette(white);
     ToolBar1->addWidget(Panel_Separator_1);
 
-    m_clientArea = new QWidget(this);
-    m_clientArea->setObjectName(QStringLiteral("ClientArea"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel_ToolBar);
-    layout->addWidget(m_clientArea, 1);
+    m_clientArea = addClientArea(this, Panel_ToolBar);
 }
 
 } // namespace module::forms

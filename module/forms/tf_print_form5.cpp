@@ -56,13 +56,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent, platform::i18n::LanguageDispatch
     setToolbarWidgetVisible(ToolBar1, B_Envia, false);
     connect(B_Sair, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_SairClick(B_Sair); }); });
 
-    m_clientArea = new QWidget(this);
-    m_clientArea->setObjectName(QStringLiteral("ClientArea"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(Panel_ToolBar);
-    layout->addWidget(m_clientArea, 1);
+    m_clientArea = addClientArea(this, Panel_ToolBar);
 
     siLang_F_Print_Form5 = new platform::i18n::Translation(
         dispatcher ? dispatcher : module::data::languageDispatcher(), this);
