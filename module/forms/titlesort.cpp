@@ -2,15 +2,9 @@
 
 #include "module/forms/waitcursor.h"
 #include "platform/db/query.h"
+#include "platform/db/sqlparameters.h"
 
 namespace module::forms {
-
-QString quoteIdentifier(const QString &name)
-{
-    QString inner = name;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
-}
 
 QStringList sqlSortedBy(const QStringList &lines, const QString &fieldName)
 {
@@ -30,7 +24,7 @@ QStringList sqlSortedBy(const QStringList &lines, const QString &fieldName)
         out.append(QString::fromLatin1(kWhereMarker));
     }
     out.append(orderByMarker);
-    out.append(QStringLiteral("ORDER BY ") + quoteIdentifier(fieldName));
+    out.append(QStringLiteral("ORDER BY ") + platform::db::quoteIdentifier(fieldName));
     return out;
 }
 

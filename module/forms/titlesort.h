@@ -13,9 +13,6 @@ namespace module::forms {
 inline constexpr char kWhereMarker[] = "/* Clausula WHERE */";
 inline constexpr char kOrderByMarker[] = "/* Clausula ORDER BY */";
 
-// A column name as an SQL identifier: in double quotes, inner double quotes doubled.
-QString quoteIdentifier(const QString &name);
-
 // The query's lines sorted by `fieldName`: everything from the last ORDER BY marker on is
 // dropped (a marker on the first line does not count); without one a WHERE marker is appended;
 // then the ORDER BY marker and the clause.

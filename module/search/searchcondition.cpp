@@ -1,5 +1,7 @@
 #include "module/search/searchcondition.h"
 
+#include "platform/db/sqlparameters.h"
+
 #include "module/search/searchstatement.h"
 
 namespace module::search::condition {
@@ -62,7 +64,7 @@ std::optional<SearchCondition> searchCondition(const QString &column, CaseOption
     // PostgreSQL has Upper, Lower and LIKE for text only; the cast lets a number or date column be
     // searched by its text too. A plain comparison with "Idêntico" keeps the column's own type, so
     // the server reads the value as that type.
-    const QString quoted = statement::quoteIdentifier(column);
+    const QString quoted = platform::db::quoteIdentifier(column);
     const QString asText = quoted + QStringLiteral("::text");
     QString expression;
     QString comparisonSql = comparison->sql;

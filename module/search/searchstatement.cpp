@@ -1,13 +1,8 @@
 #include "module/search/searchstatement.h"
 
-namespace module::search::statement {
+#include "platform/db/sqlparameters.h"
 
-QString quoteIdentifier(const QString &name)
-{
-    QString quoted = name;
-    quoted.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + quoted + u'"';
-}
+namespace module::search::statement {
 
 QString trimBlanks(const QString &text)
 {
@@ -22,7 +17,7 @@ QString trimBlanks(const QString &text)
 
 QString orderLine(const QString &column)
 {
-    return QStringLiteral("ORDER BY ") + quoteIdentifier(column);
+    return QStringLiteral("ORDER BY ") + platform::db::quoteIdentifier(column);
 }
 
 QStringList openLines(const QString &sql, const QString &orderField)

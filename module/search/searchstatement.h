@@ -13,9 +13,6 @@ inline const QString OrderByMarker = QStringLiteral("/* Clausula ORDER BY */");
 // PostgreSQL 15 refuses a subquery in FROM without an alias.
 inline const QString InlineViewClose = QStringLiteral(") PESQUISA");
 
-// A column name as a quoted identifier: in double quotes, a double quote inside doubled.
-QString quoteIdentifier(const QString &name);
-
 // Removes blanks and control characters (codes up to 32) at both ends.
 QString trimBlanks(const QString &text);
 

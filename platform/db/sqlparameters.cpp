@@ -7,6 +7,13 @@ bool isNameStart(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 bool isNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 }
 
+QString quoteIdentifier(const QString &name)
+{
+    QString inner = name;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}
+
 PositionalStatement toPositional(const QString &sql)
 {
     PositionalStatement out;

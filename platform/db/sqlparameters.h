@@ -16,4 +16,8 @@ struct PositionalStatement
 
 PositionalStatement toPositional(const QString &sql);
 
+// A name spliced into a statement (a column to sort or search by): in double quotes, a double
+// quote inside doubled, so it can never end the identifier.
+QString quoteIdentifier(const QString &name);
+
 } // namespace platform::db
