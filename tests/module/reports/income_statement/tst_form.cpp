@@ -12,6 +12,7 @@
 #include "platform/report/pageviewer.h"
 #include "platform/widgets/dateedit.h"
 #include "tests/module/errors/modalwatch.h"
+#include "tests/module/reports/income_statement/statementfixture.h"
 #include "tests/support/testdatabase.h"
 
 #include <QCheckBox>
@@ -37,41 +38,19 @@ using platform::widgets::DateEdit;
 
 namespace {
 
-// Companies 1 and 2 and 100 are the user's, 3 is not. Company 1 has one group in stock worth
-// 20,00 at both ends of March 2026, a sale of 1.000,00 and expenses of 300 and 50 on cost object 1
-// against a credit of 100 without one: total -250,00, net profit 750,00, 75 % of sales. The
-// others have nothing in the period.
+// Companies 1 and 2 and 100 are the user's, 3 is not. Company 1 has the small statement of
+// March 2026 (stock worth 20,00 at both ends, a sale of 1.000,00, expenses of 300 and 50 on cost
+// object 1 against a credit of 100 without one: total -250,00, net profit 750,00, 75 % of
+// sales). The others have nothing in the period.
 void fixture(const tests::TestDatabase &db)
 {
-    db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Empresa Um Ltda'),"
-             " (2, 'Empresa Dois Ltda'), (3, 'Empresa Tres Ltda'), (100, 'Empresa Cem Ltda')");
+    tests::statement::smallFixture(db);
+    db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (3, 'Empresa Tres Ltda'),"
+             " (100, 'Empresa Cem Ltda')");
     db.admin("insert into korva.permissao_usuario_empresa (usuario, codigo_empresa) values ('korva', 1), ('korva', 2),"
              " ('korva', 100)");
-    db.admin("insert into korva_ger.param_balanco_empresa values (1, '1'), (2, '2')");
-    db.admin("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) values (1, 1), (2, 2)");
-    db.admin("insert into korva_fin.especie_movimento (codigo_especie_movimento, tipo) values (1, 'C'), (2, 'D')");
-    db.admin("insert into korva_fin.historico_bancario (codigo_historico_bancario, transferencia) values (1, 0)");
-    db.admin("insert into korva_fin.conta_corrente (sequencial_conta_corrente, codigo_empresa) values (1, 1)");
-    db.admin("insert into korva_ger.objeto_custo values (1, 'Administração')");
-    db.admin("insert into korva_mat.familia (codigo_familia, nome) values (1, 'Bebidas')");
-    db.admin("insert into korva_mat.grupo values (1, 1, 'Bebidas - lata')");
-    db.admin("insert into korva_mat.material (codigo_material, codigo_familia, codigo_grupo, tipo_material, aplicacao_direta)"
-             " values (1, 1, 1, 'P', 0)");
-    db.admin("insert into korva_mat.estoque values (1, 1)");
-    db.admin("insert into korva_mat.saldo_estoque values (1, 1, 1, '2026-02-15', 1234.5, 10)");
-    db.admin("insert into korva_mat.custo_material values (1, 1, '2026-01-01', 2)");
-    db.admin("insert into korva_fin.titulo_receber (codigo_empresa, origem, data_emissao, valor) values (1, 'F', '2026-03-10', 1000)");
-    db.admin("insert into korva_fis.conta_contabil (conta, descricao) values (101, 'Aluguéis'), (102, 'Energia elétrica'),"
-             " (201, 'Receitas financeiras')");
-    const auto movement = [&db](int conta, bool credito, const QVariant &objeto, double valor) {
-        db.admin("insert into korva_fin.movimento_bancario (sequencial_conta_corrente, codigo_especie_movimento,"
-                 " codigo_historico, codigo_empenho, codigo_objeto_custo, origem, data, valor)"
-                 " values (1, ?, 1, ?, ?, 'M', '2026-03-05', ?)",
-                 {credito ? 1 : 2, conta, objeto, valor});
-    };
-    movement(101, false, 1, 300);
-    movement(102, false, 1, 50);
-    movement(201, true, QVariant(), 100);
+    db.admin("insert into korva_ger.param_balanco_empresa values (2, '2')");
+    db.admin("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) values (2, 2)");
 }
 
 const QString kNoData = QString::fromUtf8(
