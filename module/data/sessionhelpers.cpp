@@ -18,6 +18,15 @@ QString upperAscii(const QString &text)
     return out;
 }
 
+QString lowerAscii(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() - 'A' + 'a');
+    return out;
+}
+
 QString GetNomeEmpresa(double codigo_empresa)
 {
     if (codigo_empresa <= 0)

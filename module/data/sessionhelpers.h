@@ -38,7 +38,8 @@ void InsertClausulaIn(int Chave, const QVariant &Dados);
 
 // Text of a value by the variant-to-text rules above.
 QString variantToText(const QVariant &value);
-// Upper-cases a to z only.
+// Case conversion of a-z / A-Z only; accented and other letters stay as they are.
 QString upperAscii(const QString &text);
+QString lowerAscii(const QString &text);
 
 } // namespace module::data

@@ -1,5 +1,6 @@
 #include "module/search/searchcondition.h"
 
+#include "module/data/sessionhelpers.h"
 #include "platform/db/sqlparameters.h"
 
 #include "module/search/searchstatement.h"
@@ -11,24 +12,6 @@ QStringList comparisons()
     return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
             QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
             QStringLiteral(">="), QStringLiteral("<>")};
-}
-
-QString asciiUpper(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
-    return result;
-}
-
-QString asciiLower(const QString &text)
-{
-    QString result = text;
-    for (QChar &c : result)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + (u'a' - u'A'));
-    return result;
 }
 
 std::optional<Comparison> Predicado(const QString &operador, const QString &valor)
@@ -53,9 +36,9 @@ std::optional<SearchCondition> searchCondition(const QString &column, CaseOption
 {
     QString value = text;
     if (caseOption == CaseOption::Maiusculas)
-        value = asciiUpper(value);
+        value = module::data::upperAscii(value);
     else if (caseOption == CaseOption::Minusculas)
-        value = asciiLower(value);
+        value = module::data::lowerAscii(value);
 
     const std::optional<Comparison> comparison = Predicado(operador, value);
     if (!comparison)

@@ -29,10 +29,6 @@ enum class ColumnKind {
 // The nine comparisons, in the order the comparison list offers them.
 QStringList comparisons();
 
-// Case conversion of a-z / A-Z only; accented and other letters stay as typed.
-QString asciiUpper(const QString &text);
-QString asciiLower(const QString &text);
-
 struct Comparison
 {
     QString sql;   // operator and parameter, e.g. "LIKE :valor_pesquisa"

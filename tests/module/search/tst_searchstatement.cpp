@@ -1,3 +1,4 @@
+#include "module/data/sessionhelpers.h"
 #include "module/search/searchcolumns.h"
 #include "module/search/searchcondition.h"
 #include "module/search/searchkeys.h"
@@ -117,8 +118,8 @@ private Q_SLOTS:
     void asciiCase()
     {
         const QString text = QStringLiteral("ação Çé abc XYZ ß");
-        QCOMPARE(condition::asciiUpper(text), QStringLiteral("AçãO Çé ABC XYZ ß"));
-        QCOMPARE(condition::asciiLower(text), QStringLiteral("ação Çé abc xyz ß"));
+        QCOMPARE(module::data::upperAscii(text), QStringLiteral("AçãO Çé ABC XYZ ß"));
+        QCOMPARE(module::data::lowerAscii(text), QStringLiteral("ação Çé abc xyz ß"));
     }
 
     void searchCondition_data()
