@@ -75,15 +75,45 @@ trap 'rm -f "$script" "$out"' EXIT
         echo "\\echo @lucro_bruto"; echo "\\i $SQLDIR/qr_lucrobrutoatualizado.sql"
         echo "\\echo @lucro_liquido"; echo "\\i $SQLDIR/qr_lucroliquido.sql"
         for t in "${TABLES[@]}"; do echo "\\echo @piso"; echo "select count(*) from $t;"; done
+        # Lower bounds that any statement joining at read time pays: the sales items met with
+        # their titles (no filter, no arithmetic), and two balance lookups per stock pair; each
+        # against the count(*) of its own tables.
+        echo "\\echo @juncao_vendas"
+        echo "select count(*) from korva_fin.titulo_receber t"
+        echo "  join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber"
+        echo "  join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida"
+        echo "  join korva_nfe.item_nota inf on inf.id_nota_fiscal = ns.id_nota_fiscal;"
+        for t in korva_fin.titulo_receber korva_fin.relacionamento_titulo_receber korva_mat.nota_saida korva_nfe.item_nota; do
+            echo "\\echo @piso_vendas"; echo "select count(*) from $t;"
+        done
+        echo "\\echo @saldos_estoque"
+        echo "select count(*) from korva_mat.estoque es"
+        for d in a:2025-12-31 b:2026-12-31; do
+            echo " cross join lateral (select s.quantidade from korva_mat.saldo_estoque s"
+            echo "                      where s.codigo_almoxarifado = es.codigo_almoxarifado and s.codigo_material = es.codigo_material"
+            echo "                        and s.data <= date '${d#*:}' order by s.data desc limit 1) ${d%%:*}"
+        done
+        echo ";"
+        for t in korva_mat.estoque korva_mat.saldo_estoque; do echo "\\echo @piso_estoque"; echo "select count(*) from $t;"; done
         echo "\\echo @fim_rodada"
     done
 } >"$script"
 psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U korva -d "$DB" -f "$script" >"$out"
 
 awk -v runs="$RUNS" '
-    /^@fim_rodada/ { piso[++n] = soma; soma = 0; next }
+    /^@fim_rodada/ {
+        piso[++n] = soma; soma = 0
+        pv[n] = soma_vendas; soma_vendas = 0; pe[n] = soma_estoque; soma_estoque = 0
+        next
+    }
     /^@/ { item = substr($0, 2); next }
-    /^Time: / { t = $2 + 0; if (item == "piso") soma += t; else { c = ++cnt[item]; v[item, c] = t } }
+    /^Time: / {
+        t = $2 + 0
+        if (item == "piso") soma += t
+        else if (item == "piso_vendas") soma_vendas += t
+        else if (item == "piso_estoque") soma_estoque += t
+        else { c = ++cnt[item]; v[item, c] = t }
+    }
     function mediana(arr, k,    i, j, x, a) {
         for (i = 1; i <= k; i++) a[i] = arr[i]
         for (i = 2; i <= k; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
@@ -104,6 +134,15 @@ awk -v runs="$RUNS" '
         printf "os quatro, sem quebra   %10.1f ms  = %.2fx o piso\n", sem, sem / pm
         printf "os quatro, com quebra   %10.1f ms  = %.2fx o piso\n", com, com / pm
         printf "meta: ate 3x o piso (ideal < 1,5x)\n"
+        printf "limites de qualquer leitura que junte na hora (ms):\n"
+        split("juncao_vendas saldos_estoque", lim, " ")
+        for (i = 1; i <= 2; i++) {
+            delete tmp; for (c = 1; c <= cnt[lim[i]]; c++) tmp[c] = v[lim[i], c]
+            m[lim[i]] = mediana(tmp, cnt[lim[i]])
+        }
+        mv = mediana(pv, n); me = mediana(pe, n)
+        printf "  itens de venda com seus titulos (so a juncao) %8.1f  piso das 4 tabelas %6.1f  = %.1fx\n", m["juncao_vendas"], mv, m["juncao_vendas"] / mv
+        printf "  dois saldos por material e almoxarifado       %8.1f  piso das 2 tabelas %6.1f  = %.1fx\n", m["saldos_estoque"], me, m["saldos_estoque"] / me
         lento = "relatorio"; for (i = 1; i <= 5; i++) if (m[itens[i]] > m[lento]) lento = itens[i]
         print lento > "/dev/stderr"
     }' "$out" 2>"$out.lento"
