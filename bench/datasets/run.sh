@@ -101,33 +101,25 @@ trap 'rm -f "$script" "$out"' EXIT
 psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U korva -d "$DB" -f "$script" >"$out"
 
 awk -v runs="$RUNS" '
-    /^@fim_rodada/ {
-        piso[++n] = soma; soma = 0
-        pv[n] = soma_vendas; soma_vendas = 0; pe[n] = soma_estoque; soma_estoque = 0
-        next
-    }
+    # count(*) timings are summed per round and per floor (piso, piso_vendas, piso_estoque)
+    /^@fim_rodada/ { n++; for (k in soma) piso[k, n] = soma[k]; delete soma; next }
     /^@/ { item = substr($0, 2); next }
-    /^Time: / {
-        t = $2 + 0
-        if (item == "piso") soma += t
-        else if (item == "piso_vendas") soma_vendas += t
-        else if (item == "piso_estoque") soma_estoque += t
-        else { c = ++cnt[item]; v[item, c] = t }
-    }
+    /^Time: / { t = $2 + 0; if (item ~ /^piso/) soma[item] += t; else { c = ++cnt[item]; v[item, c] = t } }
     function mediana(arr, k,    i, j, x, a) {
         for (i = 1; i <= k; i++) a[i] = arr[i]
         for (i = 2; i <= k; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
         return (k % 2) ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
     }
+    function mediana_de(it,    c, tmp) { for (c = 1; c <= cnt[it]; c++) tmp[c] = v[it, c]; return mediana(tmp, cnt[it]) }
+    function mediana_piso(k,    r, tmp) { for (r = 1; r <= n; r++) tmp[r] = piso[k, r]; return mediana(tmp, n) }
     END {
         split("relatorio despesa_sem_quebra despesa_com_quebra lucro_bruto lucro_liquido", itens, " ")
         printf "medianas de %d rodadas, ano de 2026, empresas 1 a 5 (ms)\n", runs
         for (i = 1; i <= 5; i++) {
-            delete tmp; for (c = 1; c <= cnt[itens[i]]; c++) tmp[c] = v[itens[i], c]
-            m[itens[i]] = mediana(tmp, cnt[itens[i]])
+            m[itens[i]] = mediana_de(itens[i])
             printf "  %-22s %10.1f\n", itens[i], m[itens[i]]
         }
-        pm = mediana(piso, n)
+        pm = mediana_piso("piso")
         sem = m["relatorio"] + m["despesa_sem_quebra"] + m["lucro_bruto"] + m["lucro_liquido"]
         com = m["relatorio"] + m["despesa_com_quebra"] + m["lucro_bruto"] + m["lucro_liquido"]
         printf "  %-22s %10.1f\n", "piso (count de tudo)", pm
@@ -135,14 +127,10 @@ awk -v runs="$RUNS" '
         printf "os quatro, com quebra   %10.1f ms  = %.2fx o piso\n", com, com / pm
         printf "meta: ate 3x o piso (ideal < 1,5x)\n"
         printf "limites de qualquer leitura que junte na hora (ms):\n"
-        split("juncao_vendas saldos_estoque", lim, " ")
-        for (i = 1; i <= 2; i++) {
-            delete tmp; for (c = 1; c <= cnt[lim[i]]; c++) tmp[c] = v[lim[i], c]
-            m[lim[i]] = mediana(tmp, cnt[lim[i]])
-        }
-        mv = mediana(pv, n); me = mediana(pe, n)
-        printf "  itens de venda com seus titulos (so a juncao) %8.1f  piso das 4 tabelas %6.1f  = %.1fx\n", m["juncao_vendas"], mv, m["juncao_vendas"] / mv
-        printf "  dois saldos por material e almoxarifado       %8.1f  piso das 2 tabelas %6.1f  = %.1fx\n", m["saldos_estoque"], me, m["saldos_estoque"] / me
+        jv = mediana_de("juncao_vendas"); mv = mediana_piso("piso_vendas")
+        se = mediana_de("saldos_estoque"); me = mediana_piso("piso_estoque")
+        printf "  itens de venda com seus titulos (so a juncao) %8.1f  piso das 4 tabelas %6.1f  = %.1fx\n", jv, mv, jv / mv
+        printf "  dois saldos por material e almoxarifado       %8.1f  piso das 2 tabelas %6.1f  = %.1fx\n", se, me, se / me
         lento = "relatorio"; for (i = 1; i <= 5; i++) if (m[itens[i]] > m[lento]) lento = itens[i]
         print lento > "/dev/stderr"
     }' "$out" 2>"$out.lento"
