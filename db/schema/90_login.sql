@@ -5,4 +5,4 @@ grant execute on all functions in schema korva to korva_user;
 revoke execute on function korva.define_senha_papel(name, text) from korva_user;
 grant usage on schema korva to public;
 grant execute on function korva.verifica_senha_papel(name, text) to public;
-grant select on public.dual to public;
+grant select on public.dual, korva.dual to public;

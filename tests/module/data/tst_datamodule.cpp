@@ -110,7 +110,7 @@ private Q_SLOTS:
         TDataModule_Library good;
         qunsetenv("KORVA_DRE_DB");
         Query q;
-        q.setSql("select current_user as papel from korva_fis.empresa limit 1");
+        q.setSql("select current_user as papel, (select count(*) from korva_fis.empresa) as n");
         q.open();
         QCOMPARE(q.field("papel").asText(), QStringLiteral("korva_user"));
         good.Database1.drop();

@@ -1,10 +1,13 @@
 // Staging of a run: who may see which company, and the rows ended sessions leave behind.
 #include "module/reports/income_statement/dredatasets.h"
 #include "platform/db/connection.h"
+#include "platform/db/databaseerror.h"
 #include "statementfixture.h"
 #include "tests/support/testdatabase.h"
 
 #include <QProcess>
+
+#include <functional>
 #include <QTest>
 
 using module::reports::income_statement::CompanyNotPermitted;
@@ -66,6 +69,60 @@ private Q_SLOTS:
         DreDatasets datasets;
         datasets.stageCompanies({"1"});
         QCOMPARE(db.adminValue("select count(*) from korva.clausula_in_sessao").toInt(), 1);
+    }
+
+    // The server ends the module's own session before a step of the run: that step fails with
+    // the server's reason, nothing crashes, and the next run opens a new session and works.
+    void sessionEndedAtEachStep_data()
+    {
+        QTest::addColumn<int>("step");
+        const char *names[] = {"staging companies", "staging locations", "family and group", "expenses",
+                               "gross profit", "net profit"};
+        for (int i = 0; i < 6; ++i)
+            QTest::newRow(names[i]) << i;
+    }
+    void sessionEndedAtEachStep()
+    {
+        QFETCH(int, step);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        tests::statement::smallFixture(db);
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        connection.setOwnConnectionInfo(db.conninfo());
+        connection.setAfterConnect([](platform::db::Connection &c) {
+            platform::db::Query q(c.databaseName());
+            q.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha)"));
+            q.bind(QStringLiteral("senha"), qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
+            q.exec();
+            q.setSql(QStringLiteral("set role korva_user"));
+            q.exec();
+            q.setSql(QStringLiteral("select korva.set_nls_parameters()"));
+            q.exec();
+        });
+        const QDate from(2026, 3, 1), to(2026, 3, 31);
+        DreDatasets datasets;
+        const std::function<void()> steps[] = {
+            [&] { datasets.stageCompanies({"1"}); },
+            [&] { datasets.stageStockLocations(); },
+            [&] { QVERIFY(datasets.openRelatorio(from, to)); },
+            [&] { datasets.openDespesaContabil(from, to, false); },
+            [&] { datasets.openLucroBrutoAtualizado(from, to); },
+            [&] { datasets.openLucroLiquido(); },
+        };
+        for (int i = 0; i < step; ++i)
+            steps[i]();
+        platform::db::Query pid;
+        pid.setSql("select pg_backend_pid() as pid");
+        pid.open();
+        db.admin("select pg_terminate_backend(?)", {pid.field("pid").asInteger()});
+        try {
+            steps[step]();
+            QFAIL("the step ran on an ended session");
+        } catch (const platform::db::DatabaseError &e) {
+            QVERIFY2(e.message().contains("terminat") || e.message().contains("closed"), qPrintable(e.message()));
+        }
+        QVERIFY(datasets.run({{"1"}, from, to, false}));
+        QVERIFY(!datasets.Qr_LucroLiquido.isEmpty());
     }
 };
 
