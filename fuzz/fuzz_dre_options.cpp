@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool ok = apps::dre::parseOptions(args, &o, &error);
     if (ok == !error.isEmpty())
         fuzz::broken("success and a message disagree", args.join(u' '));
+    if (error.contains(u'\n') || error.contains(u'\r'))
+        fuzz::broken("a message of more than one line", error);
     if (ok && !o.help) {
         if (o.companies.isEmpty())
             fuzz::broken("accepted without companies", args.join(u' '));

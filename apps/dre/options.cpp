@@ -63,6 +63,22 @@ QString usage()
         "Saída: 0 concluído, 2 argumentos inválidos, 3 sem dados, 1 falha do banco ou da gravação.\n");
 }
 
+namespace {
+// A value as it goes into a one-line message: control characters (a stray newline, say) shown
+// as escapes.
+QString shown(const QString &value)
+{
+    QString out;
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+}
+
 bool parseOptions(const QStringList &args, Options *o, QString *error)
 {
     if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
@@ -94,11 +110,11 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
         else if (a == u"--pdf") target = &o->pdf;
         else if (a == u"--xlsx") target = &o->xlsx;
         else if (a != u"--cost-objects") {
-            *error = QStringLiteral("argumento desconhecido: %1").arg(a);
+            *error = QStringLiteral("argumento desconhecido: %1").arg(shown(a));
             return false;
         }
         if (seen.contains(a)) {
-            *error = QStringLiteral("%1 informado mais de uma vez").arg(a);
+            *error = QStringLiteral("%1 informado mais de uma vez").arg(shown(a));
             return false;
         }
         seen.insert(a);
@@ -111,16 +127,16 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
     for (const QString &c : companies.split(u',')) {
         const std::optional<int> code = parseCompanyCode(c);
         if (!code) {
-            *error = QStringLiteral("código de empresa inválido em --companies: '%1' (inteiro de 1 a 2147483647)").arg(c);
+            *error = QStringLiteral("código de empresa inválido em --companies: '%1' (inteiro de 1 a 2147483647)").arg(shown(c));
             return false;
         }
         o->companies << *code;
     }
     if (from.isEmpty() || to.isEmpty()) { *error = QStringLiteral("informe --from e --to (dd/mm/aaaa ou aaaa-mm-dd)"); return false; }
     o->from = parseDate(from);
-    if (!o->from.isValid()) { *error = QStringLiteral("data inválida em --from: '%1'").arg(from); return false; }
+    if (!o->from.isValid()) { *error = QStringLiteral("data inválida em --from: '%1'").arg(shown(from)); return false; }
     o->to = parseDate(to);
-    if (!o->to.isValid()) { *error = QStringLiteral("data inválida em --to: '%1'").arg(to); return false; }
+    if (!o->to.isValid()) { *error = QStringLiteral("data inválida em --to: '%1'").arg(shown(to)); return false; }
     if (o->from > o->to) { *error = QStringLiteral("--from é posterior a --to"); return false; }
     if (o->json.isEmpty() && o->pdf.isEmpty() && o->xlsx.isEmpty()) {
         *error = QStringLiteral("informe --json ARQUIVO|-, --pdf ARQUIVO ou --xlsx ARQUIVO");

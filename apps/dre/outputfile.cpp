@@ -106,7 +106,7 @@ bool checkOutputPaths(const QStringList &paths, QStringList *resolved, QString *
     QStringList identities;
     resolved->clear();
     for (const QString &path : paths) {
-        if (path == u"-") {
+        if (path.isEmpty() || path == u"-") {
             resolved->append(path);
             continue;
         }

@@ -13,8 +13,8 @@ namespace apps::dre {
 QString checkOutputPath(const QString &path, QString *error);
 
 // The same for every output of a run, and no two of them naming the same file (hard links
-// included). "-" (standard output) is not a path and is skipped. On success `resolved` holds
-// the paths to write, in the order given ("-" kept as it is).
+// included). "-" (standard output) and an empty entry (no such output) are skipped. On success
+// `resolved` holds the paths to write, in the order given (the skipped entries as they are).
 bool checkOutputPaths(const QStringList &paths, QStringList *resolved, QString *error);
 
 // An output written to a temporary file beside its target and renamed over it only by commit(),

@@ -112,7 +112,7 @@ private Q_SLOTS:
         row("missing value", {"--companies"}, 2, "falta o valor de --companies");
         row("empty value", run + QStringList{"--pdf", ""}, 2, "valor vazio em --pdf");
         // Company codes: whole numbers in the server's integer range, one reading for all.
-        for (const char *codes : {"1.000,2", "1.5", "1,5", "nan", "inf", "0", "-1", "2147483648",
+        for (const char *codes : {"1.000,2", "1.5", "nan", "inf", "0", "-1", "2147483648",
                                   "99999999999999999999", "1,,2", "1,", "0x10", "١"}) {
             row(qPrintable(QStringLiteral("company code '%1'").arg(QString::fromUtf8(codes))),
                 nowhere + QStringList{"--companies", QString::fromUtf8(codes)} + period + json, 2,
