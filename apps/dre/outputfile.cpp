@@ -31,7 +31,8 @@ bool writableFolder(const QString &folder, const QString &path, QString *error)
     struct stat st;
     const QByteArray name = QFile::encodeName(folder);
     if (::stat(name.constData(), &st) != 0) {
-        *error = refused(path, QStringLiteral("a pasta %1 não existe (%2)").arg(folder, systemError(errno)));
+        *error = refused(path, errno == ENOENT ? QStringLiteral("a pasta %1 não existe").arg(folder)
+                                               : QStringLiteral("a pasta %1: %2").arg(folder, systemError(errno)));
         return false;
     }
     if (!S_ISDIR(st.st_mode)) {
