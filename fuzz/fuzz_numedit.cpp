@@ -41,9 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::broken("edit form reads back as another value", edit);
     }
 
-    // The keys, one after another, as the box would take them.
+    // No value beyond what its whole part can hold: a text whose whole part has w digits reads
+    // as less than 10^w (a tiny fraction once read as the largest value).
+    const QChar separator = decimalSeparator(locale);
+    int wholeDigits = 0;
+    for (const QChar c : state.text) {
+        if (c == separator)
+            break;
+        if (c >= u'0' && c <= u'9')
+            ++wholeDigits;
+    }
+    if (wholeDigits < 4900 && std::fabs(value) >= std::pow(10.0L, wholeDigits))
+        fuzz::broken("value larger than its whole part", state.text.left(200));
+
+    // The keys, one after another, as the box would take them; a few dozen are enough to reach
+    // every rule, and each key reads the whole text, so a long text gets few keys.
     static const QChar keys[] = {u'0', u'1', u'5', u'9', u'-', u',', u'.', kBackspace, kCopy, kPaste, kCut, kEnter, u'a', u' '};
-    while (!in.atEnd()) {
+    for (int pressed = 0; pressed < 64 && !in.atEnd(); ++pressed) {
         const uint8_t k = in.byte();
         const QChar key = k < 128 ? keys[k % std::size(keys)] : QChar(k);
         const KeyOutcome out = pressKey(state, key, decimals, locale);
