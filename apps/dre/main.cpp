@@ -2,6 +2,7 @@
 // own database session and writes them as JSON and/or the report as PDF.
 #include "apps/dre/jsonwriter.h"
 #include "apps/dre/options.h"
+#include "apps/dre/outputfile.h"
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "platform/app/failure.h"
@@ -15,13 +16,18 @@
 
 #include <QDir>
 
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
 #include <unistd.h>
+#include <vector>
 
 using namespace module::reports::income_statement;
 
 namespace {
-enum Exit { Done = 0, DatabaseFailure = 1, BadArguments = 2, NoData = 3 };
+enum Exit { Done = 0, Failure = 1, BadArguments = 2, NoData = 3 };
 
 int fail(const QString &message, int code)
 {
@@ -29,33 +35,27 @@ int fail(const QString &message, int code)
     return code;
 }
 
-bool writeFile(const QString &name, const QByteArray &bytes, QString *error)
+// Whether standard output was open at start. Descriptors 0 to 2 found closed are pointed at
+// /dev/null, so that no file or database socket opened later takes their number and receives
+// what was meant for the terminal.
+bool reserveStandardDescriptors()
 {
-    if (name == u"-") {
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-        std::fflush(stdout);
-        return true;
+    const bool stdoutOpen = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) == -1) {
+            const int null = ::open("/dev/null", O_RDWR);
+            if (null >= 0 && null != fd) {
+                ::dup2(null, fd);
+                ::close(null);
+            }
+        }
     }
-    QFile file(name);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-        *error = QStringLiteral("não foi possível gravar %1: %2").arg(name, file.errorString());
-        return false;
-    }
-    return true;
+    return stdoutOpen;
 }
 
-// The first company on the command line heads the report, as the form's company list names it.
-double firstCompany(const QStringList &companies)
+void writePdf(DreDatasets &datasets, const apps::dre::Options &options, const QString &fileName)
 {
-    for (const QString &c : companies)
-        if (!c.trimmed().isEmpty())
-            return c.trimmed().toDouble();
-    return 0;
-}
-
-void writePdf(DreDatasets &datasets, const apps::dre::Options &options)
-{
-    const double empresa = firstCompany(options.companies);
+    const double empresa = options.companies.first();
     // The logo is the session's current company's: make it the company that heads the report.
     {
         platform::db::Query setEmpresa;
@@ -72,7 +72,7 @@ void writePdf(DreDatasets &datasets, const apps::dre::Options &options)
     layout.ajustarLayout(options.costObjects);
     korva::report::Report &report = layout.report();
     report.setDevice(korva::report::Device::PDFFile);
-    report.setOutputFileName(options.pdf);
+    report.setOutputFileName(fileName);
     report.setShowPrintDialog(false);
     report.print();
 }
@@ -80,6 +80,29 @@ void writePdf(DreDatasets &datasets, const apps::dre::Options &options)
 
 int main(int argc, char **argv)
 {
+    const bool stdoutOpen = reserveStandardDescriptors();
+    // A reader that went away is a write error to report, not a silent death.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    // Everything that needs neither Qt's application object nor the database is settled first:
+    // a bad argument or output path stops the run before anything is touched.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    apps::dre::Options options;
+    QString error;
+    if (!apps::dre::parseOptions(args, &options, &error))
+        return fail(error, BadArguments);
+    if (options.help)
+        return apps::dre::writeAll(STDOUT_FILENO, apps::dre::usage().toLocal8Bit()) ? Done : Failure;
+    QStringList targets;
+    if (!apps::dre::checkOutputPaths({options.json, options.pdf, options.xlsx}, &targets, &error))
+        return fail(error, BadArguments);
+    if (options.json == u"-" && !stdoutOpen)
+        return fail(QStringLiteral("a saída padrão está fechada; não há onde gravar o JSON"), Failure);
+    if (!options.xlsx.isEmpty())
+        return fail(QStringLiteral("a gravação em planilha (--xlsx) ainda não está disponível"), Failure);
+
     // A batch command: it never opens a window, with or without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
@@ -88,12 +111,10 @@ int main(int argc, char **argv)
         QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", dir);
     }
-    QApplication app(argc, argv);
+    // Qt sees none of the arguments: they are this command's, not options of the toolkit.
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    apps::dre::Options options;
-    QString error;
-    if (!apps::dre::parseOptions(app.arguments().mid(1), &options, &error))
-        return fail(error, BadArguments);
 
     try {
         // A session of its own, opened from the connection info as libpq parses it and prepared
@@ -107,30 +128,57 @@ int main(int argc, char **argv)
         });
         connection.handle();
         DreDatasets datasets;
-        const DreParametros p{options.companies, options.from, options.to, options.costObjects};
+        // The codes go on as plain digits, which every locale reads as the same whole number.
+        QStringList linhasEmpresa;
+        for (int code : options.companies)
+            linhasEmpresa << QString::number(code);
+        const DreParametros p{linhasEmpresa, options.from, options.to, options.costObjects};
         if (!datasets.run(p))
             return fail(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
                         NoData);
+
+        // Each file is written beside its target and put in place only once every output,
+        // standard output included, has been written in full.
+        std::vector<std::unique_ptr<apps::dre::StagedFile>> staged;
+        auto stage = [&](const QString &target) -> apps::dre::StagedFile * {
+            staged.push_back(std::make_unique<apps::dre::StagedFile>(target));
+            return staged.back()->create(&error) ? staged.back().get() : nullptr;
+        };
+        QByteArray json;
         if (!options.json.isEmpty()) {
-            const QByteArray json = apps::dre::datasetsToJson({
+            json = apps::dre::datasetsToJson({
                 {QStringLiteral("Qr_Relatorio"), &datasets.Qr_Relatorio},
                 {QStringLiteral("Qr_DespesaContabil"), &datasets.Qr_DespesaContabil},
                 {QStringLiteral("Qr_LucroBrutoAtualizado"), &datasets.Qr_LucroBrutoAtualizado},
                 {QStringLiteral("Qr_LucroLiquido"), &datasets.Qr_LucroLiquido},
             });
-            if (!writeFile(options.json, json, &error))
-                return fail(error, DatabaseFailure);
+            if (options.json != u"-") {
+                apps::dre::StagedFile *file = stage(targets.at(0));
+                if (!file || !file->write(json, &error))
+                    return fail(error, Failure);
+            }
         }
-        if (!options.pdf.isEmpty())
-            writePdf(datasets, options);
+        if (!options.pdf.isEmpty()) {
+            apps::dre::StagedFile *file = stage(targets.at(1));
+            if (!file)
+                return fail(error, Failure);
+            writePdf(datasets, options, file->temporaryPath());
+        }
+        if (options.json == u"-" && !apps::dre::writeAll(STDOUT_FILENO, json))
+            return fail(QStringLiteral("não foi possível gravar o JSON na saída padrão: %1")
+                            .arg(QString::fromLocal8Bit(std::strerror(errno))),
+                        Failure);
+        for (const auto &file : staged)
+            if (!file->commit(&error))
+                return fail(error, Failure);
     } catch (const CompanyNotPermitted &e) {
         return fail(QString::fromUtf8(e.what()), BadArguments);
     } catch (const korva::report::ReportError &e) {
-        return fail(e.message(), DatabaseFailure);
+        return fail(e.message(), Failure);
     } catch (const platform::db::DatabaseError &e) {
-        return fail(e.message(), DatabaseFailure);
+        return fail(e.message(), Failure);
     } catch (const std::exception &e) {
-        return fail(QString::fromUtf8(e.what()), DatabaseFailure);
+        return fail(QString::fromUtf8(e.what()), Failure);
     }
     return Done;
 }

@@ -1,13 +1,19 @@
 #include "apps/dre/options.h"
 
 #include <QRegularExpression>
+#include <QSet>
+
+#include <limits>
 
 namespace apps::dre {
 
 QDate parseDate(const QString &text)
 {
-    static const QRegularExpression br(QStringLiteral("^(\\d{2})/(\\d{2})/(\\d{4})$"));
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    // Anchored on the whole text: a plain "$" would let a trailing newline through.
+    static const QRegularExpression br(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{2})/([0-9]{2})/([0-9]{4})")));
+    static const QRegularExpression iso(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2})")));
     if (const auto m = br.match(text); m.hasMatch())
         return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
     if (const auto m = iso.match(text); m.hasMatch())
@@ -15,42 +21,133 @@ QDate parseDate(const QString &text)
     return {};
 }
 
+std::optional<int> parseCompanyCode(QStringView text)
+{
+    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+        text = text.mid(1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.chop(1);
+    if (text.isEmpty())
+        return std::nullopt;
+    qint64 value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+        if (value > std::numeric_limits<int>::max())
+            return std::nullopt;
+    }
+    if (value < 1)
+        return std::nullopt;
+    return int(value);
+}
+
+QString usage()
+{
+    return QStringLiteral(
+        "uso: dre --companies N[,N...] --from DATA --to DATA [--cost-objects]\n"
+        "           [--json ARQUIVO|-] [--pdf ARQUIVO] [--xlsx ARQUIVO] [--db CONNINFO]\n"
+        "\n"
+        "Gera o Demonstrativo do Resultado do Exercício das empresas e do período informados.\n"
+        "  --companies N[,N...]  códigos das empresas (inteiros de 1 a 2147483647); a primeira\n"
+        "                        dá nome ao relatório\n"
+        "  --from, --to DATA     início e fim do período, dd/mm/aaaa ou aaaa-mm-dd\n"
+        "  --cost-objects        despesas quebradas por objeto de custo\n"
+        "  --json ARQUIVO|-      os quatro conjuntos de dados em JSON (- para a saída padrão)\n"
+        "  --pdf ARQUIVO         o demonstrativo em PDF\n"
+        "  --xlsx ARQUIVO        o demonstrativo em planilha\n"
+        "  --db CONNINFO         onde conectar (palavras-chave da libpq); sem ela, KORVA_DRE_DB\n"
+        "\n"
+        "Cada ARQUIVO é um arquivo comum ou um nome novo numa pasta existente; só é gravado\n"
+        "quando todas as saídas deram certo.\n"
+        "Saída: 0 concluído, 2 argumentos inválidos, 3 sem dados, 1 falha do banco ou da gravação.\n");
+}
+
+namespace {
+// A value as it goes into a one-line message: control characters (a stray newline, say) shown
+// as escapes.
+QString shown(const QString &value)
+{
+    QString out;
+    for (const QChar c : value) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+}
+
 bool parseOptions(const QStringList &args, Options *o, QString *error)
 {
-    auto value = [&](int &i, const QString &name, QString *out) {
+    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+        o->help = true;
+        return true;
+    }
+    QSet<QString> seen;
+    auto value = [&](qsizetype &i, const QString &name, QString *out) {
         if (i + 1 >= args.size() || args.at(i + 1).startsWith(QStringLiteral("--"))) {
             *error = QStringLiteral("falta o valor de %1").arg(name);
             return false;
         }
         *out = args.at(++i);
+        if (out->isEmpty()) {
+            *error = QStringLiteral("valor vazio em %1").arg(name);
+            return false;
+        }
         return true;
     };
     QString from, to, companies;
-    for (int i = 0; i < args.size(); ++i) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        if (a == u"--companies") { if (!value(i, a, &companies)) return false; }
-        else if (a == u"--from") { if (!value(i, a, &from)) return false; }
-        else if (a == u"--to") { if (!value(i, a, &to)) return false; }
-        else if (a == u"--db") { if (!value(i, a, &o->db)) return false; }
-        else if (a == u"--json") { if (!value(i, a, &o->json)) return false; }
-        else if (a == u"--pdf") { if (!value(i, a, &o->pdf)) return false; }
-        else if (a == u"--cost-objects") o->costObjects = true;
-        else { *error = QStringLiteral("argumento desconhecido: %1").arg(a); return false; }
+        QString *target = nullptr;
+        if (a == u"--companies") target = &companies;
+        else if (a == u"--from") target = &from;
+        else if (a == u"--to") target = &to;
+        else if (a == u"--db") target = &o->db;
+        else if (a == u"--json") target = &o->json;
+        else if (a == u"--pdf") target = &o->pdf;
+        else if (a == u"--xlsx") target = &o->xlsx;
+        else if (a != u"--cost-objects") {
+            *error = QStringLiteral("argumento desconhecido: %1").arg(shown(a));
+            return false;
+        }
+        if (seen.contains(a)) {
+            *error = QStringLiteral("%1 informado mais de uma vez").arg(shown(a));
+            return false;
+        }
+        seen.insert(a);
+        if (target && !value(i, a, target))
+            return false;
+        if (!target)
+            o->costObjects = true;
     }
     if (companies.isEmpty()) { *error = QStringLiteral("informe --companies (ex.: 1,2)"); return false; }
     for (const QString &c : companies.split(u',')) {
-        bool ok = false;
-        c.trimmed().toDouble(&ok);
-        if (!ok) { *error = QStringLiteral("código de empresa inválido em --companies: '%1'").arg(c); return false; }
-        o->companies << c.trimmed();
+        const std::optional<int> code = parseCompanyCode(c);
+        if (!code) {
+            *error = QStringLiteral("código de empresa inválido em --companies: '%1' (inteiro de 1 a 2147483647)").arg(shown(c));
+            return false;
+        }
+        o->companies << *code;
     }
     if (from.isEmpty() || to.isEmpty()) { *error = QStringLiteral("informe --from e --to (dd/mm/aaaa ou aaaa-mm-dd)"); return false; }
     o->from = parseDate(from);
-    if (!o->from.isValid()) { *error = QStringLiteral("data inválida em --from: '%1'").arg(from); return false; }
+    if (!o->from.isValid()) { *error = QStringLiteral("data inválida em --from: '%1'").arg(shown(from)); return false; }
     o->to = parseDate(to);
-    if (!o->to.isValid()) { *error = QStringLiteral("data inválida em --to: '%1'").arg(to); return false; }
+    if (!o->to.isValid()) { *error = QStringLiteral("data inválida em --to: '%1'").arg(shown(to)); return false; }
     if (o->from > o->to) { *error = QStringLiteral("--from é posterior a --to"); return false; }
-    if (o->json.isEmpty() && o->pdf.isEmpty()) { *error = QStringLiteral("informe --json ARQUIVO|- ou --pdf ARQUIVO"); return false; }
+    if (o->json.isEmpty() && o->pdf.isEmpty() && o->xlsx.isEmpty()) {
+        *error = QStringLiteral("informe --json ARQUIVO|-, --pdf ARQUIVO ou --xlsx ARQUIVO");
+        return false;
+    }
+    for (const auto &[name, path] : {std::pair{"--pdf", &o->pdf}, std::pair{"--xlsx", &o->xlsx}}) {
+        if (*path == u"-") {
+            *error = QStringLiteral("%1 grava só em arquivo, não na saída padrão").arg(QLatin1StringView(name));
+            return false;
+        }
+    }
     return true;
 }
 

@@ -1,26 +1,36 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace apps::dre {
 
 struct Options
 {
-    QStringList companies;
+    QList<int> companies;   // in the order given; the first heads the report
     QDate from;
     QDate to;
     bool costObjects = false;
+    bool help = false;      // --help: print the usage and stop, nothing else is checked
     QString db;
     QString json;   // file name, "-" for standard output, empty for none
     QString pdf;    // file name, empty for none
+    QString xlsx;   // file name, empty for none
 };
 
 // Parses the command line (without the program name). On a bad argument returns false and
-// sets a one-line message saying which.
+// sets a one-line message saying which. Touches neither the file system nor the database.
 bool parseOptions(const QStringList &args, Options *options, QString *error);
-// A date typed as dd/mm/yyyy or yyyy-mm-dd; invalid otherwise.
+// A date typed as dd/mm/yyyy or yyyy-mm-dd, nothing before or after it; invalid otherwise.
 QDate parseDate(const QString &text);
+// A company code as the server keeps it (a positive integer column): ASCII digits only, blanks
+// around them allowed, 1 to 2147483647. Nothing for anything else.
+std::optional<int> parseCompanyCode(QStringView text);
+// The usage text printed by --help.
+QString usage();
 
 } // namespace apps::dre

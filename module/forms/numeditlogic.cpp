@@ -35,8 +35,14 @@ long double StrToValue(const QString &text, const QLocale &locale)
     const auto [end, error] = std::from_chars(accumulator.data(), accumulator.data() + accumulator.size(), value,
                                               std::chars_format::fixed);
     (void)end;
-    if (error == std::errc::result_out_of_range)
-        value = std::numeric_limits<long double>::max();
+    if (error == std::errc::result_out_of_range) {
+        // Out of range either way: a whole part of thousands of digits is too large, and the
+        // largest value is the nearest; a fraction of thousands of leading zeros is too small,
+        // and 0 is the nearest. The whole part alone tells which.
+        const std::string wholePart = accumulator.substr(0, accumulator.find('.'));
+        value = wholePart.find_first_not_of('0') == std::string::npos ? 0.0L
+                                                                        : std::numeric_limits<long double>::max();
+    }
     if (accumulator != "0" && text.startsWith(u'-'))
         value = -value;
     return value;

@@ -8,9 +8,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <unistd.h>
 
 using namespace module::reports::income_statement;
 
@@ -32,6 +37,16 @@ class tst_Dre : public QObject
 {
     Q_OBJECT
 
+    enum StdoutMode { Pipe, Full, Closed };
+    std::unique_ptr<tests::TestDatabase> m_db; // shared by the command line rows that need it
+
+    static QStringList entries(const QString &path)
+    {
+        QStringList out = QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        out.sort();
+        return out;
+    }
+
     struct Run { int code; QByteArray out; QString err; };
     Run dre(const QStringList &args)
     {
@@ -43,36 +58,198 @@ class tst_Dre : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); }
+    void cleanupTestCase() { m_db.reset(); }
 
+    // What the parser makes of arguments it accepts; what it refuses is in the command line table.
     void options_data()
     {
         QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QString>("error");
-        const QStringList ok{"--companies", "1,2", "--from", "01/01/2026", "--to", "2026-12-31", "--json", "-"};
-        QTest::newRow("both date forms") << ok << "";
-        QTest::newRow("unknown argument") << ok + QStringList{"--x"} << "argumento desconhecido: --x";
-        QTest::newRow("no companies") << ok.mid(2) << "informe --companies";
-        QTest::newRow("bad company") << QStringList{"--companies", "1,a", "--from", "01/01/2026", "--to", "02/01/2026", "--json", "-"}
-                                     << "código de empresa inválido";
-        QTest::newRow("bad date") << QStringList{"--companies", "1", "--from", "31/02/2026", "--to", "02/01/2026", "--json", "-"}
-                                  << "data inválida em --from";
-        QTest::newRow("reversed period") << QStringList{"--companies", "1", "--from", "02/01/2026", "--to", "01/01/2026", "--json", "-"}
-                                         << "posterior";
-        QTest::newRow("no output") << ok.mid(0, 6) << "informe --json";
-        QTest::newRow("missing value") << QStringList{"--companies"} << "falta o valor de --companies";
+        QTest::addColumn<QList<int>>("companies");
+        const QStringList period{"--from", "01/01/2026", "--to", "2026-12-31", "--json", "-"};
+        QTest::newRow("both date forms") << QStringList{"--companies", "1,2"} + period << QList<int>{1, 2};
+        QTest::newRow("blanks, leading zeros, the largest code")
+            << QStringList{"--companies", " 01 ,2147483647,1"} + period << QList<int>{1, 2147483647, 1};
     }
     void options()
     {
         QFETCH(QStringList, args);
-        QFETCH(QString, error);
+        QFETCH(QList<int>, companies);
         apps::dre::Options o;
         QString message;
-        QCOMPARE(apps::dre::parseOptions(args, &o, &message), error.isEmpty());
-        QVERIFY2(message.contains(error), qPrintable(message));
-        if (error.isEmpty()) {
-            QCOMPARE(o.from, QDate(2026, 1, 1));
-            QCOMPARE(o.to, QDate(2026, 12, 31));
+        QVERIFY2(apps::dre::parseOptions(args, &o, &message), qPrintable(message));
+        QCOMPARE(o.companies, companies);
+        QCOMPARE(o.from, QDate(2026, 1, 1));
+        QCOMPARE(o.to, QDate(2026, 12, 31));
+    }
+
+    // The command as a user runs it: arguments, output paths and a standard output that is a
+    // pipe, full or closed, against the exit code, the message and what is left in the folder
+    // the outputs go to. That folder starts with old.pdf ("antes"), a folder, a link to
+    // /dev/null and a dangling link. Rows without the database stop before connecting: they
+    // name a server that does not exist, so getting that far would exit 1.
+    void commandLine_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("stdoutMode");
+        QTest::addColumn<bool>("database");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("created");   // entries beside the initial ones afterwards
+        QTest::addColumn<QByteArray>("oldPdf");     // how old.pdf starts afterwards
+
+        const QStringList nowhere{"--db", "host=/nonexistent dbname=nada"};
+        const QStringList period{"--from", "01/03/2026", "--to", "31/03/2026"};
+        const QStringList run = nowhere + QStringList{"--companies", "1"} + period;
+        const QStringList json{"--json", "{dir}/a.json"};
+        auto row = [&](const char *name, const QStringList &args, int code, const char *message,
+                       int stdoutMode = Pipe, const QStringList &created = {}, const QByteArray &oldPdf = "antes") {
+            QTest::newRow(name) << args << stdoutMode << args.contains(QStringLiteral("{db}")) << code
+                                << QString::fromUtf8(message) << created << oldPdf;
+        };
+        row("help", {"--help"}, 0, "uso: dre --companies");
+        row("help among bad arguments", {"--companies", "x", "--help"}, 0, "uso: dre");
+        row("unknown argument", run + json + QStringList{"--x"}, 2, "argumento desconhecido: --x");
+        row("no companies", nowhere + period + json, 2, "informe --companies");
+        row("missing value", {"--companies"}, 2, "falta o valor de --companies");
+        row("empty value", run + QStringList{"--pdf", ""}, 2, "valor vazio em --pdf");
+        // Company codes: whole numbers in the server's integer range, one reading for all.
+        for (const char *codes : {"1.000,2", "1.5", "nan", "inf", "0", "-1", "2147483648",
+                                  "99999999999999999999", "1,,2", "1,", "0x10", "١"}) {
+            row(qPrintable(QStringLiteral("company code '%1'").arg(QString::fromUtf8(codes))),
+                nowhere + QStringList{"--companies", QString::fromUtf8(codes)} + period + json, 2,
+                "código de empresa inválido");
         }
+        row("bad date", nowhere + QStringList{"--companies", "1", "--from", "31/02/2026", "--to", "31/03/2026"} + json,
+            2, "data inválida em --from");
+        row("date with a trailing newline", nowhere + QStringList{"--companies", "1", "--from", "01/03/2026\n", "--to", "31/03/2026"} + json,
+            2, "data inválida em --from");
+        row("reversed period", nowhere + QStringList{"--companies", "1", "--from", "01/04/2026", "--to", "31/03/2026"} + json,
+            2, "posterior");
+        row("no output", run, 2, "informe --json");
+        row("flag given twice", run + json + QStringList{"--json", "{dir}/b.json"}, 2, "--json informado mais de uma vez");
+        row("switch given twice", run + json + QStringList{"--cost-objects", "--cost-objects"}, 2,
+            "--cost-objects informado mais de uma vez");
+        // Output paths: regular files or new names in an existing folder, each one distinct.
+        row("device", run + QStringList{"--pdf", "/dev/null"}, 2, "não é um arquivo comum");
+        row("link to a device", run + QStringList{"--pdf", "{dir}/nulo"}, 2, "não é um arquivo comum");
+        row("dangling link", run + QStringList{"--json", "{dir}/quebrado"}, 2, "link simbólico sem destino");
+        row("folder", run + QStringList{"--xlsx", "{dir}/pasta"}, 2, "é uma pasta");
+        row("missing folder, after a good output", run + json + QStringList{"--pdf", "{dir}/falta/x.pdf"}, 2,
+            "a pasta");
+        row("same path twice", run + QStringList{"--json", "{dir}/x", "--pdf", "{dir}/pasta/../x"}, 2,
+            "foi dado para duas saídas");
+        row("same existing file twice", run + QStringList{"--pdf", "{dir}/old.pdf", "--xlsx", "{dir}/./old.pdf"}, 2,
+            "foi dado para duas saídas");
+        row("PDF to standard output", run + QStringList{"--pdf", "-"}, 2, "só em arquivo");
+        row("JSON to a closed standard output", run + QStringList{"--json", "-"}, 1, "saída padrão está fechada", Closed);
+        row("workbook not written yet", run + QStringList{"--xlsx", "{dir}/a.xlsx"}, 1, "planilha");
+
+        // With the database: what the run leaves behind.
+        const QStringList data{"--db", "{db}", "--companies", "1, 2"};
+        row("JSON and PDF, the PDF over an existing file", data + period + json + QStringList{"--pdf", "{dir}/old.pdf"},
+            0, "", Pipe, {"a.json"}, "%PDF");
+        row("standard output full: no file put in place",
+            data + period + QStringList{"--json", "-", "--pdf", "{dir}/old.pdf"}, 1, "saída padrão", Full);
+        row("no data: no file", QStringList{"--db", "{db}", "--companies", "2147483647"} + period + json
+            + QStringList{"--pdf", "{dir}/n.pdf"}, 3, "Não há dados");
+        row("JSON to standard output", data + period + QStringList{"--json", "-"}, 0, "", Pipe);
+    }
+    void commandLine()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(int, stdoutMode);
+        QFETCH(bool, database);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        QFETCH(QStringList, created);
+        QFETCH(QByteArray, oldPdf);
+
+        if (database && !m_db) {
+            m_db = std::make_unique<tests::TestDatabase>();
+            REQUIRE_DATABASE(*m_db);
+            fixture(*m_db);
+        }
+        if (database)
+            REQUIRE_DATABASE(*m_db);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkdir("pasta"));
+        QVERIFY(QFile::link("/dev/null", dir.filePath("nulo")));
+        QVERIFY(QFile::link(dir.filePath("nada"), dir.filePath("quebrado")));
+        {
+            QFile old(dir.filePath("old.pdf"));
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("antes");
+        }
+        const QStringList before = entries(dir.path());
+        for (QString &a : args) {
+            a.replace("{dir}", dir.path());
+            if (database)
+                a.replace("{db}", m_db->conninfo());
+        }
+
+        QProcess p;
+        if (stdoutMode == Full)
+            p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        if (stdoutMode == Closed)
+            p.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+        p.start(kDre, args);
+        QVERIFY(p.waitForFinished(120000));
+        const QByteArray out = p.readAllStandardOutput();
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, qPrintable(err));
+        QVERIFY2(p.exitCode() == code, qPrintable(QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(err)));
+        if (code == 0 && !message.isEmpty())
+            QVERIFY2(QString::fromUtf8(out).contains(message), out.constData());
+        else if (code != 0)
+            QVERIFY2(err.contains(message), qPrintable(err));
+        if (code != 0)
+            QCOMPARE(err.count(u'\n'), 1); // one line saying what went wrong
+
+        QStringList expected = before + created;
+        expected.sort();
+        QCOMPARE(entries(dir.path()), expected); // no temporary file left, nothing half-written
+        QFile old(dir.filePath("old.pdf"));
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QVERIFY2(old.readAll().startsWith(oldPdf), "old.pdf");
+        QVERIFY(QFileInfo("/dev/null").exists() && !QFileInfo("/dev/null").isFile());
+        if (args.contains("-") && stdoutMode == Pipe && code == 0 && message.isEmpty())
+            QVERIFY(QJsonDocument::fromJson(out).object().contains("Qr_Relatorio"));
+        if (created.contains("a.json")) {
+            QFile a(dir.filePath("a.json"));
+            QVERIFY(a.open(QIODevice::ReadOnly));
+            QVERIFY(QJsonDocument::fromJson(a.readAll()).object().contains("Qr_Relatorio"));
+            QCOMPARE(a.permissions() & QFileDevice::WriteOther, QFileDevice::Permissions());
+        }
+    }
+
+    // The memo's reading of a company code, as the form stages it.
+    void memoCompanyCode_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<double>("code"); // -1: refused, 0: skipped
+        QTest::newRow("blank") << "  " << 0.0;
+        QTest::newRow("plain") << " 12 " << 12.0;
+        QTest::newRow("grouped") << "1.000" << 1000.0;
+        QTest::newRow("decimal") << "1,5" << 1.5;
+        QTest::newRow("not a number") << "abc" << -1.0;
+        QTest::newRow("nan") << "nan" << -1.0;
+        QTest::newRow("inf") << "inf" << -1.0;
+        QTest::newRow("beyond the range") << "1" + QString(400, u'0') << -1.0;
+    }
+    void memoCompanyCode()
+    {
+        QFETCH(QString, line);
+        QFETCH(double, code);
+        const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+        if (code < 0) {
+            QVERIFY_THROWS_EXCEPTION(platform::app::ConversionError, companyCode(line, brazil));
+            return;
+        }
+        const std::optional<double> read = companyCode(line, brazil);
+        QCOMPARE(read.has_value(), code != 0);
+        if (read)
+            QCOMPARE(*read, code);
     }
 
     void stockLocationPieces_data()

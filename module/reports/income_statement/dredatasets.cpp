@@ -53,31 +53,6 @@ QList<platform::db::Query *> DreDatasets::datasets()
     return {&Qr_Relatorio, &Qr_DespesaContabil, &Qr_LucroBrutoAtualizado, &Qr_LucroLiquido};
 }
 
-std::optional<double> companyCode(const QString &line, const QLocale &locale)
-{
-    const QString text = line.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    bool ok = false;
-    const double value = locale.toDouble(text, &ok);
-    if (!ok)
-        throw platform::app::ConversionError(QStringLiteral("'%1' não é um código de empresa válido.").arg(line));
-    return value;
-}
-
-QList<int> stockLocations(const QString &almoxarifados)
-{
-    QList<int> out;
-    if (almoxarifados.isEmpty())
-        return out;
-    for (const QString &piece : almoxarifados.split(u',')) {
-        bool ok = false;
-        const int value = piece.trimmed().toInt(&ok);
-        out.append(ok ? value : -1);
-    }
-    return out;
-}
-
 void DreDatasets::stageCompanies(const QStringList &linhasEmpresa)
 {
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module/reports/income_statement/companyfilters.h"
 #include "platform/app/failure.h"
 #include "platform/db/query.h"
 
@@ -63,11 +64,6 @@ private:
     void refuseCompaniesNotPermitted();
 };
 
-// A memo line as a company code: nothing for a blank line; throws ConversionError otherwise
-// when the line is no number in the locale's format.
-std::optional<double> companyCode(const QString &line, const QLocale &locale = QLocale());
-// The stock locations of a comma-separated list: each piece trimmed, -1 when it is no integer.
-QList<int> stockLocations(const QString &almoxarifados);
 // The text of a resource statement.
 QString statementText(const QString &resource);
 

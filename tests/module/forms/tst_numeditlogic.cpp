@@ -72,6 +72,12 @@ void TestNumEditLogic::strToValue_data()
     QTest::newRow("later separators skipped") << kBrazil << "1,2,3" << 1.23;
     QTest::newRow("minus zero is zero") << kBrazil << "-0,00" << 0.0;
     QTest::newRow("other locale") << kUs << "1,234.5" << 1234.5;
+    // Beyond the number type's range: too small is 0 (never the largest value), too large the largest.
+    const QString zeros(6000, u'0');
+    QTest::newRow("fraction below the range") << kBrazil << "0," + zeros + "1" << 0.0;
+    QTest::newRow("negative fraction below the range") << kBrazil << "-0," + zeros + "1" << 0.0;
+    QTest::newRow("whole part above the range") << kBrazil << "1" + zeros << qInf();
+    QTest::newRow("whole part above the range, long fraction") << kBrazil << "1" + zeros + "," + zeros + "1" << qInf();
 }
 
 void TestNumEditLogic::strToValue()

@@ -566,9 +566,10 @@ private Q_SLOTS:
         QCOMPARE(noData.first, 3);
         QVERIFY(!QFile::exists(none));
 
+        // A folder that is not there is a bad argument, refused before the database is asked.
         const auto unwritable = dre({"--companies", "1", "--pdf", m_dir.filePath("missing/folder/dre.pdf")});
-        QCOMPARE(unwritable.first, 1);
-        QVERIFY2(unwritable.second.contains(QString::fromUtf8("Não foi possível gravar")), qPrintable(unwritable.second));
+        QCOMPARE(unwritable.first, 2);
+        QVERIFY2(unwritable.second.contains(QString::fromUtf8("não existe")), qPrintable(unwritable.second));
     }
 };
 
