@@ -6,6 +6,8 @@
 -- company of the location, so it is read again only when the latest row belongs to another one.
 -- The average cost likewise per company. A material sold as several products counts its stock
 -- once per product.
+-- A note, title or outgoing note of value zero gives no share - the share is null, as a null value
+-- would be, and the rows it scales add nothing - instead of failing the whole statement.
 with locais as (
     select al.codigo_almoxarifado, al.codigo_empresa
       from korva_mat.almoxarifado al
@@ -41,7 +43,7 @@ custos as (
 -- worked out only for notes that have an item of a grouped material, as per item they would be.
 partes_compra as (
     select n.sequencial_nota_entrada,
-           sum((t.valor / n.valor_total) * (ctp.valor / t.valor)) as parte
+           sum((t.valor / nullif(n.valor_total, 0)) * (ctp.valor / nullif(t.valor, 0))) as parte
       from korva_mat.nota_entrada n
       join korva_mat.categoria_nota_entrada c on c.sequencial_categoria_entrada = n.sequencial_categoria_entrada
       join korva_fin.titulo_pagar t on t.sequencial_nota_entrada = n.sequencial_nota_entrada
@@ -188,12 +190,12 @@ movimento as (
                    sum(inf.quantidade_volumes * t.r) as venda_quantidade,
                    sum(inf.quantidade * t.r) as venda_peso,
                    sum(case when t.nota_saida is null then t.valor
-                            else t.valor * (inf.total_item / t.valor_total) end) as venda_valor
+                            else t.valor * (inf.total_item / nullif(t.valor_total, 0)) end) as venda_valor
               from (select t.valor,
                            ns.nota_saida,
                            ns.valor_total,
                            ns.id_nota_fiscal,
-                           t.valor / ns.valor_total as r
+                           t.valor / nullif(ns.valor_total, 0) as r
                       from korva_fin.titulo_receber t
                       left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
                       left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
