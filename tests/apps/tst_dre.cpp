@@ -20,6 +20,7 @@ const QString kDre = QStringLiteral(KORVA_DRE_PATH);
 void fixture(const tests::TestDatabase &db)
 {
     db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Um'), (2, 'Dois'), (3, 'Três')");
+    db.admin("insert into korva.permissao_usuario_empresa values ('korva', 1), ('korva', 2), ('korva', 3)");
     db.admin("insert into korva_ger.param_balanco_empresa values (1, '3, 7,x'), (2, ''), (3, '11,,12')");
     // A receivable title without an outgoing note: its whole value is a sale without group.
     db.admin("insert into korva_fin.titulo_receber (codigo_empresa, origem, data_emissao, valor)"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/app/failure.h"
 #include "platform/db/query.h"
 
 #include <QDate>
@@ -20,6 +21,13 @@ struct DreParametros
     bool quebrarObjetoCusto = false;
 };
 
+// A company on the list that the session's user may not see (or that does not exist).
+class CompanyNotPermitted : public platform::app::Failure
+{
+public:
+    using Failure::Failure;
+};
+
 // The datasets of the income statement and the steps that stage the filters and open them,
 // in order, each fed from the ones before. Shared by the report form and the batch front end.
 class DreDatasets
@@ -34,7 +42,8 @@ public:
     platform::db::Query Qr_LucroLiquido;
 
     // Stages the companies under key 1. A non-blank line that is not a number stops here with a
-    // conversion error; the lines before it stay staged.
+    // conversion error; the lines before it stay staged. A company the user may not see stops
+    // the run with CompanyNotPermitted naming it, and nothing stays staged.
     void stageCompanies(const QStringList &linhasEmpresa);
     // Stages the stock locations of the staged companies under key 2.
     void stageStockLocations();
@@ -49,6 +58,9 @@ public:
     bool run(const DreParametros &p);
 
     QList<platform::db::Query *> datasets();
+
+private:
+    void refuseCompaniesNotPermitted();
 };
 
 // A memo line as a company code: nothing for a blank line; throws ConversionError otherwise
