@@ -1,39 +1,67 @@
 #!/usr/bin/env bash
-# Time to open the four income statement datasets over a scale-1 year (2026, all five companies),
-# with and without the cost-object break, against the scan floor: the time the same server takes,
-# in the same run, to read once every row of the tables the datasets draw from (count(*) of each).
-# Medians of several rounds; the goal is the four datasets within 3x the floor.
+# Time to open the four income statement datasets over a year (2026, all five companies), with and
+# without the cost-object break, at several data scales, against the scan floor: the time the same
+# server takes, in the same round, to read once every row of the tables the datasets draw from
+# (count(*) of each). Medians of several rounds per scale; the goal is the four datasets within 3x
+# the floor at every scale, and at most 2,2x the scale-1 time at scale 2, so that a plan whose work
+# grows faster than the data shows.
 #   bench/datasets/run.sh [HOST [PORT [SUPERUSER]]]
 #   env: KORVA_PGHOST/KORVA_PGPORT/KORVA_PGUSER (defaults: the project cluster), KORVA_BENCH_RUNS (5),
-#        KORVA_BENCH_DB (korva_bench), KORVA_BENCH_PLAN=1 to print the plan of the slowest dataset.
-# The scale-1 database is built once (about a minute) and reused while the schema is unchanged.
+#        KORVA_BENCH_SCALES ("0.25 0.5 1 2"), KORVA_BENCH_PLAN=1 to print the plan of the slowest
+#        dataset at the largest scale.
+# Each scale's database (korva_bench for scale 1, korva_bench_025, korva_bench_05, korva_bench_2 ...)
+# is generated once, by ./run db demo on the project cluster, and reused while the schema and the
+# generator are unchanged; its generation time is kept with it and printed.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 SQLDIR="$ROOT/module/reports/income_statement/sql"
 HOST="${1:-${KORVA_PGHOST:-}}"
 PORT="${2:-${KORVA_PGPORT:-54329}}"
 ADMIN="${3:-${KORVA_PGUSER:-postgres}}"
-if [ -z "$HOST" ]; then
-    if runuser -u postgres -- test -x "$ROOT" 2>/dev/null; then HOST="$ROOT/var/run"
-    else HOST="/var/tmp/korva-$(printf '%s' "$ROOT" | md5sum | cut -c1-12)/run"; fi
-fi
-DB="${KORVA_BENCH_DB:-korva_bench}"
+if runuser -u postgres -- test -x "$ROOT" 2>/dev/null; then PROJECT_HOST="$ROOT/var/run"
+else PROJECT_HOST="/var/tmp/korva-$(printf '%s' "$ROOT" | md5sum | cut -c1-12)/run"; fi
+HOST="${HOST:-$PROJECT_HOST}"
 RUNS="${KORVA_BENCH_RUNS:-5}"
+SCALES="${KORVA_BENCH_SCALES:-0.25 0.5 1 2}"
 psql_admin() { psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U "$ADMIN" "$@"; }
 
-stamp="scale1-$(cat "$ROOT"/db/schema/*.sql "$ROOT"/db/generate/demo.s* | md5sum | cut -c1-16)"
-current="$(psql_admin -d postgres -tAc "select shobj_description(oid, 'pg_database') from pg_database where datname = '$DB'")"
-if [ "$current" != "$stamp" ]; then
-    echo "== construindo $DB (escala 1)"
-    psql_admin -d postgres -c "drop database if exists $DB with (force)" -c "create database $DB"
-    for f in "$ROOT"/db/schema/*.sql; do psql_admin -d "$DB" -f "$f" >/dev/null; done
-    # The role password's digest, as ./run db create stores it, for the report benchmarks' sessions.
-    psql_admin -d "$DB" -v digest="$(printf '%s' "${KORVA_ROLE_PASSWORD:-}" | sha256sum | cut -c1-64)" >/dev/null <<'SQL'
+db_name() { # scale -> database name
+    [[ "$1" =~ ^[0-9]*\.?[0-9]+$ ]] || { echo "escala inválida: $1" >&2; exit 2; }
+    if [ "$1" = 1 ]; then echo korva_bench; else echo "korva_bench_${1//./}"; fi
+}
+
+WORK="$(mktemp -d)"
+trap 'rm -rf "$WORK"' EXIT
+
+# Generates the database of a scale unless it holds this schema and generator's data already.
+# Prints the generation time, measured now or kept from when it was made.
+ensure_db() { # scale db
+    local scale="$1" db="$2" stamp current t0 secs
+    stamp="scale$scale-$(cat "$ROOT"/db/schema/*.sql "$ROOT"/db/generate/demo.s* | md5sum | cut -c1-16)"
+    current="$(psql_admin -d postgres -tAc "select shobj_description(oid, 'pg_database') from pg_database where datname = '$db'")"
+    if [ "${current%% *}" != "$stamp" ]; then
+        echo "== gerando $db (escala $scale)" >&2
+        psql_admin -d postgres -c "drop database if exists $db with (force)"
+        t0="$(date +%s.%N)"
+        if [ "$HOST" = "$PROJECT_HOST" ]; then
+            KORVA_PGPORT="$PORT" "$ROOT/run" db demo "$db" --scale "$scale" >"$WORK/gen.log" 2>&1 \
+                || { cat "$WORK/gen.log" >&2; exit 1; }
+        else
+            psql_admin -d postgres -c "create database $db"
+            for f in "$ROOT"/db/schema/*.sql; do psql_admin -d "$db" -f "$f" >/dev/null; done
+            # The role password's digest, as ./run db create stores it, for the report benchmarks' sessions.
+            psql_admin -d "$db" -v digest="$(printf '%s' "${KORVA_ROLE_PASSWORD:-}" | sha256sum | cut -c1-64)" >/dev/null <<'SQL'
 insert into korva.senha_papel values ('korva_user', :'digest') on conflict (papel) do update set digest = excluded.digest;
 SQL
-    KORVA_PGHOST="$HOST" KORVA_PGPORT="$PORT" KORVA_PGUSER="$ADMIN" "$ROOT/db/generate/demo.sh" "$DB" 1
-    psql_admin -d postgres -c "comment on database $DB is '$stamp'"
-fi
+            KORVA_PGHOST="$HOST" KORVA_PGPORT="$PORT" KORVA_PGUSER="$ADMIN" "$ROOT/db/generate/demo.sh" "$db" "$scale" >/dev/null
+        fi
+        secs="$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')"
+        psql_admin -d postgres -c "comment on database $db is '$stamp ${secs}'"
+        current="$stamp $secs"
+    fi
+    local secs_kept="${current#"$stamp"}"
+    echo "${secs_kept# }"
+}
 
 TABLES=(korva_mat.material korva_mat.familia korva_mat.grupo korva_mat.almoxarifado korva_mat.estoque
         korva_ven.produto korva_mat.saldo_estoque korva_mat.custo_material korva_mat.conversao_unidade
@@ -49,9 +77,9 @@ TABLES=(korva_mat.material korva_mat.familia korva_mat.grupo korva_mat.almoxarif
         korva_fin.instrucao_cobranca korva_fin.credito_identificado korva_fin.credito_indefinido
         korva_fin.pagamento_fatura korva_fin.historico_ocorrencia korva_fin.ocorrencia_pagar)
 
-script="$(mktemp)"; out="$(mktemp)"
-trap 'rm -f "$script" "$out"' EXIT
-{
+# The psql script of the rounds: staging, the totals that feed the later datasets, then per round
+# the five timed statements, the scan floor and the two join lower bounds.
+write_script() {
     echo "\\set empresas 1,2,3,4,5"
     echo "\\set data_inicial '''2026-01-01'''"
     echo "\\set data_final '''2026-12-31'''"
@@ -101,52 +129,100 @@ trap 'rm -f "$script" "$out"' EXIT
         for t in korva_mat.estoque korva_mat.saldo_estoque; do echo "\\echo @piso_estoque"; echo "select count(*) from $t;"; done
         echo "\\echo @fim_rodada"
     done
-} >"$script"
-psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U korva -d "$DB" -f "$script" >"$out"
+}
 
-awk -v runs="$RUNS" '
-    # count(*) timings are summed per round and per floor (piso, piso_vendas, piso_estoque)
-    /^@fim_rodada/ { n++; for (k in soma) piso[k, n] = soma[k]; delete soma; next }
-    /^@/ { item = substr($0, 2); next }
-    /^Time: / { t = $2 + 0; if (item ~ /^piso/) soma[item] += t; else { c = ++cnt[item]; v[item, c] = t } }
-    function mediana(arr, k,    i, j, x, a) {
-        for (i = 1; i <= k; i++) a[i] = arr[i]
-        for (i = 2; i <= k; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
-        return (k % 2) ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
-    }
-    function mediana_de(it,    c, tmp) { for (c = 1; c <= cnt[it]; c++) tmp[c] = v[it, c]; return mediana(tmp, cnt[it]) }
-    function mediana_piso(k,    r, tmp) { for (r = 1; r <= n; r++) tmp[r] = piso[k, r]; return mediana(tmp, n) }
-    END {
-        split("relatorio despesa_sem_quebra despesa_com_quebra lucro_bruto lucro_liquido", itens, " ")
-        printf "medianas de %d rodadas, ano de 2026, empresas 1 a 5 (ms)\n", runs
-        for (i = 1; i <= 5; i++) {
-            m[itens[i]] = mediana_de(itens[i])
-            printf "  %-22s %10.1f\n", itens[i], m[itens[i]]
+# Medians of one scale's rounds: a readable block on stdout, "item value" lines into $2, and the
+# slowest dataset into $3.
+summarize() { # psql-output figures-file slowest-file
+    awk -v runs="$RUNS" -v figs="$2" -v slow="$3" '
+        # count(*) timings are summed per round and per floor (piso, piso_vendas, piso_estoque)
+        /^@fim_rodada/ { n++; for (k in soma) piso[k, n] = soma[k]; delete soma; next }
+        /^@/ { item = substr($0, 2); next }
+        /^Time: / { t = $2 + 0; if (item ~ /^piso/) soma[item] += t; else { c = ++cnt[item]; v[item, c] = t } }
+        function mediana(arr, k,    i, j, x, a) {
+            for (i = 1; i <= k; i++) a[i] = arr[i]
+            for (i = 2; i <= k; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
+            return (k % 2) ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
         }
-        pm = mediana_piso("piso")
-        sem = m["relatorio"] + m["despesa_sem_quebra"] + m["lucro_bruto"] + m["lucro_liquido"]
-        com = m["relatorio"] + m["despesa_com_quebra"] + m["lucro_bruto"] + m["lucro_liquido"]
-        printf "  %-22s %10.1f\n", "piso (count de tudo)", pm
-        printf "os quatro, sem quebra   %10.1f ms  = %.2fx o piso\n", sem, sem / pm
-        printf "os quatro, com quebra   %10.1f ms  = %.2fx o piso\n", com, com / pm
-        printf "meta: ate 3x o piso (ideal < 1,5x)\n"
-        printf "limites de qualquer leitura que junte na hora (ms):\n"
-        jv = mediana_de("juncao_vendas"); mv = mediana_piso("piso_vendas")
-        se = mediana_de("saldos_estoque"); me = mediana_piso("piso_estoque")
-        printf "  itens de venda com seus titulos (so a juncao) %8.1f  piso das 4 tabelas %6.1f  = %.1fx\n", jv, mv, jv / mv
-        printf "  dois saldos por material e almoxarifado       %8.1f  piso das 2 tabelas %6.1f  = %.1fx\n", se, me, se / me
-        lento = "relatorio"; for (i = 1; i <= 5; i++) if (m[itens[i]] > m[lento]) lento = itens[i]
-        print lento > "/dev/stderr"
-    }' "$out" 2>"$out.lento"
-slowest="$(cat "$out.lento")"; rm -f "$out.lento"
+        function mediana_de(it,    c, tmp) { for (c = 1; c <= cnt[it]; c++) tmp[c] = v[it, c]; return mediana(tmp, cnt[it]) }
+        function mediana_piso(k,    r, tmp) { for (r = 1; r <= n; r++) tmp[r] = piso[k, r]; return mediana(tmp, n) }
+        END {
+            split("relatorio despesa_sem_quebra despesa_com_quebra lucro_bruto lucro_liquido", itens, " ")
+            printf "  medianas de %d rodadas (ms)\n", runs
+            for (i = 1; i <= 5; i++) {
+                m[itens[i]] = mediana_de(itens[i])
+                printf "    %-22s %10.1f\n", itens[i], m[itens[i]]
+                print itens[i], m[itens[i]] > figs
+            }
+            pm = mediana_piso("piso")
+            sem = m["relatorio"] + m["despesa_sem_quebra"] + m["lucro_bruto"] + m["lucro_liquido"]
+            com = m["relatorio"] + m["despesa_com_quebra"] + m["lucro_bruto"] + m["lucro_liquido"]
+            printf "    %-22s %10.1f\n", "piso (count de tudo)", pm
+            printf "  os quatro, sem quebra   %10.1f ms  = %.2fx o piso\n", sem, sem / pm
+            printf "  os quatro, com quebra   %10.1f ms  = %.2fx o piso\n", com, com / pm
+            printf "  meta: ate 3x o piso (ideal < 1,5x)\n"
+            printf "  limites de qualquer leitura que junte na hora (ms):\n"
+            jv = mediana_de("juncao_vendas"); mv = mediana_piso("piso_vendas")
+            se = mediana_de("saldos_estoque"); me = mediana_piso("piso_estoque")
+            printf "    itens de venda com seus titulos (so a juncao) %8.1f  piso das 4 tabelas %6.1f  = %.1fx\n", jv, mv, jv / mv
+            printf "    dois saldos por material e almoxarifado       %8.1f  piso das 2 tabelas %6.1f  = %.1fx\n", se, me, se / me
+            print "os_quatro_sem_quebra", sem > figs
+            print "os_quatro_com_quebra", com > figs
+            print "piso", pm > figs
+            print "juncao_vendas", jv > figs
+            print "saldos_estoque", se > figs
+            lento = "relatorio"; for (i = 1; i <= 5; i++) if (m[itens[i]] > m[lento]) lento = itens[i]
+            print lento > slow
+        }' "$1"
+}
+
+script="$WORK/rounds.sql"
+write_script >"$script"
+scales=()
+for scale in $SCALES; do
+    db="$(db_name "$scale")"
+    gen="$(ensure_db "$scale" "$db")"
+    echo "== escala $scale ($db, gerado em ${gen:-?} s)"
+    psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U korva -d "$db" -f "$script" >"$WORK/out.$scale"
+    summarize "$WORK/out.$scale" "$WORK/figs.$scale" "$WORK/slow.$scale"
+    [ -z "$gen" ] || echo "geracao $gen" >>"$WORK/figs.$scale"
+    scales+=("$scale")
+done
+
+# Growth: each figure at every scale, and the largest scale against the one half its size.
+echo "== crescimento (medianas, ms)"
+awk -v scales="${scales[*]}" -v dir="$WORK" '
+    BEGIN {
+        ns = split(scales, s, " ")
+        split("relatorio despesa_sem_quebra despesa_com_quebra lucro_bruto lucro_liquido os_quatro_sem_quebra os_quatro_com_quebra piso juncao_vendas saldos_estoque geracao", itens, " ")
+        for (i = 1; i <= ns; i++) {
+            f = dir "/figs." s[i]
+            while ((getline line < f) > 0) { split(line, p, " "); v[p[1], i] = p[2] }
+            close(f)
+        }
+        # the ratio is taken between the largest scale and a scale half its size, when both ran
+        for (i = 1; i <= ns; i++) for (j = 1; j <= ns; j++) if (s[j] * 2 == s[i]) { hi = i; lo = j }
+        printf "  %-24s", "escala"
+        for (i = 1; i <= ns; i++) printf " %10s", s[i]
+        if (hi) printf "   %s/%s", s[hi], s[lo]
+        printf "\n"
+        for (k = 1; k <= 11; k++) {
+            printf "  %-24s", (itens[k] == "geracao" ? "geracao (s)" : itens[k])
+            for (i = 1; i <= ns; i++) printf " %10.1f", v[itens[k], i]
+            if (hi && v[itens[k], lo] > 0) printf "   %5.2fx", v[itens[k], hi] / v[itens[k], lo]
+            printf "\n"
+        }
+        printf "  meta: o dobro dos dados em ate 2,2x o tempo\n"
+    }'
 
 if [ "${KORVA_BENCH_PLAN:-0}" = 1 ]; then
-    case "$slowest" in
+    last="${scales[${#scales[@]}-1]}"
+    case "$(cat "$WORK/slow.$last")" in
         relatorio) file=qr_relatorio.sql ;; lucro_bruto) file=qr_lucrobrutoatualizado.sql ;;
         lucro_liquido) file=qr_lucroliquido.sql ;; *) file=qr_despesacontabil.sql ;;
     esac
-    echo; echo "plano do mais lento ($file):"
+    echo; echo "plano do mais lento na escala $last ($file):"
     { sed -n '1,/^\\set valor_Venda/p' "$script"; echo "\\o"; echo "explain (analyze, costs off)"; cat "$SQLDIR/$file"; echo ";"; } \
         | sed 's|^\\o /dev/null$||' \
-        | psql -X -q -h "$HOST" -p "$PORT" -U korva -d "$DB" -f - | grep -v '^INSERT\|^DELETE'
+        | psql -X -q -h "$HOST" -p "$PORT" -U korva -d "$(db_name "$last")" -f - | grep -v '^INSERT\|^DELETE'
 fi

@@ -1,6 +1,11 @@
 -- Stock routines of the materials schema. The balance of a material in a location as of a date is
 -- the balance row with the latest date on or before it; the average cost likewise per company.
 -- Dates are taken as timestamps so callers may pass either a date or a date and time.
+-- The income statement joins the balance table function laterally, once per stocked material and
+-- location; the server expands it into the statement (and reads the balance index there) only while
+-- it stays one SELECT in LANGUAGE sql, STABLE, not STRICT, without SECURITY DEFINER and without a
+-- SET clause. The scalar routines are called row by row whatever their form (the server expands
+-- no function returning one value that reads a table), so each one is kept to one index lookup.
 
 create function korva_mat.pkg_saldo_estoque_ppl_saldo_estoque_atual(
     p_empresa integer, p_almoxarifado integer, p_material integer, p_data timestamp)

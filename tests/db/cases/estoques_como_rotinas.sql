@@ -1,4 +1,4 @@
--- The stock columns computed in one pass must equal what the stock routines give row by row.
+-- The stock columns of the statement must equal what the stock routines give row by row.
 -- Demo data with irregular balances: a third of the balance rows removed, balances booked under
 -- another company than the location, an extra product for some materials; period 10/03/2026 to
 -- 20/08/2026, so both dates fall between month-end balances. Key 2 also holds -1 and a location

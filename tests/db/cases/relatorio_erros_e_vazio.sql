@@ -1,5 +1,6 @@
 -- Nothing staged: no row (the form then shows its no-data message). A purchase note of total zero
--- whose title allocates to account 57 fails the statement with a division by zero.
+-- whose title allocates to account 57 has no share: no error, and its only item adds nothing, so
+-- there is still no row.
 \ir ../fixtures/base.sql
 insert into korva_mat.material (codigo_material, codigo_familia, codigo_grupo, tipo_material, aplicacao_direta) values (1, 1, 1, 'P', 0);
 insert into korva_mat.nota_entrada (sequencial_nota_entrada, sequencial_categoria_entrada, situacao, data_entrada, codigo_empresa, valor_total) values

@@ -3,7 +3,8 @@
 -- korva.clausula_in - chave 1 = empresas.
 -- Credits count positive and debits negative, so the total is negative when expenses exceed
 -- income. Books whose credits equal their debits have a zero total; their rows then carry no
--- share instead of failing the whole statement.
+-- share instead of failing the whole statement, and so does a paid title of value zero - its
+-- allocations have no share of the payment, and their debits stay blank.
 select d.codigo_empenho,
        d.conta_contabil,
        d.codigo_objeto_custo,
@@ -64,7 +65,7 @@ select d.codigo_empenho,
                                o.codigo_objeto_custo,
                                o.descricao,
                                null,
-                               pg.valor_liquido * (ctp.valor / t.valor)
+                               pg.valor_liquido * (ctp.valor / nullif(t.valor, 0))
                           from korva_fin.movimento_bancario m
                           join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
                           join korva_fin.especie_movimento e on e.codigo_especie_movimento = m.codigo_especie_movimento
@@ -91,7 +92,7 @@ select d.codigo_empenho,
                                o.codigo_objeto_custo,
                                o.descricao,
                                null,
-                               vn.valor_pago * (ctp.valor / t.valor)
+                               vn.valor_pago * (ctp.valor / nullif(t.valor, 0))
                           from korva_fin.titulo_pagar t
                           join korva_mat.fornecedor f on f.codigo_fornecedor = t.codigo_fornecedor
                           join korva_fin.adiantamento_fornecedor adf on adf.sequencial_titulo_pagar = t.sequencial_titulo_pagar

@@ -5,9 +5,10 @@
 -- account exist, dropped when linked to an outgoing note of a status other than I.
 -- The payable frame - titles of the chosen companies (origin other than A) by their account-57
 -- allocations (conta 57 fixa ate que o grupo financeiro seja definido como passivo, P), with the
--- share of the allocation in the title; a title of value zero fails the statement.
+-- share of the allocation in the title; a title of value zero has no share, so the amounts it
+-- would scale add nothing instead of failing the whole statement.
 -- Each frame is worked out once and shared by its blocks. The share is taken only in the blocks,
--- on the rows they join, so a zero title fails only where a block meets it.
+-- on the rows they join.
 with receber as materialized (
     select t.sequencial_titulo_receber,
            -- the title kind, looked up once here - null when it does not exist, and the blocks that
@@ -320,7 +321,7 @@ select s.receitas_vendas,
                null,
                null,
                null,
-               sum(round((pg.desconto1 + pg.desconto2) * (t.valor_custo / t.valor), 2)) as descontos_obtidos,
+               sum(round((pg.desconto1 + pg.desconto2) * (t.valor_custo / nullif(t.valor, 0)), 2)) as descontos_obtidos,
                sum(pg.acrescimo1 + pg.acrescimo2) as juros_pagos,
                null,
                null
@@ -378,7 +379,7 @@ select s.receitas_vendas,
                null,
                null,
                null,
-               sum(round(pg.valor_bruto * (t.valor_custo / t.valor), 2)) as baixa_cancelamento_pagar,
+               sum(round(pg.valor_bruto * (t.valor_custo / nullif(t.valor, 0)), 2)) as baixa_cancelamento_pagar,
                null,
                null,
                null,
@@ -407,7 +408,7 @@ select s.receitas_vendas,
                null,
                null,
                null,
-               sum(round(korva.nls_numero(h.complemento) * (t.valor_custo / t.valor), 2)) as descontos_obtidos,
+               sum(round(korva.nls_numero(h.complemento) * (t.valor_custo / nullif(t.valor, 0)), 2)) as descontos_obtidos,
                null,
                null,
                null

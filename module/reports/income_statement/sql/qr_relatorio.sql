@@ -1,36 +1,24 @@
 -- Demonstrativo por familia e grupo - estoque inicial, compras, vendas e estoque final.
 -- korva.clausula_in - chave 1 = empresas, chave 2 = almoxarifados, chave 3 = contas de fornecedores.
--- The stock balance of a material in a location as of a date is its balance row with the latest
--- date on or before it, read backwards from that date on the balance index (a row or two per
--- material and location, not the whole history); the balance in units counts only rows of the
--- company of the location, so it is read again only when the latest row belongs to another one.
--- The average cost likewise per company. A material sold as several products counts its stock
--- once per product.
+-- The stock figures come from the stock routines of the database. The balance as a table function
+-- is joined laterally, so the server expands it into this statement and reads it on the balance
+-- index; the balance in the stock unit is asked once per date and row, the average cost once per
+-- company and material. A material sold as several products counts its stock once per product.
+-- A note, title or outgoing note of value zero gives no share - the share is null, as a null value
+-- would be, and the rows it scales add nothing - instead of failing the whole statement.
 with locais as (
     select al.codigo_almoxarifado, al.codigo_empresa
       from korva_mat.almoxarifado al
      where al.codigo_almoxarifado in (select cast(ci.numero as integer) from korva.clausula_in ci
                                   where ci.chave = 2 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
 ),
--- Average costs of each company and stocked material, read once per pair and not once per
--- location of the company.
-custos as (
+-- Average costs of each company and stocked material, asked once per pair and not once per
+-- location of the company (materialized, so the calls are not copied into every stock row).
+custos as materialized (
     select p.codigo_empresa,
            p.codigo_material,
-           (select c.custo_medio
-              from korva_mat.custo_material c
-             where c.codigo_empresa = p.codigo_empresa
-               and c.codigo_material = p.codigo_material
-               and c.data <= cast(:data_inicial as date) - 1
-             order by c.data desc
-             limit 1) as custo_inicial,
-           (select c.custo_medio
-              from korva_mat.custo_material c
-             where c.codigo_empresa = p.codigo_empresa
-               and c.codigo_material = p.codigo_material
-               and c.data <= cast(:data_final as date)
-             order by c.data desc
-             limit 1) as custo_final
+           korva_mat.custo_medio(p.codigo_material, cast(:data_inicial as date) - 1, p.codigo_empresa) as custo_inicial,
+           korva_mat.custo_medio(p.codigo_material, cast(:data_final as date), p.codigo_empresa) as custo_final
       from (select distinct l.codigo_empresa, es.codigo_material
               from korva_mat.estoque es
               join locais l on l.codigo_almoxarifado = es.codigo_almoxarifado) p
@@ -41,7 +29,7 @@ custos as (
 -- worked out only for notes that have an item of a grouped material, as per item they would be.
 partes_compra as (
     select n.sequencial_nota_entrada,
-           sum((t.valor / n.valor_total) * (ctp.valor / t.valor)) as parte
+           sum((t.valor / nullif(n.valor_total, 0)) * (ctp.valor / nullif(t.valor, 0))) as parte
       from korva_mat.nota_entrada n
       join korva_mat.categoria_nota_entrada c on c.sequencial_categoria_entrada = n.sequencial_categoria_entrada
       join korva_fin.titulo_pagar t on t.sequencial_nota_entrada = n.sequencial_nota_entrada
@@ -87,31 +75,13 @@ movimento as (
                    g.nome as nome_grupo,
                    g.codigo_familia,
                    coalesce(pr.vezes, 1) as vezes,
-                   case when si.codigo_empresa = al.codigo_empresa then si.quantidade
-                        when si.codigo_empresa is not null
-                        then (select s.quantidade
-                                from korva_mat.saldo_estoque s
-                               where s.codigo_almoxarifado = es.codigo_almoxarifado
-                                 and s.codigo_material = es.codigo_material
-                                 and s.codigo_empresa = al.codigo_empresa
-                                 and s.data <= cast(:data_inicial as date) - 1
-                               order by s.data desc
-                               limit 1)
-                   end as quantidade_inicial,
-                   si.quantidade_estoque as peso_inicial,
+                   qi.quantidade as quantidade_inicial,
+                   korva_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado,
+                                                        cast(:data_inicial as date) - 1) as peso_inicial,
                    c.custo_inicial,
-                   case when sf.codigo_empresa = al.codigo_empresa then sf.quantidade
-                        when sf.codigo_empresa is not null
-                        then (select s.quantidade
-                                from korva_mat.saldo_estoque s
-                               where s.codigo_almoxarifado = es.codigo_almoxarifado
-                                 and s.codigo_material = es.codigo_material
-                                 and s.codigo_empresa = al.codigo_empresa
-                                 and s.data <= cast(:data_final as date)
-                               order by s.data desc
-                               limit 1)
-                   end as quantidade_final,
-                   sf.quantidade_estoque as peso_final,
+                   qf.quantidade as quantidade_final,
+                   korva_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado,
+                                                        cast(:data_final as date)) as peso_final,
                    c.custo_final
               from korva_mat.material m
               join korva_mat.familia f on f.codigo_familia = m.codigo_familia
@@ -119,23 +89,17 @@ movimento as (
               join korva_mat.estoque es on es.codigo_material = m.codigo_material
               join locais al on al.codigo_almoxarifado = es.codigo_almoxarifado
               left join produtos pr on pr.codigo_material = m.codigo_material
-              left join lateral (select s.codigo_empresa, s.quantidade, s.quantidade_estoque
-                                   from korva_mat.saldo_estoque s
-                                  where s.codigo_almoxarifado = es.codigo_almoxarifado
-                                    and s.codigo_material = es.codigo_material
-                                    and s.data <= cast(:data_inicial as date) - 1
-                                  order by s.data desc
-                                  limit 1) si on true
-              left join lateral (select s.codigo_empresa, s.quantidade, s.quantidade_estoque
-                                   from korva_mat.saldo_estoque s
-                                  where s.codigo_almoxarifado = es.codigo_almoxarifado
-                                    and s.codigo_material = es.codigo_material
-                                    and s.data <= cast(:data_final as date)
-                                  order by s.data desc
-                                  limit 1) sf on true
+              left join lateral korva_mat.pkg_saldo_estoque_ppl_saldo_estoque_atual(
+                                    al.codigo_empresa, al.codigo_almoxarifado, m.codigo_material,
+                                    cast(:data_inicial as date) - 1) qi on true
+              left join lateral korva_mat.pkg_saldo_estoque_ppl_saldo_estoque_atual(
+                                    al.codigo_empresa, al.codigo_almoxarifado, m.codigo_material,
+                                    cast(:data_final as date)) qf on true
               left join custos c on c.codigo_empresa = al.codigo_empresa and c.codigo_material = m.codigo_material
              where m.tipo_material = 'P'
-               and m.aplicacao_direta <> 1) b
+               and m.aplicacao_direta <> 1
+            -- each balance in the stock unit is asked once and read by two sums
+            offset 0) b
      group by b.codigo_grupo, b.nome_grupo, b.codigo_familia
     having coalesce(sum(b.vezes * b.quantidade_inicial), 0) <> 0
         or coalesce(sum(b.vezes * coalesce(b.peso_inicial, 0)), 0) <> 0
@@ -156,7 +120,8 @@ movimento as (
                    g.nome as nome_grupo,
                    f.codigo_familia,
                    sum(i.quantidade * p.parte) as compra_quantidade,
-                   sum(case when cu.codigo_material is null then i.quantidade else i.quantidade * cu.fator end
+                   sum(korva_mat.pkg_conta_corrente_estoque_quantidade_convertida(i.codigo_material, i.quantidade,
+                                                                                  i.unidade_entrada)
                        * p.parte) as compra_peso,
                    sum((coalesce(i.valor_mercadoria, 0) + coalesce(i.valor_ipi, 0) + coalesce(i.valor_icms_st, 0)
                         + coalesce(i.valor_frete, 0) + coalesce(i.despesas_acessorias, 0) - coalesce(i.desconto_nota, 0))
@@ -166,9 +131,6 @@ movimento as (
               join korva_mat.material m on m.codigo_material = i.codigo_material
               join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = m.codigo_familia
               join korva_mat.familia f on f.codigo_familia = g.codigo_familia
-              -- the quantity in the stock unit is times the factor of the unit, as it is without a factor row
-              left join korva_mat.conversao_unidade cu on cu.codigo_material = i.codigo_material
-                                                      and cu.unidade = i.unidade_entrada
              group by f.codigo_familia, g.codigo_grupo, g.nome) x
      where coalesce(x.compra_quantidade, 0) <> 0
         or coalesce(x.compra_peso, 0) <> 0
@@ -188,12 +150,12 @@ movimento as (
                    sum(inf.quantidade_volumes * t.r) as venda_quantidade,
                    sum(inf.quantidade * t.r) as venda_peso,
                    sum(case when t.nota_saida is null then t.valor
-                            else t.valor * (inf.total_item / t.valor_total) end) as venda_valor
+                            else t.valor * (inf.total_item / nullif(t.valor_total, 0)) end) as venda_valor
               from (select t.valor,
                            ns.nota_saida,
                            ns.valor_total,
                            ns.id_nota_fiscal,
-                           t.valor / ns.valor_total as r
+                           t.valor / nullif(ns.valor_total, 0) as r
                       from korva_fin.titulo_receber t
                       left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
                       left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
