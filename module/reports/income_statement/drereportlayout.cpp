@@ -136,7 +136,8 @@ void DreReportLayout::montarPagina()
     page.setPaper(QPageSize::Letter);
     page.setOrientation(QPageLayout::Landscape);
     page.setMargins(inch(0.25));
-    ppReport.setDocumentName(QStringLiteral("Report"));
+    // The title a PDF viewer shows for the file.
+    ppReport.setDocumentName(QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
     ppReport.setAllowPrintToFile(true);
     ppReport.setDataSource(&ppBDEPipeline_LucroBrutoAtualizado);
 }

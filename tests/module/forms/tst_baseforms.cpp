@@ -1,3 +1,4 @@
+#include "module/forms/formlook.h"
 #include "module/forms/keypreview.h"
 #include "module/forms/tf_consult_form5.h"
 #include "module/forms/tnumedit.h"
@@ -87,7 +88,7 @@ void TestBaseForms::look()
 {
     TF_Consult_Form5 form;
     QCOMPARE(form.windowTitle(), QStringLiteral("F_Consult_Form5"));
-    QCOMPARE(form.Panel_ToolBar->height(), 37);
+    QCOMPARE(form.Panel_ToolBar->height(), kToolbarStripHeight);
     QCOMPARE(form.Panel_ToolBar->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(form.B_Sair->text(), QStringLiteral("&Sair"));
     QCOMPARE(form.B_Sair->toolTip(), QStringLiteral("Fechar a janela"));

@@ -558,6 +558,14 @@ private Q_SLOTS:
         QVERIFY(pages.at(0).contains(QStringLiteral("Data Base: 01/03/2026 a 31/03/2026")));
         QVERIFY(pages.at(0).contains(QStringLiteral("Objeto de Custo")));
         QVERIFY(pages.at(0).contains(QStringLiteral("LUCRO LIQUIDO 750,00")));
+        // A viewer's title bar names the report, not the engine's default.
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(60000);
+        const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(infoText.contains(QRegularExpression(QString::fromUtf8("^Title: +Demonstrativo do Resultado do Exercício$"),
+                                                      QRegularExpression::MultilineOption)),
+                 qPrintable(infoText));
         QVERIFY(QRegularExpression(QString::fromUtf8("Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))
                     .match(pages.at(0).texts().join(u'\n')).hasMatch());
 
