@@ -271,6 +271,9 @@ void TF_Preview::NumEdit1Enter(QObject *)
 void TF_Preview::NumEdit1Exit(QObject *)
 {
     ppViewer1->gotoPage(pageNumberFromValue(NumEdit1->Value()));
+    // A number out of range moves nothing: the box shows the page the viewer is on, as the
+    // status bar does.
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
 }
 
 void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
