@@ -112,6 +112,14 @@ QIcon actionIcon(const QString &objectName)
         {QStringLiteral("b_InverterSelecao"), QStringLiteral("edit-select-invert")},
     };
     initBundledGlyphs();
+    // The desktop's theme first; where it lacks a glyph (or there is none, as on a bare X
+    // server) the Breeze theme the module installs, then the module's own copy.
+    static const bool fallbackSet = [] {
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        return true;
+    }();
+    Q_UNUSED(fallbackSet);
     const QString name = themeNames.value(objectName);
     if (name.isEmpty())
         return {};

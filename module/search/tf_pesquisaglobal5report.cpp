@@ -163,8 +163,12 @@ void TF_PesquisaGlobal5Report::buildWindow()
     m_sorted->setSourceModel(DataSource1);
     m_sorted->setSortRole(Qt::EditRole);
     cxGrid1DBTableView1->setModel(m_sorted);
-    cxGrid1DBTableView1->setSortingEnabled(true);
-    cxGrid1DBTableView1->horizontalHeader()->setSortIndicatorShown(false);
+    // A title click sorts the rows in memory, ascending first, then the other way; the rows come
+    // as the statement returns them until then.
+    connect(cxGrid1DBTableView1->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
+        const bool again = m_sorted->sortColumn() == column && m_sorted->sortOrder() == Qt::AscendingOrder;
+        m_sorted->sort(column, again ? Qt::DescendingOrder : Qt::AscendingOrder);
+    });
     cxGrid1DBTableView1->setItemDelegate(new RowColours(*this, *m_sorted));
     cxGrid1DBTableView1->setContextMenuPolicy(Qt::CustomContextMenu);
     gridLayout->addWidget(cxGrid1DBTableView1);
@@ -253,13 +257,13 @@ void TF_PesquisaGlobal5Report::LimpaParametros()
 
 void TF_PesquisaGlobal5Report::MontaConsulta(const QStringList &lines)
 {
+    m_sorted->sort(-1);
     {
         platform::db::ResultModel::Reset reset(*DataSource1);
         Query.close();
         Query.setSql(lines);
         Query.open();
     }
-    cxGrid1DBTableView1->setColumnHidden(0, false);
     layOutColumns();
     if (m_sorted->rowCount() > 0) {
         int column = 0;
@@ -313,6 +317,7 @@ std::optional<QStringList> TF_PesquisaGlobal5Report::Open()
 
         m_activeField = -1;
         m_selField = -1;
+        Query.clearBindings();
         MontaConsulta(selection::openLines(parametrosPesquisa.Sql));
         if (Query.fieldCount() > (m_multi ? 11 : 10))
             throw platform::app::Failure(QStringLiteral("A pesquisa tem mais colunas do que a grade mostra."));

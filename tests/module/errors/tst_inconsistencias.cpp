@@ -150,6 +150,12 @@ private Q_SLOTS:
         QCOMPARE(cell(2, 5), descricaoLonga().left(250));
         QCOMPARE(cell(1, 5), QStringLiteral("Conta contábil 3.1.1 não encontrada"));
         QCOMPARE(listing.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total:3"));
+        // A picture to look at: KORVA_SHOT_DIR=folder.
+        if (const QString dir = qEnvironmentVariable("KORVA_SHOT_DIR"); !dir.isEmpty()) {
+            listing.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&listing));
+            listing.grab().save(dir + QStringLiteral("/F_ProcessarContabilizacaoInconsistencia.png"));
+        }
     }
 
     void footerCount_data()

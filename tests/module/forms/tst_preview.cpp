@@ -29,6 +29,14 @@ bool runPreview(TF_Preview &preview, korva::report::Report &report, const std::f
     return active;
 }
 
+
+// A picture to look at: KORVA_SHOT_DIR=folder saves the window as NAME.png there.
+void shot(QWidget *window, const char *name)
+{
+    if (const QString dir = qEnvironmentVariable("KORVA_SHOT_DIR"); !dir.isEmpty())
+        window->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 } // namespace
 
 class TestPreview : public QObject
@@ -162,6 +170,7 @@ void TestPreview::captionsAreNavy()
     LinesReport lines(10);
     TF_Preview preview;
     QVERIFY(runPreview(preview, lines.report, [&] {
+        shot(&preview, "F_Preview");
         for (QLabel *label : {preview.Label2, preview.Label3}) {
             const QImage image = label->grab().toImage();
             int navy = 0, grey = 0;

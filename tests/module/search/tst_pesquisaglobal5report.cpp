@@ -5,6 +5,7 @@
 #include "tests/support/testdatabase.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
@@ -22,10 +23,17 @@ using module::search::TParametrosPesquisa;
 
 namespace {
 
-// Rows 2 and 5 are inactive; row 4 has no name.
+// Rows 2 and 5 are inactive; row 4 has no value.
 const QString Records = QStringLiteral("select codigo, nome, valor, ativo from public.registro_teste");
 const QString TickedRecords = QStringLiteral("select 0 as sel, codigo, nome, ativo from public.registro_teste");
 
+
+// A picture to look at: KORVA_SHOT_DIR=folder saves the window as NAME.png there.
+void shot(QWidget *window, const char *name)
+{
+    if (const QString dir = qEnvironmentVariable("KORVA_SHOT_DIR"); !dir.isEmpty())
+        window->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+}
 } // namespace
 
 class tst_PesquisaGlobal5Report : public QObject
@@ -114,8 +122,8 @@ private Q_SLOTS:
                     " valor numeric(10,2), ativo integer)");
         m_db->admin("grant select on public.registro_teste to korva_user");
         m_db->admin("insert into public.registro_teste values"
-                    " (1, 'Alfa', 10.50, 1), (2, 'Beta', null, 0), (3, 'Gama', 3, 1),"
-                    " (4, null, 4, 1), (5, 'Delta', 5, 0)");
+                    " (1, 'Alfa', 10.50, 1), (2, 'Beta', 2, 0), (3, 'Gama', 3, 1),"
+                    " (4, 'Omega', null, 1), (5, 'Delta', 5, 0)");
         m_connection = std::make_unique<platform::db::Connection>(QStringLiteral("Data_Base"));
         m_connection->adopt(m_db->handle());
         platform::app::ModuleApplication::instance().setFailureHandler(
@@ -155,6 +163,8 @@ private Q_SLOTS:
                 QTest::mouseClick(child<QCheckBox>(qPrintable(box)), Qt::LeftButton);
             codesShown = shown(QStringLiteral("CODIGO"));
             grid()->clearSelection();
+            if (clicks.size() == 1)
+                shot(m_dialog.get(), "F_PesquisaGlobal5Report");
             for (int row = 0; row < codesShown.size(); ++row) {
                 red << drawnRed(row);
                 inactive << (codesShown.at(row) == QLatin1String("2") || codesShown.at(row) == QLatin1String("5"));
@@ -193,7 +203,7 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("two rows ticked") << "tick 2, tick 0" << QStringList{"1", "4"};
         QTest::newRow("none ticked") << "" << QStringList{};
-        QTest::newRow("select all") << "all" << QStringList{"1", "3", "4"};
+        QTest::newRow("select all") << "all, shot" << QStringList{"1", "3", "4"};
         QTest::newRow("select all, then invert") << "all, invert" << QStringList{};
         QTest::newRow("one ticked, then invert") << "tick 1, invert" << QStringList{"1", "4"};
         QTest::newRow("select all, then clear") << "all, none" << QStringList{};
@@ -214,8 +224,16 @@ private Q_SLOTS:
                     QTest::mouseClick(child<QToolButton>("b_DesmarcarTodos"), Qt::LeftButton);
                 else if (step == QLatin1String("invert"))
                     QTest::mouseClick(child<QToolButton>("b_InverterSelecao"), Qt::LeftButton);
+                else if (step == QLatin1String("shot"))
+                    shot(m_dialog.get(), "F_PesquisaGlobal5Report_multi");
                 else if (step == QLatin1String("sort"))
-                    grid()->sortByColumn(1, Qt::DescendingOrder); // codes 4, 3, 1
+                {
+                    // A title clicked twice: codes 4, 3, 1.
+                    QHeaderView *header = grid()->horizontalHeader();
+                    const QPoint at(header->sectionViewportPosition(1) + 5, header->height() / 2);
+                    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+                    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+                }
                 else if (step.startsWith(QLatin1String("double "))) {
                     const QPoint at = grid()->visualRect(grid()->model()->index(step.section(u' ', 1).toInt(), 2)).center();
                     QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, at);
@@ -238,12 +256,12 @@ private Q_SLOTS:
     void singleModeReturnsTheWholeRow()
     {
         during([&] {
-            QTest::keyClick(grid(), Qt::Key_End);
+            QTest::keyClick(grid(), Qt::Key_End, Qt::ControlModifier);
             QTest::keyClick(grid(), Qt::Key_Return);
         });
         const std::optional<QStringList> list = open(Records, false);
         QVERIFY(list);
-        QCOMPARE(*list, (QStringList{"4", "", "4,00", "1"}));
+        QCOMPARE(*list, (QStringList{"4", "Omega", "", "1"}));
     }
 
     // A search that finds one row confirms at once: in multi-selection mode the whole row, tick
@@ -251,15 +269,10 @@ private Q_SLOTS:
     void oneRowConfirmsAtOnce()
     {
         child<QLineEdit>("Word_Search")->setText(QStringLiteral("gam"));
-        bool shownAfterwards = true;
-        QTimer::singleShot(50, m_dialog.get(), [&] {
-            shownAfterwards = m_dialog->isVisible();
-            m_dialog->reject();
-        });
+        during([] {}); // cancels the dialog should it still be open
         const std::optional<QStringList> list = open(TickedRecords, true);
         QVERIFY(list);
         QCOMPARE(*list, (QStringList{"0", "3", "Gama", "1"}));
-        QVERIFY(!shownAfterwards);
     }
 
     // The typed text and the caller's active-flag column never become statement text.
