@@ -193,6 +193,9 @@ QVariant ResultModel::headerData(int section, Qt::Orientation orientation, int r
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
+    // Headings of their own stand centred over their columns.
+    if (role == Qt::TextAlignmentRole && !m_columns.isEmpty())
+        return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     if (role != Qt::DisplayRole)
         return {};
     if (section == m_checkColumn)
