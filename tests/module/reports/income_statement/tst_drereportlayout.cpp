@@ -159,7 +159,7 @@ QMap<QString, QString> familyCells(const Line &line)
         const double x = kGrupos + i * kBloco;
         edges[QString::fromLatin1(blocks[i]) + "_q"] = x + 12.8;
         edges[QString::fromLatin1(blocks[i]) + "_p"] = x + 31.5;
-        edges[QString::fromLatin1(blocks[i]) + "_v"] = x + 51.9;
+        edges[QString::fromLatin1(blocks[i]) + "_v"] = x + 50.9; // clear of the next block's rule
     }
     QMap<QString, QString> cells;
     for (const Word &w : line) {
