@@ -334,9 +334,12 @@ private Q_SLOTS:
     {
         const Page &page = m_small.at(0);
         QList<const Line *> lines{lineWith(page, QStringLiteral("lata")), lineWith(page, QStringLiteral("AVULSOS"))};
+        // The list's own TOTAL line: the first whose amounts follow it in the "Grupos" block.
         for (const Line &l : page.lines)
-            if (l.first().text == u"TOTAL" && l.first().x0 < pt(kGrupos))
+            if (l.first().text == u"TOTAL" && l.size() > 1 && isAmount(l.at(1).text) && l.first().x0 < pt(kGrupos)) {
                 lines << &l;
+                break;
+            }
         int checked = 0;
         for (const Line *line : lines) {
             QVERIFY(line);

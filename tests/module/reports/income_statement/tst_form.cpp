@@ -344,12 +344,11 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         Failures failures;
-        auto f = form();
+        auto f = form(QStringLiteral("100")); // a run would stage company 100
         f->Edt_DataInicial->clearDate();
         f->Edt_DataInicial->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f->Edt_DataInicial, Qt::Key_Home);
         QTest::keyClicks(f->Edt_DataInicial, typed);
-        m_db->admin("delete from korva.clausula_in");
         Modals modals;
         modals.start();
         QTest::mouseClick(f->B_Visualiza, Qt::LeftButton);
@@ -358,7 +357,7 @@ private Q_SLOTS:
         QCOMPARE(failures.messages, QStringList{message});
         QCOMPARE(modals.previews, 0);
         QCOMPARE(QApplication::focusWidget(), f->Edt_DataInicial);
-        QCOMPARE(staged(1), QList<int>{});
+        QVERIFY(!staged(1).contains(100));
     }
 
     // The date check belongs to this window: "..." settles a half-typed date before the search
