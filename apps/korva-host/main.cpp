@@ -84,8 +84,9 @@ int main(int argc, char **argv)
     const QCommandLineOption modalOption(QStringLiteral("modal"), QStringLiteral("Mostra o formulário de forma modal."));
     const QCommandLineOption timesOption(QStringLiteral("times"), QStringLiteral("Quantas vezes chamar o relatório."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption fillOption(QStringLiteral("fill"), QStringLiteral("Preenche um controle do formulário: NOME=VALOR (repetível)."), QStringLiteral("name=value"));
+    const QCommandLineOption shotOption(QStringLiteral("shot"), QStringLiteral("Salva a imagem do formulário (já preenchido) em ARQUIVO.png e o fecha."), QStringLiteral("file"));
     const QCommandLineOption noFormOption(QStringLiteral("no-form"), QStringLiteral("Só sincroniza, sem abrir o formulário."));
-    parser.addOptions({dbOption, moduleOption, companyOption, languageOption, setOption, modalOption, timesOption, noFormOption, fillOption});
+    parser.addOptions({dbOption, moduleOption, companyOption, languageOption, setOption, modalOption, timesOption, noFormOption, fillOption, shotOption});
     parser.process(app);
 
     QSqlDatabase db = platform::db::addDatabaseFromConnInfo(
@@ -137,8 +138,25 @@ int main(int argc, char **argv)
             const QStringList fills = parser.values(fillOption);
             for (int i = 0; i < times; ++i) {
                 // A modal form is filled from inside its own loop, as soon as it is up.
-                if (modal && !fills.isEmpty())
-                    QTimer::singleShot(0, &app, [fills] { fillForm(fills); });
+                const QString shot = parser.value(shotOption);
+                if (modal && (!fills.isEmpty() || !shot.isEmpty())) {
+                    // Creating the form lets queued events run before it is up: wait for it.
+                    auto *poll = new QTimer(&app);
+                    QObject::connect(poll, &QTimer::timeout, &app, [poll, fills, shot] {
+                        QWidget *form = QApplication::activeModalWidget();
+                        if (!form || !form->isVisible())
+                            return;
+                        poll->stop();
+                        poll->deleteLater();
+                        fillForm(fills);
+                        // A picture of the form as the user finds it, then the form closes.
+                        if (!shot.isEmpty()) {
+                            form->grab().save(shot);
+                            form->close();
+                        }
+                    });
+                    poll->start(50);
+                }
                 show(nullptr, modal);
                 if (!modal)
                     fillForm(fills);
