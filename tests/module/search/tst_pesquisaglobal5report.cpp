@@ -327,6 +327,29 @@ private Q_SLOTS:
         QVERIFY(m_failures.isEmpty());
     }
 
+    // Four or more listed columns (the tick counted, the flag not) are sized to their content;
+    // three or fewer share the grid's width.
+    void columnWidths_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("multi");
+        QTest::addColumn<bool>("shareWidth");
+        QTest::newRow("tick and two columns") << TickedRecords << true << true;
+        QTest::newRow("four columns") << QStringLiteral("select codigo, nome, valor, codigo * 2 as dobro, ativo"
+                                                        " from public.registro_teste")
+                                      << false << false;
+    }
+    void columnWidths()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, multi);
+        QFETCH(bool, shareWidth);
+        QHeaderView::ResizeMode mode = QHeaderView::Custom;
+        during([&] { mode = grid()->horizontalHeader()->sectionResizeMode(2); });
+        QVERIFY(!open(sql, multi));
+        QCOMPARE(mode, shareWidth ? QHeaderView::Stretch : QHeaderView::Interactive);
+    }
+
     void doubleClickOnAnEmptyGridDoesNothing()
     {
         bool stillOpen = false;
