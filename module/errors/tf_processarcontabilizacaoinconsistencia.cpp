@@ -129,6 +129,7 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(QObject *)
         label->setText(sEmpresaContabil);
     if (auto *label = Relatorio.find<korva::report::Label>(QStringLiteral("pplbPeriodo")))
         label->setText(sPeriodoContabil);
+    Relatorio.setDocumentSubject(sEmpresaContabil + QStringLiteral("; ") + sPeriodoContabil);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *)

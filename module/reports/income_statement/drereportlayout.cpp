@@ -530,6 +530,8 @@ void DreReportLayout::ppReportBeforePrint()
     const QString inicio = m_cabecalho.dataInicialTexto ? m_cabecalho.dataInicialTexto() : QString();
     const QString fim = m_cabecalho.dataFinalTexto ? m_cabecalho.dataFinalTexto() : QString();
     ppDataBase->setText(inicio + QStringLiteral(" a ") + fim);
+    // A PDF's subject: the companies and the period.
+    ppReport.setDocumentSubject(ppEmpresa->text() + QStringLiteral("; ") + ppDataBase->text());
     ppNomeUsuario->setText(data::GetUsuario());
 }
 

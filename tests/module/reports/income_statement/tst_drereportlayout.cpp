@@ -642,6 +642,11 @@ private Q_SLOTS:
         QVERIFY2(infoText.contains(QRegularExpression(QString::fromUtf8("^Title: +Demonstrativo do Resultado do Exercício$"),
                                                       QRegularExpression::MultilineOption)),
                  qPrintable(infoText));
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("^Subject: +\\( 01\\) Empresa Um Ltda; 01/03/2026 a 31/03/2026$"),
+                                                      QRegularExpression::MultilineOption)),
+                 qPrintable(infoText));
+        QVERIFY2(infoText.contains(QStringLiteral("Creator:")) && infoText.contains(QStringLiteral("Producer:")),
+                 qPrintable(infoText));
         QVERIFY(QRegularExpression(QString::fromUtf8("Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))
                     .match(pages.at(0).texts().join(u'\n')).hasMatch());
 
