@@ -10,7 +10,11 @@
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QSqlQuery>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,6 +47,28 @@ bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QStri
     }
 }
 
+// Types into the shown report form what a user would: each NAME=VALUE names a control of the
+// form; a "\\n" in a value starts a new line of a multi-line editor, a check box takes 1 or 0.
+void fillForm(const QStringList &fills)
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (!window->isVisible())
+            continue;
+        for (const QString &fill : fills) {
+            const QString name = fill.section(u'=', 0, 0);
+            QString value = fill.section(u'=', 1);
+            value.replace(QStringLiteral("\\n"), QStringLiteral("\n"));
+            QWidget *control = window->findChild<QWidget *>(name);
+            if (auto *line = qobject_cast<QLineEdit *>(control))
+                line->setText(value);
+            else if (auto *text = qobject_cast<QPlainTextEdit *>(control))
+                text->setPlainText(value);
+            else if (auto *box = qobject_cast<QAbstractButton *>(control); box && box->isCheckable())
+                box->setChecked(value == QLatin1String("1"));
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -60,8 +86,10 @@ int main(int argc, char **argv)
     const QCommandLineOption setOption(QStringLiteral("set"), QStringLiteral("Parâmetro de sessão NOME=VALOR (repetível)."), QStringLiteral("name=value"));
     const QCommandLineOption modalOption(QStringLiteral("modal"), QStringLiteral("Mostra o formulário de forma modal."));
     const QCommandLineOption timesOption(QStringLiteral("times"), QStringLiteral("Quantas vezes chamar o relatório."), QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption fillOption(QStringLiteral("fill"), QStringLiteral("Preenche um controle do formulário: NOME=VALOR (repetível)."), QStringLiteral("name=value"));
+    const QCommandLineOption shotOption(QStringLiteral("shot"), QStringLiteral("Salva a imagem do formulário (já preenchido) em ARQUIVO.png e o fecha."), QStringLiteral("file"));
     const QCommandLineOption noFormOption(QStringLiteral("no-form"), QStringLiteral("Só sincroniza, sem abrir o formulário."));
-    parser.addOptions({dbOption, moduleOption, companyOption, languageOption, setOption, modalOption, timesOption, noFormOption});
+    parser.addOptions({dbOption, moduleOption, companyOption, languageOption, setOption, modalOption, timesOption, noFormOption, fillOption, shotOption});
     parser.process(app);
 
     QSqlDatabase db;
@@ -120,8 +148,32 @@ int main(int argc, char **argv)
         if (!parser.isSet(noFormOption)) {
             const int times = qMax(1, parser.value(timesOption).toInt());
             const bool modal = parser.isSet(modalOption);
-            for (int i = 0; i < times; ++i)
+            const QStringList fills = parser.values(fillOption);
+            for (int i = 0; i < times; ++i) {
+                // A modal form is filled from inside its own loop, as soon as it is up.
+                const QString shot = parser.value(shotOption);
+                if (modal && (!fills.isEmpty() || !shot.isEmpty())) {
+                    // Creating the form lets queued events run before it is up: wait for it.
+                    auto *poll = new QTimer(&app);
+                    QObject::connect(poll, &QTimer::timeout, &app, [poll, fills, shot] {
+                        QWidget *form = QApplication::activeModalWidget();
+                        if (!form || !form->isVisible())
+                            return;
+                        poll->stop();
+                        poll->deleteLater();
+                        fillForm(fills);
+                        // A picture of the form as the user finds it, then the form closes.
+                        if (!shot.isEmpty()) {
+                            form->grab().save(shot);
+                            form->close();
+                        }
+                    });
+                    poll->start(50);
+                }
                 show(nullptr, modal);
+                if (!modal)
+                    fillForm(fills);
+            }
             const auto windows = QApplication::topLevelWidgets();
             const bool anyShown = std::any_of(windows.begin(), windows.end(), [](QWidget *w) { return w->isVisible(); });
             if (!modal && anyShown)

@@ -25,6 +25,7 @@ TDataModule_Library::TDataModule_Library(QObject *parent)
     , siLangDispatcher_Main(new platform::i18n::LanguageDispatcher(
           {QStringLiteral("Portuguese"), QStringLiteral("Spanish"), QStringLiteral("English")}, this))
     , cxLocalizer(new platform::i18n::Localizer(this))
+    , toolkitTranslations(new platform::i18n::ToolkitTranslations(this))
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     s_live = this;
@@ -34,6 +35,20 @@ TDataModule_Library::TDataModule_Library(QObject *parent)
     Database1.setOwnConnectionInfo(settings.conninfo);
     Database1.setAfterConnect([this](platform::db::Connection &c) { Database1AfterConnect(c); });
     platform::app::guarded(this, [this] { DataModuleCreate(this); });
+    followLanguage(siLangDispatcher_Main->activeLanguage());
+    connect(siLangDispatcher_Main, &platform::i18n::LanguageDispatcher::languageChanged, this,
+            [this](int language) { followLanguage(language); });
+}
+
+void TDataModule_Library::followLanguage(int language)
+{
+    toolkitTranslations->setLanguage(language);
+    // The last translator installed is asked first: the module's translation of the toolkit's
+    // texts stays above the toolkit's own catalogue.
+    if (cxLocalizer->isActive()) {
+        cxLocalizer->deactivate();
+        cxLocalizer->activate();
+    }
 }
 
 TDataModule_Library::~TDataModule_Library()

@@ -3,6 +3,7 @@
 #include "platform/db/connection.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "platform/i18n/localizer.h"
+#include "platform/i18n/toolkittranslations.h"
 
 #include <QObject>
 
@@ -22,6 +23,8 @@ public:
     platform::db::Connection Database1{QStringLiteral("Data_Base")};
     platform::i18n::LanguageDispatcher *siLangDispatcher_Main;
     platform::i18n::Localizer *cxLocalizer;
+    // The toolkit's own texts in the interface language, under the module's own translation.
+    platform::i18n::ToolkitTranslations *toolkitTranslations;
 
     // Loads the optional translation file beside the host executable. Failures go to the
     // application's failure handling; the module starts all the same.
@@ -36,6 +39,7 @@ public:
     static QString translationFilePath();
 
 private:
+    void followLanguage(int language);
     QString m_rolePassword;
 };
 

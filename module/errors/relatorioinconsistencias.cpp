@@ -12,7 +12,7 @@ constexpr double kRuleWidth = 202.142;
 
 void montaRelatorioInconsistencias(Report &report, DataSource *rows)
 {
-    report.setDocumentName(QStringLiteral("Report"));
+    report.setDocumentName(QStringLiteral("Relação Inconsistências Contabilização"));
     report.pageSetup().setPaper(QPageSize::A4);
     report.pageSetup().setOrientation(QPageLayout::Portrait);
     report.pageSetup().setMargins(mm(6.35), mm(6.35), mm(6.35), mm(19.05));
@@ -50,7 +50,9 @@ void montaRelatorioInconsistencias(Report &report, DataSource *rows)
     detail->setGrowing(true);
     detail->addField(QStringLiteral("CODIGO_EMPRESA"), {0.529, 0, 11.113, 3.704}, arial8, Qt::AlignRight)
         ->setNumeric(true);
-    detail->addField(QStringLiteral("DATA"), {13.229, 0, 16.933, 3.704}, arial8);
+    // The field holds a date and no more: a time of day would run into the key column.
+    detail->addField(QStringLiteral("DATA"), {13.229, 0, 16.933, 3.704}, arial8)
+        ->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     detail->addField(QStringLiteral("CHAVE"), {30.956, 0, 17.463, 3.704}, arial8, Qt::AlignRight)
         ->setNumeric(true);
     detail->addField(QStringLiteral("ESPECIE"), {49.213, 0, 35.983, 3.704}, arial8);

@@ -1,10 +1,11 @@
 #include "module/errors/tf_processarcontabilizacaoinconsistencia.h"
 
 #include "module/data/sessionhelpers.h"
-#include "module/errors/querycolumnsmodel.h"
 #include "module/errors/relatorioinconsistencias.h"
+#include "module/errors/textototal.h"
 #include "module/forms/formlook.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/db/resultmodel.h"
 #include "platform/report/elements.h"
 
 #include <QHeaderView>
@@ -25,7 +26,7 @@ namespace {
 // The module-wide short date format.
 const QString kDataCurta = QStringLiteral("dd/MM/yyyy");
 
-QList<QueryColumnsModel::Column> colunas()
+QList<platform::db::ResultModel::Column> colunas()
 {
     return {
         {QStringLiteral("CODIGO_EMPRESA"), QStringLiteral("Empresa"), Qt::AlignRight},
@@ -49,7 +50,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
 
     ToolButton1 = module::forms::addToolbarDivider(ToolBar1, QStringLiteral("ToolButton1"));
     B_Imprime = module::forms::addToolbarButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                                                QStringLiteral("Imprimir o relatório"), QSize(65, 26));
+                                                QStringLiteral("Imprimir o relatório"), module::forms::kToolbarButtonSize);
     connect(B_Imprime, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_ImprimeClick(B_Imprime); }); });
 
     Q_Inconsistencia.setSql(QStringList{
@@ -70,7 +71,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(0);
 
-    DS_Inconsistencia = new QueryColumnsModel(Q_Inconsistencia, colunas(), this);
+    DS_Inconsistencia = new platform::db::ResultModel(Q_Inconsistencia, this);
+    DS_Inconsistencia->setColumns(colunas());
     cxGrid1DBTableView1 = new QTableView(cxGrid1);
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
     cxGrid1DBTableView1->setModel(DS_Inconsistencia);
@@ -127,6 +129,7 @@ void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(QObject *)
         label->setText(sEmpresaContabil);
     if (auto *label = Relatorio.find<korva::report::Label>(QStringLiteral("pplbPeriodo")))
         label->setText(sPeriodoContabil);
+    Relatorio.setDocumentSubject(sEmpresaContabil + QStringLiteral("; ") + sPeriodoContabil);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *)

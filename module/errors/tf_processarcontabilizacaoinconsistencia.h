@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/errors/querydatasource.h"
+#include "platform/db/resultdatasource.h"
 #include "module/forms/tf_single_form5.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
@@ -12,9 +12,9 @@ class QLabel;
 class QTableView;
 class QToolButton;
 
-namespace module::errors {
+namespace platform::db { class ResultModel; }
 
-class QueryColumnsModel;
+namespace module::errors {
 
 // The accounting inconsistencies the server recorded for a failed online posting, in a grid and
 // as a printable report. Only the failure handler opens it, for one failure.
@@ -41,11 +41,11 @@ public:
     QWidget *ToolButton1 = nullptr;
     QToolButton *B_Imprime = nullptr;
     platform::db::Query Q_Inconsistencia;
-    QueryColumnsModel *DS_Inconsistencia = nullptr;
+    platform::db::ResultModel *DS_Inconsistencia = nullptr;
     QWidget *cxGrid1 = nullptr;
     QTableView *cxGrid1DBTableView1 = nullptr;
     QLabel *cxGrid1DBTableView1Footer = nullptr;
-    QueryDataSource Q_Relatorio{Q_Inconsistencia};
+    platform::db::ResultDataSource Q_Relatorio{&Q_Inconsistencia};
     korva::report::Report Relatorio;
 
     QString sEmpresaContabil;

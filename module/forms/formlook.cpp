@@ -2,10 +2,18 @@
 
 #include <QVBoxLayout>
 
+#include <QHash>
 #include <QLayout>
 #include <QPainter>
 #include <QToolBar>
 #include <QToolButton>
+
+// The bundled glyphs live in this static library; a resource must be initialised from outside any
+// namespace.
+static void initBundledGlyphs()
+{
+    Q_INIT_RESOURCE(formlook);
+}
 
 namespace module::forms {
 
@@ -26,7 +34,7 @@ protected:
     {
         const int w = width();
         parts.Panel_TopToolBar->setGeometry(0, 0, w, 5);
-        parts.ToolBar1->setGeometry(0, 5, w, 30);
+        parts.ToolBar1->setGeometry(0, 5, w, kToolbarStripHeight - 7);
         parts.Bevel_Panel->setGeometry(0, height() - 3, w, 3);
         parts.Bevel_Panel->raise();
     }
@@ -68,7 +76,7 @@ ToolbarStrip buildToolbarStrip(QWidget *window, QSize buttonSize)
     parts.ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     parts.ToolBar1->setMovable(false);
     parts.ToolBar1->setFloatable(false);
-    parts.ToolBar1->setIconSize(QSize(0, 0));
+    parts.ToolBar1->setIconSize(QSize(kGlyphSize, kGlyphSize));
     parts.ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     parts.ToolBar1->setContentsMargins(1, 0, 0, 0);
     parts.ToolBar1->setProperty("buttonSize", buttonSize);
@@ -83,24 +91,73 @@ ToolbarStrip buildToolbarStrip(QWidget *window, QSize buttonSize)
     return parts;
 }
 
-QToolButton *addToolbarButton(QToolBar *toolBar, const QString &objectName, const QString &caption,
-                              const QString &hint, QSize size)
+QIcon actionIcon(const QString &objectName)
 {
-    auto *button = new QToolButton(toolBar);
+    // Theme names of the freedesktop naming scheme; the bundled copies carry the same names.
+    static const QHash<QString, QString> themeNames{
+        {QStringLiteral("B_OK"), QStringLiteral("dialog-ok")},
+        {QStringLiteral("B_Cancela"), QStringLiteral("dialog-cancel")},
+        {QStringLiteral("B_Localiza"), QStringLiteral("edit-find")},
+        {QStringLiteral("B_Pesquisa"), QStringLiteral("edit-find")},
+        {QStringLiteral("B_Visualiza"), QStringLiteral("document-print-preview")},
+        {QStringLiteral("B_Imprime"), QStringLiteral("document-print")},
+        {QStringLiteral("b_imprime"), QStringLiteral("document-print")},
+        {QStringLiteral("B_Exportar"), QStringLiteral("document-export")},
+        {QStringLiteral("B_Envia"), QStringLiteral("mail-send")},
+        {QStringLiteral("B_Sair"), QStringLiteral("application-exit")},
+        {QStringLiteral("b_detalhe"), QStringLiteral("view-list-details")},
+        {QStringLiteral("b_grafico"), QStringLiteral("office-chart-bar")},
+        {QStringLiteral("b_SelecionarTodos"), QStringLiteral("edit-select-all")},
+        {QStringLiteral("b_DesmarcarTodos"), QStringLiteral("edit-select-none")},
+        {QStringLiteral("b_InverterSelecao"), QStringLiteral("edit-select-invert")},
+    };
+    initBundledGlyphs();
+    // The desktop's theme first; where it lacks a glyph (or there is none, as on a bare X
+    // server) the Breeze theme the module installs, then the module's own copy.
+    static const bool fallbackSet = [] {
+        if (QIcon::fallbackThemeName().isEmpty() || QIcon::fallbackThemeName() == QLatin1String("hicolor"))
+            QIcon::setFallbackThemeName(QStringLiteral("breeze"));
+        return true;
+    }();
+    Q_UNUSED(fallbackSet);
+    const QString name = themeNames.value(objectName);
+    if (name.isEmpty())
+        return {};
+    return QIcon::fromTheme(name, QIcon(QStringLiteral(":/korva/icons/%1.svg").arg(name)));
+}
+
+QToolButton *makeToolbarButton(QWidget *parent, const QString &objectName, const QString &caption,
+                               const QString &hint, QSize size)
+{
+    auto *button = new QToolButton(parent);
     button->setObjectName(objectName);
     button->setText(caption);
     button->setToolTip(hint);
     button->setAutoRaise(true);
     button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setIcon(actionIcon(objectName));
+    button->setIconSize(QSize(kGlyphSize, kGlyphSize));
     button->setFocusPolicy(Qt::NoFocus);
-    button->setFixedSize(size.isValid() ? size : toolBar->property("buttonSize").toSize());
+    button->setFixedSize(size);
     QFont font = formFont();
     font.setBold(true);
     button->setFont(font);
+    // Navy while the button can be used; the disabled group keeps the style's grey, so a button
+    // that does nothing also looks it.
     QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(kNavy));
-    palette.setColor(QPalette::WindowText, QColor(kNavy));
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::ButtonText, QColor(kNavy));
+        palette.setColor(group, QPalette::WindowText, QColor(kNavy));
+    }
     button->setPalette(palette);
+    return button;
+}
+
+QToolButton *addToolbarButton(QToolBar *toolBar, const QString &objectName, const QString &caption,
+                              const QString &hint, QSize size)
+{
+    QToolButton *button = makeToolbarButton(toolBar, objectName, caption, hint,
+                                            size.isValid() ? size : toolBar->property("buttonSize").toSize());
     toolBar->addWidget(button);
     return button;
 }

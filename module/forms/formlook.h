@@ -4,6 +4,7 @@
 // closed by a thin line, and the flat toolbar buttons with bold navy captions.
 
 #include <QFont>
+#include <QIcon>
 #include <QFrame>
 #include <QSize>
 #include <QString>
@@ -17,7 +18,11 @@ namespace module::forms {
 // The windows' own font (a metric twin of the suite's 8-point sans serif).
 QFont formFont();
 
-inline constexpr int kToolbarStripHeight = 37;
+// A glyph above each caption makes the strip taller than a caption-only one (37); windows whose
+// size is given with the caption-only strip grow by the difference, so their controls keep room.
+inline constexpr int kGlyphRowExtra = 12;
+inline constexpr int kToolbarStripHeight = 37 + kGlyphRowExtra;
+inline constexpr QSize kToolbarButtonSize{65, 40};
 
 // The strip's parts, named as the windows' definitions name them.
 struct ToolbarStrip
@@ -32,11 +37,20 @@ struct ToolbarStrip
 // The toolbar's buttons are `buttonSize` unless a button says otherwise.
 ToolbarStrip buildToolbarStrip(QWidget *window, QSize buttonSize);
 
-// A flat toolbar button with the caption above where a glyph would be, a bold navy font and a
-// hint. Like the suite's speed buttons it never takes the focus, so an editor keeps it while the
-// button runs.
+// A flat toolbar button: its action's glyph above the caption, a bold navy font (grey while the
+// button is disabled) and a hint. Like the suite's speed buttons it never takes the focus, so an
+// editor keeps it while the button runs.
 QToolButton *addToolbarButton(QToolBar *toolBar, const QString &objectName, const QString &caption,
                               const QString &hint, QSize size);
+// The same button for a window that lays its strip out itself.
+QToolButton *makeToolbarButton(QWidget *parent, const QString &objectName, const QString &caption,
+                               const QString &hint, QSize size);
+
+// The glyph of a toolbar action, by the button's component name (B_Imprime, B_OK, ...): from the
+// desktop's icon theme, else the one bundled with the module; the same glyph for the same action
+// in every window. A null icon for a name without a glyph.
+QIcon actionIcon(const QString &objectName);
+inline constexpr int kGlyphSize = 16;
 
 // Shows or hides a widget the toolbar holds (a toolbar decides that through the widget's action).
 void setToolbarWidgetVisible(QToolBar *toolBar, QWidget *widget, bool visible);

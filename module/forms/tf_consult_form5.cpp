@@ -3,6 +3,7 @@
 #include "module/forms/titlesort.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/db/query.h"
+#include "platform/db/resultmodel.h"
 
 #include <QHeaderView>
 #include <QPrintDialog>
@@ -21,7 +22,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *parent)
     setWindowTitle(QStringLiteral("F_Consult_Form5"));
     B_Sair->setToolTip(QStringLiteral("Fechar a janela"));
 
-    const QSize size(65, 26);
+    const QSize size = kToolbarButtonSize;
     ToolButton1 = addToolbarDivider(ToolBar1, QStringLiteral("ToolButton1"));
     B_Localiza = addToolbarButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
                                   QStringLiteral("Localiza um registro"), size);
@@ -54,17 +55,12 @@ void TF_Consult_Form5::B_LocalizaClick(QObject *)
 
 void TF_Consult_Form5::CliqueTitulo(QTableView *grid, int column)
 {
-    auto *model = dynamic_cast<QueryBackedModel *>(grid->model());
-    if (!model || !model->query())
+    auto *model = qobject_cast<platform::db::ResultModel *>(grid->model());
+    if (!model)
         return;
     const QString field = model->fieldNameAt(column);
-    model->beginQueryChange();
-    struct EndChange
-    {
-        QueryBackedModel *model;
-        ~EndChange() { model->endQueryChange(); }
-    } endChange{model};
-    sortQueryBy(*model->query(), field);
+    platform::db::ResultModel::Reset reset(*model);
+    sortQueryBy(model->query(), field);
 }
 
 void TF_Consult_Form5::bindTitleClick(QTableView *grid)

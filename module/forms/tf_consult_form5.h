@@ -25,7 +25,7 @@ public:
     // Ends the edit of the focused control (its exit handling runs) before the search starts.
     virtual void B_LocalizaClick(QObject *Sender);
 
-    // Sorts the query behind `grid` (its model a QueryBackedModel) by the field of `column`;
+    // Sorts the query behind `grid` (its model a platform::db::ResultModel) by the field of `column`;
     // under the wait cursor, restored on every way out. Failures propagate.
     virtual void CliqueTitulo(QTableView *grid, int column);
     // Binds the grid's title clicks to CliqueTitulo.

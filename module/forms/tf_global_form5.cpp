@@ -1,5 +1,7 @@
 #include "module/forms/tf_global_form5.h"
 
+#include "module/forms/formlook.h"
+
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -13,7 +15,7 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     setPalette(palette);
-    setFixedSize(398, 210);
+    setFixedSize(398, 210 + kGlyphRowExtra);
 
     const ToolbarStrip strip = buildToolbarStrip(this, QSize(70, 26));
     Panel_ToolBar = strip.Panel_ToolBar;

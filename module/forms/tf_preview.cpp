@@ -72,8 +72,10 @@ QLabel *navyLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
+    // Inside a toolbar a label draws with the button text colour, not the window text one.
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, QColor(0, 0, 0x80));
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 0x80));
     label->setPalette(palette);
     label->move(6, 3);
     return label;
@@ -271,6 +273,9 @@ void TF_Preview::NumEdit1Enter(QObject *)
 void TF_Preview::NumEdit1Exit(QObject *)
 {
     ppViewer1->gotoPage(pageNumberFromValue(NumEdit1->Value()));
+    // A number out of range moves nothing: the box shows the page the viewer is on, as the
+    // status bar does.
+    NumEdit1->setValue(ppViewer1->absolutePageNo());
 }
 
 void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)

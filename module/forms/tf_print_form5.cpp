@@ -6,9 +6,11 @@
 #include "platform/app/moduleapplication.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "platform/report/report.h"
+#include "platform/widgets/dateedit.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPrintDialog>
 #include <QShowEvent>
 #include <QToolBar>
@@ -27,20 +29,20 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent, platform::i18n::LanguageDispatch
     setWindowTitle(QStringLiteral("Relatorio"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowCloseButtonHint);
-    setFixedSize(481, 199);
+    setFixedSize(481, 199 + kGlyphRowExtra);
     setFont(formFont());
     QPalette palette = this->palette();
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
 
-    const ToolbarStrip strip = buildToolbarStrip(this, QSize(65, 26));
+    const ToolbarStrip strip = buildToolbarStrip(this, kToolbarButtonSize);
     Panel_ToolBar = strip.Panel_ToolBar;
     Panel_TopToolBar = strip.Panel_TopToolBar;
     ToolBar1 = strip.ToolBar1;
     Bevel_Panel = strip.Bevel_Panel;
     ToolBar1->setAutoFillBackground(false);
 
-    const QSize size(65, 26);
+    const QSize size = kToolbarButtonSize;
     B_Visualiza = addToolbarButton(ToolBar1, QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
                                    QStringLiteral("Exibir o relatório em vídeo"), size);
     B_Imprime = addToolbarButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
@@ -115,7 +117,9 @@ void TF_Print_Form5::ExecutaImprime(QObject *Sender)
 
 void TF_Print_Form5::runGuarded(const std::function<void(QObject *)> &handler, QObject *Sender)
 {
-    // The editor being typed in finishes its edit before the run reads the parameters.
+    // The editor being typed in finishes its edit before the run reads the parameters: a date
+    // that is none stops the run here, with the focus back in its editor.
+    platform::widgets::finishEditing(this);
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
     if (BotaoClicado)
@@ -200,6 +204,17 @@ QMessageBox::StandardButton TF_Print_Form5::MessageDlg(const QString &text, Mess
                                                        QMessageBox::StandardButtons buttons)
 {
     return showMessage(this, *siLang_F_Print_Form5, text, kind, buttons);
+}
+
+void TF_Print_Form5::keyPressEvent(QKeyEvent *event)
+{
+    // Esc would reject the dialog and lose the companies and dates typed; the print form closes
+    // only through Sair or the window's close button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TF_Print_Form5::showEvent(QShowEvent *event)

@@ -88,6 +88,7 @@ public:
     bool isRunning() const { return BotaoClicado; }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:

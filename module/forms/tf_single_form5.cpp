@@ -19,7 +19,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
 {
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(398, 210);
+    resize(398, 210 + kGlyphRowExtra);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     QPalette palette = this->palette();
@@ -27,7 +27,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     setPalette(palette);
 
     B_Sair = addToolbarButton(ToolBar1, QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                              QStringLiteral("Fechar a tela"), QSize(65, 26));
+                              QStringLiteral("Fechar a tela"), kToolbarButtonSize);
     // The close button stands first, at the toolbar's left edge.
     ToolBar1->insertAction(ToolBar1->actions().constFirst(), ToolBar1->actions().constLast());
     connect(B_Sair, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_SairClick(B_Sair); }); });

@@ -21,16 +21,4 @@ QStringList sqlSortedBy(const QStringList &lines, const QString &fieldName);
 // Rewrites the query's lines and opens it again, under the wait cursor.
 void sortQueryBy(platform::db::Query &query, const QString &fieldName);
 
-// A grid model that shows a query's rows, so that a title click can reach the query.
-class QueryBackedModel
-{
-public:
-    virtual ~QueryBackedModel() = default;
-    virtual platform::db::Query *query() const = 0;
-    virtual QString fieldNameAt(int column) const = 0;
-    // Around a change of the query's rows (it is closed, rewritten and opened again).
-    virtual void beginQueryChange() = 0;
-    virtual void endQueryChange() = 0;
-};
-
 } // namespace module::forms

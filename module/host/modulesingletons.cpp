@@ -2,7 +2,10 @@
 
 #include "module/data/tdatamodule_library.h"
 #include "module/errors/tf_erro.h"
+#include "module/search/tf_pesquisaglobal.h"
+#include "module/search/tf_pesquisaglobal2.h"
 #include "module/search/tf_pesquisaglobal5.h"
+#include "module/search/tf_pesquisaglobal5report.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/db/query.h"
 
@@ -30,7 +33,10 @@ void startUp()
     if (s_started)
         return;
     auto &app = platform::app::ModuleApplication::instance();
+    module::search::F_PesquisaGlobal = app.own(new module::search::TF_PesquisaGlobal);
+    module::search::F_PesquisaGlobal2 = app.own(new module::search::TF_PesquisaGlobal2);
     module::search::F_PesquisaGlobal5 = app.own(new module::search::TF_PesquisaGlobal5);
+    module::search::F_PesquisaGlobal5Report = app.own(new module::search::TF_PesquisaGlobal5Report);
     module::errors::F_Erro = app.own(new module::errors::TF_Erro);
     DataModule_Library = app.own(new module::data::TDataModule_Library);
     s_shortDateFormat = QStringLiteral("dd/MM/yyyy");
@@ -41,7 +47,10 @@ void shutDown()
 {
     if (!s_started)
         return;
+    module::search::F_PesquisaGlobal.clear();
+    module::search::F_PesquisaGlobal2.clear();
     module::search::F_PesquisaGlobal5.clear();
+    module::search::F_PesquisaGlobal5Report.clear();
     module::errors::F_Erro.clear();
     DataModule_Library.clear();
     platform::app::ModuleApplication::shutdown();

@@ -20,4 +20,23 @@ KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, bool inSearchText,
     }
 }
 
+KeyAction legacyKeyAction(LegacyDialog dialog, int key, Qt::KeyboardModifiers modifiers, bool inSearchPanel,
+                          bool searchEnabled)
+{
+    if ((modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return KeyAction::None;
+    const bool panelKeysOnly = dialog == LegacyDialog::PesquisaGlobal && inSearchPanel;
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return inSearchPanel ? KeyAction::SearchThenFocusGrid : KeyAction::Ok;
+    case Qt::Key_F3:
+        return searchEnabled && !panelKeysOnly ? KeyAction::Search : KeyAction::None;
+    case Qt::Key_Escape:
+        return panelKeysOnly ? KeyAction::None : KeyAction::Cancel;
+    default:
+        return KeyAction::None;
+    }
+}
+
 } // namespace module::search::keys

@@ -17,4 +17,11 @@ enum class KeyAction {
 
 KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, bool inSearchText, bool wordSearch);
 
+// The older dialogs bind Enter by where the focus is: anywhere in the search panel it searches
+// and moves on to the grid, in the grid it confirms. TF_PesquisaGlobal2 takes F3 and Esc
+// everywhere; TF_PesquisaGlobal only in its grid (its panel has no menu of those keys).
+enum class LegacyDialog { PesquisaGlobal2, PesquisaGlobal };
+KeyAction legacyKeyAction(LegacyDialog dialog, int key, Qt::KeyboardModifiers modifiers, bool inSearchPanel,
+                          bool searchEnabled);
+
 } // namespace module::search::keys

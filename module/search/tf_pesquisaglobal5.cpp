@@ -3,9 +3,12 @@
 #include "module/search/searchcolumns.h"
 #include "module/search/searchcondition.h"
 #include "module/search/searchkeys.h"
-#include "module/search/searchresultmodel.h"
 #include "module/search/searchstatement.h"
+#include "module/search/searchwindow.h"
+#include "module/forms/formlook.h"
+#include "module/forms/waitcursor.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/db/resultmodel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +22,8 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QScopeGuard>
+
+#include <optional>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -26,38 +31,6 @@
 namespace module::search {
 
 QPointer<TF_PesquisaGlobal5> F_PesquisaGlobal5;
-
-
-namespace {
-
-// The hourglass for as long as the server works; given back on every way out.
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { restore(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-    void restore()
-    {
-        if (m_on)
-            QApplication::restoreOverrideCursor();
-        m_on = false;
-    }
-
-private:
-    bool m_on = true;
-};
-
-void paintWhite(QWidget *widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
-} // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     : QDialog(parent)
@@ -68,68 +41,29 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
 
 TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
 
-QToolButton *TF_PesquisaGlobal5::toolButton(const QString &name, const QString &caption)
-{
-    auto *button = new QToolButton;
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setFixedSize(65, 26);
-    button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    QFont font = button->font();
-    font.setBold(true);
-    button->setFont(font);
-    QPalette palette = button->palette();
-    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
-    button->setPalette(palette);
-    return button;
-}
-
 void TF_PesquisaGlobal5::buildWindow()
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
-    resize(540, 438);
+    setFont(module::forms::formFont());
+    resize(540, 438 + module::forms::kGlyphRowExtra);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    // Toolbar strip.
-    auto *toolBar = new QWidget;
-    toolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
-    paintWhite(toolBar);
-    toolBar->setFixedHeight(37);
-    auto *toolBarLayout = new QVBoxLayout(toolBar);
-    toolBarLayout->setContentsMargins(1, 5, 1, 0);
-    toolBarLayout->setSpacing(0);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(0);
-    B_OK = toolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"));
-    B_Cancela = toolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
-    B_Localiza = toolButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
-    B_Localiza->setToolTip(QStringLiteral("Localiza um registro"));
+    const window::Toolbar toolbar = window::buildToolbar(this);
+    B_OK = window::toolbarButton(toolbar.strip, QStringLiteral("B_OK"), QStringLiteral("&OK"));
+    B_Cancela = window::toolbarButton(toolbar.strip, QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"));
+    ToolButton1 = window::toolbarDivider(toolbar.strip, QStringLiteral("ToolButton1"));
+    B_Localiza = window::toolbarButton(toolbar.strip, QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"),
+                                       QStringLiteral("Localiza um registro"));
     B_Localiza->setEnabled(false);
-    auto *divider = new QFrame;
-    divider->setObjectName(QStringLiteral("ToolButton1"));
-    divider->setFrameShape(QFrame::VLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    divider->setFixedSize(8, 26);
-    ToolButton1 = divider;
-    buttons->addWidget(B_OK);
-    buttons->addWidget(B_Cancela);
-    buttons->addWidget(ToolButton1);
-    buttons->addWidget(B_Localiza);
-    buttons->addStretch();
-    toolBarLayout->addLayout(buttons);
-    toolBarLayout->addStretch();
-    layout->addWidget(toolBar);
-    auto *bevel = new QFrame;
-    bevel->setObjectName(QStringLiteral("Bevel_Panel"));
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setFixedHeight(3);
-    layout->addWidget(bevel);
+    toolbar.buttons->addWidget(B_OK);
+    toolbar.buttons->addWidget(B_Cancela);
+    toolbar.buttons->addWidget(ToolButton1);
+    toolbar.buttons->addWidget(B_Localiza);
+    toolbar.buttons->addStretch();
+    layout->addWidget(toolbar.strip);
 
     // Search panel.
     Panel1 = new QWidget;
@@ -147,13 +81,10 @@ void TF_PesquisaGlobal5::buildWindow()
     Word_Search = new QLineEdit;
     Word_Search->setObjectName(QStringLiteral("Word_Search"));
     Word_Search->setFixedWidth(196);
-    RadioMaiuscula = new QRadioButton(QStringLiteral("&Maiúsculas"));
-    RadioMaiuscula->setObjectName(QStringLiteral("RadioMaiuscula"));
-    RadioMaiuscula->setChecked(true);
-    RadioMinuscula = new QRadioButton(QStringLiteral("Mi&núsculas"));
-    RadioMinuscula->setObjectName(QStringLiteral("RadioMinuscula"));
-    RadioIdentico = new QRadioButton(QStringLiteral("&Idêntico"));
-    RadioIdentico->setObjectName(QStringLiteral("RadioIdentico"));
+    const window::CaseOptions options = window::makeCaseOptions(Panel1);
+    RadioMaiuscula = options.maiusculas;
+    RadioMinuscula = options.minusculas;
+    RadioIdentico = options.identico;
     auto *caseOptions = new QVBoxLayout;
     caseOptions->setSpacing(0);
     caseOptions->setContentsMargins(0, 0, 0, 0);
@@ -168,18 +99,10 @@ void TF_PesquisaGlobal5::buildWindow()
     layout->addWidget(Panel1);
 
     // Grid.
-    DBGrid1 = new QTableView;
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DataSource1 = new SearchResultModel(Query, this);
+    DBGrid1 = window::makeGrid(this, QStringLiteral("DBGrid1"));
+    DataSource1 = new platform::db::ResultModel(Query, this);
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DBGrid1->setModel(DataSource1);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setTabKeyNavigation(false);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->horizontalHeader()->setSectionsClickable(true);
-    DBGrid1->horizontalHeader()->setHighlightSections(false);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(DBGrid1, 1);
 
@@ -232,12 +155,12 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
 {
     // The query holds no rows between uses, whichever way this call ends.
     const auto closeQuery = qScopeGuard([this] {
-        SearchResultModel::Reset reset(*DataSource1);
+        platform::db::ResultModel::Reset reset(*DataSource1);
         Query.close();
     });
 
     {
-        SearchResultModel::Reset reset(*DataSource1);
+        platform::db::ResultModel::Reset reset(*DataSource1);
         Query.close();
         Query.clearBindings();
         Query.setSql(statement::openLines(SQL, OrderField));
@@ -256,7 +179,9 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
         Pesquisar1->setEnabled(true);
         const columns::ColumnChoice choice = columns::columnChoice(m_columnNames, DefaultField);
         ComboBox1->clear();
-        ComboBox1->addItems(choice.names);
+        // Titled as the grid titles the columns; the server's name travels with each entry.
+        for (const QString &name : choice.names)
+            ComboBox1->addItem(platform::db::ResultModel::columnTitle(name), name);
         ComboBox1->setCurrentIndex(choice.selected);
         const int operatorIndex = DefaultOperator - 1;
         ComboBox2->setCurrentIndex(operatorIndex >= 0 && operatorIndex < ComboBox2->count() ? operatorIndex : -1);
@@ -287,7 +212,7 @@ QVariant TF_PesquisaGlobal5::resultValue(int resultField) const
 void TF_PesquisaGlobal5::openQuery()
 {
     {
-        SearchResultModel::Reset reset(*DataSource1);
+        platform::db::ResultModel::Reset reset(*DataSource1);
         Query.open();
     }
     QueryAfterOpen();
@@ -312,19 +237,7 @@ condition::ColumnKind TF_PesquisaGlobal5::columnKind(const QString &column) cons
 {
     // The types of the statement as Open ran it: a failed search has closed the query since.
     const qsizetype index = m_columnNames.indexOf(column);
-    switch (index < 0 ? QMetaType::UnknownType : m_columnTypes.at(index).id()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-        return condition::ColumnKind::Number;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-        return condition::ColumnKind::Date;
-    default:
-        return condition::ColumnKind::Text;
-    }
+    return window::columnKind(index < 0 ? QMetaType() : m_columnTypes.at(index));
 }
 
 void TF_PesquisaGlobal5::search()
@@ -333,22 +246,24 @@ void TF_PesquisaGlobal5::search()
     const CaseOption caseOption = RadioMinuscula->isChecked() ? CaseOption::Minusculas
                                   : RadioIdentico->isChecked() ? CaseOption::Identico
                                                                : CaseOption::Maiusculas;
-    const QString column = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentText() : QString();
+    const QString column = ComboBox1->currentIndex() >= 0 ? ComboBox1->currentData().toString() : QString();
     const auto searchLine = condition::searchCondition(column, caseOption, ComboBox2->currentText(),
                                                        Word_Search->text(), columnKind(column));
+    // Without a column or a comparison there is nothing to search by; the dialog has no message
+    // of its own for it.
     if (column.isEmpty() || !searchLine)
-        throw platform::app::Failure(QStringLiteral("Escolha a coluna e a comparação da pesquisa."));
+        platform::app::abortSilently();
 
-    WaitCursor waitCursor;
+    std::optional<module::forms::WaitCursor> waitCursor(std::in_place);
     QStringList lines = Query.sql();
     statement::replaceSearchLine(lines, searchLine->line);
     {
-        SearchResultModel::Reset reset(*DataSource1);
+        platform::db::ResultModel::Reset reset(*DataSource1);
         Query.setSql(lines);
     }
     Query.bind(condition::ParameterName, searchLine->value);
     openQuery();
-    waitCursor.restore();
+    waitCursor.reset();
 
     if (Query.rowCount() >= 2) {
         // Several rows: the user picks one; whatever the calling action meant to do next
@@ -362,11 +277,11 @@ void TF_PesquisaGlobal5::search()
 
 void TF_PesquisaGlobal5::sortBy(int column)
 {
-    WaitCursor waitCursor;
+    module::forms::WaitCursor waitCursor;
     QStringList lines = Query.sql();
     statement::replaceOrderLine(lines, Query.fieldName(column));
     {
-        SearchResultModel::Reset reset(*DataSource1);
+        platform::db::ResultModel::Reset reset(*DataSource1);
         Query.setSql(lines);
     }
     openQuery();

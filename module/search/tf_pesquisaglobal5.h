@@ -16,9 +16,9 @@ class QRadioButton;
 class QTableView;
 class QToolButton;
 
-namespace module::search {
+namespace platform::db { class ResultModel; }
 
-class SearchResultModel;
+namespace module::search {
 
 // The module's pick list: runs a caller's SELECT, lets the user narrow it with a search on one
 // column and re-sort it by a column title (both done by the server), and returns one column of
@@ -52,7 +52,6 @@ protected:
 
 private:
     void buildWindow();
-    QToolButton *toolButton(const QString &name, const QString &caption);
 
     // Handlers bound in the window's definition.
     void B_OKClick();
@@ -78,7 +77,7 @@ private:
     condition::ColumnKind columnKind(const QString &column) const;
 
     platform::db::Query Query;
-    SearchResultModel *DataSource1 = nullptr;
+    platform::db::ResultModel *DataSource1 = nullptr;
     QTableView *DBGrid1 = nullptr;
     QWidget *Panel1 = nullptr;
     QComboBox *ComboBox1 = nullptr;

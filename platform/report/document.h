@@ -84,6 +84,7 @@ public:
     const std::vector<FillStyle> &fills() const { return m_fills; }
     const std::vector<QImage> &images() const { return m_images; }
     QString title() const { return m_title; }
+    QString subject() const { return m_subject; }
 
     // Bytes held by the pages (primitives, text pools, band lists); for the benchmark.
     size_t memoryUsage() const;
@@ -93,6 +94,7 @@ private:
     QSizeF m_paper;
     QPageLayout m_layout;
     QString m_title;
+    QString m_subject;
     std::vector<Page> m_pages;
     std::vector<TextStyle> m_textStyles;
     std::vector<PenStyle> m_pens;

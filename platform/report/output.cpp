@@ -1,8 +1,10 @@
 #include "platform/report/output.h"
+#include "platform/report/pdfinfo_p.h"
 
 #include "platform/report/report.h"
 #include "platform/report/units.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
@@ -108,8 +110,10 @@ void writePdf(const Document &document, const QString &fileName,
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(shown, file.errorString()));
+    QBuffer pdf;
+    pdf.open(QIODevice::WriteOnly);
     {
-        QPdfWriter writer(&file);
+        QPdfWriter writer(&pdf);
         writer.setResolution(int(kDotsPerInch));
         writer.setPageLayout(document.pageLayout());
         writer.setTitle(document.title());
@@ -129,6 +133,7 @@ void writePdf(const Document &document, const QString &fileName,
         }
         painter.end();
     }
+    file.write(detail::withSubject(pdf.data(), document.subject()));
     if (file.error() != QFileDevice::NoError || !file.commit())
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(shown, file.errorString()));
 }

@@ -238,6 +238,7 @@ std::shared_ptr<Document> Paginator::run()
     m_doc->m_paper = QSizeF(mmToDots(paper.width()), mmToDots(paper.height()));
     m_doc->m_layout = ps.pageLayout();
     m_doc->m_title = m_report.documentName();
+    m_doc->m_subject = m_report.documentSubject();
     m_paperH = m_doc->m_paper.height();
     m_left = ps.marginLeft().dots();
     m_top = ps.marginTop().dots();

@@ -106,6 +106,9 @@ public:
     // The document name given to printers and PDF metadata ("Report").
     QString documentName() const { return m_documentName; }
     void setDocumentName(const QString &name) { m_documentName = name; }
+    // What the document is about (a PDF's subject); empty for none.
+    QString documentSubject() const { return m_documentSubject; }
+    void setDocumentSubject(const QString &subject) { m_documentSubject = subject; }
 
     // Runs once before each generation, before any band (fill captions, load the logo).
     void setBeforePrint(std::function<void()> hook) { m_beforePrint = std::move(hook); }
@@ -159,6 +162,7 @@ private:
     QDateTime m_fixedPrintTime;
     QDateTime m_printTime;
     QString m_documentName = QStringLiteral("Report");
+    QString m_documentSubject;
     std::function<void()> m_beforePrint;
     std::function<void(const QString &)> m_status;
     std::shared_ptr<const Document> m_document;

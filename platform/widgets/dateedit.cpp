@@ -3,6 +3,7 @@
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QRegularExpression>
 #include <QTimer>
@@ -74,21 +75,49 @@ QString DateEdit::displayText() const
     return isEmpty() ? QString() : text();
 }
 
-void DateEdit::focusOutEvent(QFocusEvent *event)
+void DateEdit::checkDate()
 {
-    QLineEdit::focusOutEvent(event);
     QDate d;
     if (parse(text(), &d))
         return;
-    const QString typed = text();
-    // Back into the editor once the focus change is over, then report.
-    QTimer::singleShot(0, this, [this, typed] {
-        setFocus();
-        selectAll();
-        platform::app::guarded(this, [&typed] {
-            throw platform::app::ConversionError(QStringLiteral("'%1' não é uma data válida.").arg(typed));
-        });
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+    throw platform::app::ConversionError(QStringLiteral("'%1' não é uma data válida.").arg(text()));
+}
+
+void DateEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    // Another window taking the focus (a dialog opened by an action, the user switching windows)
+    // is no end of the edit: the action checks the dates itself, and a message over another
+    // window's modal loop would run one loop inside the other.
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    QWidget *next = QApplication::focusWidget();
+    if (!next || next->window() != window() || m_checkPending)
+        return;
+    QDate d;
+    if (parse(text(), &d))
+        return;
+    m_checkPending = true;
+    // Back into the editor once the focus change is over, then report; unless by then the text
+    // is fixed, the editor has the focus again, or another window is modal.
+    QTimer::singleShot(0, this, [this] {
+        m_checkPending = false;
+        QWidget *modal = QApplication::activeModalWidget();
+        if (hasFocus() || (modal && modal != window()))
+            return;
+        platform::app::guarded(this, [this] { checkDate(); });
     });
+}
+
+void finishEditing(QWidget *window)
+{
+    // The focused editor first: that is the one the user is typing in.
+    if (auto *focused = qobject_cast<DateEdit *>(QApplication::focusWidget()); focused && focused->window() == window)
+        focused->checkDate();
+    for (DateEdit *edit : window->findChildren<DateEdit *>())
+        edit->checkDate();
 }
 
 } // namespace platform::widgets

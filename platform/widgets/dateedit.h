@@ -6,8 +6,10 @@
 namespace platform::widgets {
 
 // A date editor that may be empty: masked dd/mm/yyyy input, no date until one is typed.
-// Leaving it with a date that does not exist (31/02/2026, half typed) is refused with a
-// conversion error and the focus stays, so a report never runs on a date the user did not mean.
+// Leaving it for another control of its window with a date that does not exist (31/02/2026, half
+// typed) is refused with a conversion error and the focus goes back; an action that reads the
+// dates calls finishEditing() first, so it never runs on a date the user did not mean. Switching
+// to another window checks nothing.
 class DateEdit : public QLineEdit
 {
     Q_OBJECT
@@ -26,8 +28,19 @@ public:
     // date gives that date and true; anything else false.
     static bool parse(const QString &text, QDate *date);
 
+    // Throws the conversion error, with the focus back in the editor and its text selected, when
+    // the text is neither empty nor an existing date.
+    void checkDate();
+
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    bool m_checkPending = false;
 };
+
+// Ends the edit of every date editor of `window` before an action reads them: the first one whose
+// text is no date throws its conversion error, with the focus back in it.
+void finishEditing(QWidget *window);
 
 } // namespace platform::widgets

@@ -2,7 +2,9 @@
 #include "tests/support/testdatabase.h"
 
 #include <QLibrary>
+#include <QImage>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <exception>
@@ -71,6 +73,23 @@ private Q_SLOTS:
         const QString err = QString::fromUtf8(host.readAllStandardError());
         QCOMPARE(host.exitCode(), exitCode);
         QVERIFY2(err.contains(message), qPrintable(err));
+    }
+
+    // The main job's form: filled in as a user would type it, pictured, closed.
+    void filledFormPicture()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("form.png"));
+        QProcess host;
+        host.start(kHost, {"--db", db.conninfo(), "--module", kModule, "--modal", "--fill", "Edt_DataInicial=01/01/2026",
+                           "--fill", "MemoEmpresa=1\\n2", "--shot", png});
+        QVERIFY(host.waitForFinished(60000));
+        QVERIFY2(host.exitCode() == 0, qPrintable(QString::fromUtf8(host.readAllStandardError())));
+        const QImage image(png);
+        QVERIFY(!image.isNull());
+        QCOMPARE(image.width(), 622);
     }
 
     void hostProgramWithoutServer()

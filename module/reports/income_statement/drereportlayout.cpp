@@ -26,8 +26,14 @@ const QColor kCinzaCodigo(201, 201, 201);
 const QColor kCinzaTexto(128, 128, 128);
 const QColor kPrata(192, 192, 192);
 
-// The engine does not clip text to its box: a long name is cut at the box's right edge, as the
-// layout's fields always did, instead of running over the next column.
+// The engine does not clip text to its box: a long name ends at the box's right edge with an
+// ellipsis, cut after a whole word where one fits, instead of running over the next column.
+double larguraTexto(const TextElement &element, const QString &text)
+{
+    const auto fonte = Paginator::makeFontInfo(Paginator::makeFont(element.font()));
+    return fonte->width(text);
+}
+
 void cortarNaLargura(TextElement *element)
 {
     struct Medida {
@@ -46,16 +52,32 @@ void cortarNaLargura(TextElement *element)
         Paginator::FontInfo &f = *medida->fonte;
         if (f.width(text) <= limite)
             return;
+        const QString reticencias = QString(QChar(0x2026));
+        const double espaco = limite - f.width(reticencias);
         double largura = 0;
         qsizetype n = 0;
         for (; n < text.size(); ++n) {
             const double w = f.width(QStringView(text).mid(n, 1));
-            if (largura + w > limite)
+            if (largura + w > espaco)
                 break;
             largura += w;
         }
-        text.truncate(n);
+        const qsizetype palavra = text.lastIndexOf(u' ', n);
+        if (palavra > n / 2)
+            n = palavra;
+        text = text.left(n).trimmed() + reticencias;
     });
+}
+
+// A header caption shrinks until it fits its box (down to a size still read on paper), so that
+// no name of a long company list is lost; only beyond that is it cut.
+void reduzirAteCaber(Label *element, double pontosMinimos)
+{
+    Font fonte = element->font();
+    while (fonte.pointSize > pontosMinimos && larguraTexto(*element, element->text()) > element->width().dots()) {
+        fonte.pointSize -= 0.5;
+        element->setFont(fonte);
+    }
 }
 
 template <class T> T *nomear(T *element, const QString &name)
@@ -82,9 +104,11 @@ constexpr double kLinhaResultado = 41.5;
 constexpr double kGrupos = 58.0;
 constexpr double kBloco = (kLargura - kGrupos) / 4;
 struct Medida { double left, width; };
+// Each column keeps its left edge; the value column stops short of the next block's rule so
+// that its figures never touch it.
 constexpr Medida kQtd{0.2, 12.6};
 constexpr Medida kPesoCol{13.3, 18.2};
-constexpr Medida kValorCol{32.0, 19.9};
+constexpr Medida kValorCol{32.0, 18.9};
 
 // Column positions of the expense list.
 constexpr double kCodigoObjetoLbl = 3.44, kCodigoObjetoFld = 3.57, kCodigoLargura = 9.0;
@@ -136,7 +160,8 @@ void DreReportLayout::montarPagina()
     page.setPaper(QPageSize::Letter);
     page.setOrientation(QPageLayout::Landscape);
     page.setMargins(inch(0.25));
-    ppReport.setDocumentName(QStringLiteral("Report"));
+    // The title a PDF viewer shows for the file.
+    ppReport.setDocumentName(QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
     ppReport.setAllowPrintToFile(true);
     ppReport.setDataSource(&ppBDEPipeline_LucroBrutoAtualizado);
 }
@@ -160,7 +185,8 @@ void DreReportLayout::montarCabecalho()
     const Font italico = Font::arial(8, false, true);
     nomear(b->addLabel(QStringLiteral("Empresa:"), {0, 21.8, 17, 3.6}, italico, Qt::AlignRight),
            QStringLiteral("ppLblEmpresa"));
-    ppEmpresa = nomear(b->addLabel(QString(), {18, 21.8, 170, 3.6}, italico), QStringLiteral("ppEmpresa"));
+    // As wide as the header leaves free at its height: a list of companies is long.
+    ppEmpresa = nomear(b->addLabel(QString(), {18, 21.8, kLargura - 18, 3.6}, italico), QStringLiteral("ppEmpresa"));
     cortarNaLargura(ppEmpresa);
     nomear(b->addLabel(QStringLiteral("Data Base:"), {0, 25.6, 17, 3.6}, italico, Qt::AlignRight),
            QStringLiteral("ppLblDataBase"));
@@ -498,10 +524,14 @@ void DreReportLayout::ppReportBeforePrint()
             ppImage1->clear();
         }
     }
+    ppEmpresa->setFont(Font::arial(8, false, true));
     ppEmpresa->setText(m_cabecalho.empresa ? m_cabecalho.empresa() : QString());
+    reduzirAteCaber(ppEmpresa, 5.0);
     const QString inicio = m_cabecalho.dataInicialTexto ? m_cabecalho.dataInicialTexto() : QString();
     const QString fim = m_cabecalho.dataFinalTexto ? m_cabecalho.dataFinalTexto() : QString();
     ppDataBase->setText(inicio + QStringLiteral(" a ") + fim);
+    // A PDF's subject: the companies and the period.
+    ppReport.setDocumentSubject(ppEmpresa->text() + QStringLiteral("; ") + ppDataBase->text());
     ppNomeUsuario->setText(data::GetUsuario());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "module/reports/income_statement/querypipeline.h"
+#include "platform/db/resultdatasource.h"
 #include "platform/report/report.h"
 
 #include <QImage>
@@ -59,10 +59,10 @@ public:
 
     korva::report::Report ppReport;
 
-    QueryPipeline ppBDEPipeline_LucroBrutoAtualizado;
-    QueryPipeline ppBDEPipeline_LucroLiquido;
-    QueryPipeline ppBDEPipeline;
-    QueryPipeline ppBDEPipeline_DespesaContabil;
+    platform::db::ResultDataSource ppBDEPipeline_LucroBrutoAtualizado;
+    platform::db::ResultDataSource ppBDEPipeline_LucroLiquido;
+    platform::db::ResultDataSource ppBDEPipeline;
+    platform::db::ResultDataSource ppBDEPipeline_DespesaContabil;
 
     // Page header and footer.
     korva::report::Band *ppHeaderBand1 = nullptr;

@@ -1,5 +1,6 @@
 #include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
 
+#include "module/forms/formlook.h"
 #include "module/forms/tf_preview.h"
 #include "module/forms/waitcursor.h"
 #include "module/search/tf_pesquisaglobal5.h"
@@ -63,7 +64,7 @@ TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() = de
 void TF_RDemonstrativoResultadoExercicio::buildControls()
 {
     // The base fixes its own window size; this form's window is larger.
-    setFixedSize(622, 224);
+    setFixedSize(622, 224 + module::forms::kGlyphRowExtra);
     QWidget *area = clientArea();
     auto *grid = new QGridLayout(area);
     grid->setContentsMargins(12, 12, 12, 12);
@@ -124,6 +125,8 @@ void TF_RDemonstrativoResultadoExercicio::FormShow(QObject *Sender)
 
 void TF_RDemonstrativoResultadoExercicio::b_filialClick(QObject *)
 {
+    // A half-typed date is settled here, in this window, before the search dialog takes over.
+    platform::widgets::finishEditing(this);
     MemoEmpresa->setFocus();
     if (!module::search::F_PesquisaGlobal5)
         throw platform::app::Failure(QStringLiteral("A pesquisa de empresas não está disponível."));
@@ -167,6 +170,7 @@ void TF_RDemonstrativoResultadoExercicio::B_ImprimeClick(QObject *Sender)
 
 void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
 {
+    platform::widgets::finishEditing(this);
     // An empty date editor supplies no date: the run would otherwise report on a period the
     // user never chose.
     if (Edt_DataInicial->isEmpty() || Edt_DataFinal->isEmpty()) {

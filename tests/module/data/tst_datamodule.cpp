@@ -154,6 +154,28 @@ private Q_SLOTS:
         QCOMPARE(tests::TestDatabase::run(db.host(), "select korva.pkg_korva_get_empresa()").value(0).toInt(), 7);
     }
 
+    // The toolkit's own dialogs speak the interface language: its catalogue follows the
+    // dispatcher (English has none: the toolkit's texts as they are).
+    void toolkitTextsFollowTheLanguage_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("yes");
+        QTest::newRow("Portuguese") << 1 << "&Sim";
+        QTest::newRow("Spanish") << 2 << "&Sí";
+        QTest::newRow("English") << 3 << "&Yes";
+    }
+    void toolkitTextsFollowTheLanguage()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, yes);
+        {
+            TDataModule_Library dm;
+            dm.siLangDispatcher_Main->setActiveLanguage(language);
+            QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), yes);
+        }
+        QCOMPARE(QCoreApplication::translate("QPlatformTheme", "&Yes"), QStringLiteral("&Yes"));
+    }
+
     void translationFile()
     {
         QTemporaryDir dir;

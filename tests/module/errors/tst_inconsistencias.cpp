@@ -1,4 +1,5 @@
-#include "module/errors/querycolumnsmodel.h"
+#include "module/errors/textototal.h"
+#include "platform/db/resultmodel.h"
 #include "module/errors/tf_erro.h"
 #include "module/errors/tf_processarcontabilizacaoinconsistencia.h"
 #include "platform/app/moduleapplication.h"
@@ -123,7 +124,7 @@ private Q_SLOTS:
         QCOMPARE(listing.B_Imprime->text(), QStringLiteral("&Imprime"));
         QCOMPARE(listing.B_Imprime->toolTip(), QStringLiteral("Imprimir o relatório"));
 
-        const QueryColumnsModel *model = listing.DS_Inconsistencia;
+        const platform::db::ResultModel *model = listing.DS_Inconsistencia;
         QCOMPARE(model->rowCount(), 3);
         QStringList headings;
         for (int column = 0; column < model->columnCount(); ++column) {
@@ -149,6 +150,12 @@ private Q_SLOTS:
         QCOMPARE(cell(2, 5), descricaoLonga().left(250));
         QCOMPARE(cell(1, 5), QStringLiteral("Conta contábil 3.1.1 não encontrada"));
         QCOMPARE(listing.cxGrid1DBTableView1Footer->text(), QStringLiteral("Total:3"));
+        // A picture to look at: KORVA_SHOT_DIR=folder.
+        if (const QString dir = qEnvironmentVariable("KORVA_SHOT_DIR"); !dir.isEmpty()) {
+            listing.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&listing));
+            listing.grab().save(dir + QStringLiteral("/F_ProcessarContabilizacaoInconsistencia.png"));
+        }
     }
 
     void footerCount_data()
@@ -214,8 +221,10 @@ private Q_SLOTS:
                  qPrintable(text));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("3\\s+01/03/2026\\s+88\\s+Duplicata\\s+DP-77\\s+Conta contábil 3.1.1 não encontrada"))),
                  qPrintable(text));
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("12\\s+02/03/2026( 14:30:00)?\\s+4711\\s+NF-e\\s+000123\\s+termo001"))),
+        // The date in its field's width: a time of day would run into the key.
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("12\\s+02/03/2026\\s+4711\\s+NF-e\\s+000123\\s+termo001"))),
                  qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("14:30")), qPrintable(text));
         // The whole description, past the grid's 250 characters, wrapped over several lines.
         qsizetype at = 0;
         for (const QString &word : descricaoLonga().split(u' ')) {

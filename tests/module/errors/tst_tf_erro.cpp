@@ -1,4 +1,5 @@
-#include "module/errors/querycolumnsmodel.h"
+#include "module/errors/textototal.h"
+#include "platform/db/resultmodel.h"
 #include "module/errors/tf_erro.h"
 #include "module/errors/tf_processarcontabilizacaoinconsistencia.h"
 #include "module/forms/tf_single_form5.h"

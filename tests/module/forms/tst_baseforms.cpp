@@ -1,3 +1,4 @@
+#include "module/forms/formlook.h"
 #include "module/forms/keypreview.h"
 #include "module/forms/tf_consult_form5.h"
 #include "module/forms/tnumedit.h"
@@ -87,13 +88,32 @@ void TestBaseForms::look()
 {
     TF_Consult_Form5 form;
     QCOMPARE(form.windowTitle(), QStringLiteral("F_Consult_Form5"));
-    QCOMPARE(form.Panel_ToolBar->height(), 37);
+    QCOMPARE(form.Panel_ToolBar->height(), kToolbarStripHeight);
     QCOMPARE(form.Panel_ToolBar->palette().color(QPalette::Window), QColor(Qt::white));
     QCOMPARE(form.B_Sair->text(), QStringLiteral("&Sair"));
     QCOMPARE(form.B_Sair->toolTip(), QStringLiteral("Fechar a janela"));
-    QCOMPARE(form.B_Sair->size(), QSize(65, 26));
+    QCOMPARE(form.B_Sair->size(), kToolbarButtonSize);
     QVERIFY(form.B_Sair->font().bold());
     QCOMPARE(form.B_Sair->palette().color(QPalette::ButtonText), QColor(0, 0, 0x80));
+    // Each toolbar button shows its action's glyph above the caption, the same glyph for the
+    // same action in every window, and room for both.
+    for (QToolButton *button : {form.B_Sair, form.B_Localiza, form.b_detalhe, form.b_imprime, form.b_grafico}) {
+        QVERIFY2(!button->icon().pixmap(kGlyphSize).isNull(), qPrintable(button->objectName()));
+        QCOMPARE(button->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+        QVERIFY(button->height() >= kGlyphSize + button->fontMetrics().height() + 4);
+    }
+    QCOMPARE(form.b_imprime->icon().pixmap(kGlyphSize).toImage(),
+             actionIcon(QStringLiteral("B_Imprime")).pixmap(kGlyphSize).toImage());
+    QVERIFY(form.B_Sair->icon().pixmap(kGlyphSize).toImage() != form.b_imprime->icon().pixmap(kGlyphSize).toImage());
+    // Without an icon theme on the desktop the bundled glyphs stand in.
+    const QString theme = QIcon::themeName();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({});
+    QIcon::setThemeName(QStringLiteral("nenhum"));
+    const bool bundled = !actionIcon(QStringLiteral("B_OK")).pixmap(kGlyphSize).isNull();
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(theme);
+    QVERIFY(bundled);
     QCOMPARE(form.B_Localiza->toolTip(), QStringLiteral("Localiza um registro"));
     QCOMPARE(form.b_grafico->text(), QStringLiteral("&Gráfico"));
     // The toolbar's order: close button first, the divider, then the query buttons.

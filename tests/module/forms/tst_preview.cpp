@@ -29,6 +29,14 @@ bool runPreview(TF_Preview &preview, korva::report::Report &report, const std::f
     return active;
 }
 
+
+// A picture to look at: KORVA_SHOT_DIR=folder saves the window as NAME.png there.
+void shot(QWidget *window, const char *name)
+{
+    if (const QString dir = qEnvironmentVariable("KORVA_SHOT_DIR"); !dir.isEmpty())
+        window->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+}
+
 } // namespace
 
 class TestPreview : public QObject
@@ -41,6 +49,9 @@ private slots:
     void generatesOncePerExecute();
     void typedPageAndEnter();
     void typedPageAndTab();
+    void pageOutOfRangeShowsTheCurrentPage_data();
+    void pageOutOfRangeShowsTheCurrentPage();
+    void captionsAreNavy();
     void ctrlHomeEndChangePagesOthersScroll();
     void pageDownAndUpCrossPages();
     void pageButtonsUpdateTheBox();
@@ -123,6 +134,57 @@ void TestPreview::typedPageAndEnter()
         QCOMPARE(preview.ppViewer1->absolutePageNo(), 3);
         QVERIFY(preview.NumEdit1->hasFocus());
         QCOMPARE(preview.NumEdit1->text(), QStringLiteral("3"));
+    }));
+}
+
+// A page the report does not have moves nothing, and the box shows the page the viewer is on.
+void TestPreview::pageOutOfRangeShowsTheCurrentPage_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::newRow("beyond the last, Enter") << "99" << int(Qt::Key_Return);
+    QTest::newRow("zero, Tab") << "0" << int(Qt::Key_Tab);
+}
+
+void TestPreview::pageOutOfRangeShowsTheCurrentPage()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    LinesReport lines(120);
+    TF_Preview preview;
+    QVERIFY(runPreview(preview, lines.report, [&] {
+        QTest::keyClicks(preview.NumEdit1, QStringLiteral("2"));
+        QTest::keyClick(preview.NumEdit1, Qt::Key_Return);
+        QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
+        preview.NumEdit1->selectAll();
+        QTest::keyClicks(preview.NumEdit1, typed);
+        QTest::keyClick(preview.NumEdit1, Qt::Key(key));
+        QCOMPARE(preview.ppViewer1->absolutePageNo(), 2);
+        QCOMPARE(preview.NumEdit1->text(), QStringLiteral("2"));
+    }));
+}
+
+// The two panel captions of the toolbar are navy, as the window draws them.
+void TestPreview::captionsAreNavy()
+{
+    LinesReport lines(10);
+    TF_Preview preview;
+    QVERIFY(runPreview(preview, lines.report, [&] {
+        shot(&preview, "F_Preview");
+        for (QLabel *label : {preview.Label2, preview.Label3}) {
+            const QImage image = label->grab().toImage();
+            int navy = 0, grey = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (c.blue() > 90 && c.red() < 60 && c.green() < 60)
+                        ++navy;
+                    else if (c.red() < 200 && qAbs(c.red() - c.blue()) < 16 && qAbs(c.red() - c.green()) < 16)
+                        ++grey;
+                }
+            QVERIFY2(navy > 5 && navy > grey, qPrintable(QStringLiteral("%1: %2 navy, %3 grey pixels")
+                                                            .arg(label->text()).arg(navy).arg(grey)));
+        }
     }));
 }
 

@@ -133,12 +133,12 @@ void TestPrintForm::look()
 {
     TF_Print_Form5 form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Relatorio"));
-    QCOMPARE(form.size(), QSize(481, 199));
+    QCOMPARE(form.size(), QSize(481, 199 + kGlyphRowExtra));
     QCOMPARE(form.B_Visualiza->text(), QStringLiteral("&Visualiza"));
     QCOMPARE(form.B_Visualiza->toolTip(), QStringLiteral("Exibir o relatório em vídeo"));
     QCOMPARE(form.B_Imprime->toolTip(), QStringLiteral("Imprimir o relatório"));
     QCOMPARE(form.B_Exportar->text(), QStringLiteral("E&xportar"));
-    QCOMPARE(form.B_Sair->size(), QSize(65, 26));
+    QCOMPARE(form.B_Sair->size(), kToolbarButtonSize);
     QVERIFY(form.B_Sair->font().bold());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

@@ -1,9 +1,9 @@
-#include "module/forms/querytablemodel.h"
 #include "module/forms/tf_consult_form5.h"
 #include "module/forms/titlesort.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
+#include "platform/db/resultmodel.h"
 #include "tests/support/testdatabase.h"
 
 #include <QHeaderView>
@@ -90,7 +90,7 @@ void TestTitleSort::sortsAgainstTheDatabase()
 
     TF_Consult_Form5 form;
     auto *grid = new QTableView(form.clientArea());
-    QueryTableModel model(&query);
+    platform::db::ResultModel model(query);
     grid->setModel(&model);
     form.bindTitleClick(grid);
     form.show();

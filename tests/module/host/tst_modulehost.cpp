@@ -2,6 +2,10 @@
 #include "module/data/tdatamodule_library.h"
 #include "module/host/modulehost.h"
 #include "module/host/modulesingletons.h"
+#include "module/search/tf_pesquisaglobal.h"
+#include "module/search/tf_pesquisaglobal2.h"
+#include "module/search/tf_pesquisaglobal5.h"
+#include "module/search/tf_pesquisaglobal5report.h"
 #include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/db/databaseerror.h"
@@ -61,6 +65,27 @@ private Q_SLOTS:
         setLocalClock({});
         LibExit();
         QVERIFY(!DataModule_Library);
+    }
+
+    // Start-up creates the four search dialogs hidden, in their order, before the message window
+    // and the data module; LibExit frees every one of them.
+    void searchDialogsLiveFromStartUpToLibExit()
+    {
+        const QList<QPointer<QWidget>> dialogs{module::search::F_PesquisaGlobal.data(),
+                                               module::search::F_PesquisaGlobal2.data(),
+                                               module::search::F_PesquisaGlobal5.data(),
+                                               module::search::F_PesquisaGlobal5Report.data()};
+        const QStringList names{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5", "F_PesquisaGlobal5Report"};
+        for (int i = 0; i < dialogs.size(); ++i) {
+            QVERIFY2(dialogs.at(i), qPrintable(names.at(i)));
+            QCOMPARE(dialogs.at(i)->objectName(), names.at(i));
+            QVERIFY(!dialogs.at(i)->isVisible());
+        }
+        LibExit();
+        for (const QPointer<QWidget> &dialog : dialogs)
+            QVERIFY(!dialog);
+        QVERIFY(!module::search::F_PesquisaGlobal5Report);
+        startUp(); // for cleanup()
     }
 
     void sessionRowsBecomeTheParameterList_data()

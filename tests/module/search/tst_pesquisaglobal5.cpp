@@ -11,6 +11,8 @@
 #include <QLocale>
 #include <QRadioButton>
 #include <QTableView>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -42,6 +44,16 @@ public:
     }
 };
 
+} // namespace
+
+namespace {
+
+// A picture to look at: KORVA_SHOT_DIR=folder saves the window as NAME.png there.
+void shot(QWidget *window, const char *name)
+{
+    if (const QString dir = qEnvironmentVariable("KORVA_SHOT_DIR"); !dir.isEmpty())
+        window->grab().save(dir + u'/' + QLatin1String(name) + QStringLiteral(".png"));
+}
 } // namespace
 
 class tst_PesquisaGlobal5 : public QObject
@@ -421,7 +433,7 @@ private Q_SLOTS:
         QCOMPARE(result.toString(), m_db->adminValue("select ctid::text from public.pesquisa_teste where codigo = 11").toString());
 
         // Pointing at ROWID itself selects no column; an unquoted alias arrives in lower case. A
-        // search without a column is refused before the statement changes.
+        // search without a column does nothing, without a message of its own.
         int rows = -1;
         during([&] {
             selected = child<QComboBox>("ComboBox1")->currentIndex();
@@ -432,8 +444,59 @@ private Q_SLOTS:
         m_dialog->Open(QStringLiteral("select ctid as rowid, codigo from public.pesquisa_teste"), 1, 1, 3, pgWordSearch, {});
         QCOMPARE(selected, -1);
         QVERIFY(hidden);
-        QCOMPARE(m_failures, QStringList{QStringLiteral("Escolha a coluna e a comparação da pesquisa.")});
+        QCOMPARE(m_failures, QStringList{});
         QCOMPARE(rows, 11);
+    }
+
+    // The dialog speaks the module's look: its font, compact rows, the comparison list wide
+    // enough for its texts, a disabled Localizar that looks disabled, and column titles as the
+    // statement names them (an unquoted name in upper case) while the search still finds them.
+    void look()
+    {
+        QStringList titles, listed;
+        QFont font;
+        int rowHeight = 0, textHeight = 0;
+        bool comparisonFits = false;
+        QColor enabledText, disabledText;
+        QStringList found;
+        during([&] {
+            font = m_dialog->font();
+            for (int c = 0; c < grid()->model()->columnCount(); ++c)
+                titles << grid()->model()->headerData(c, Qt::Horizontal).toString();
+            auto *columns = child<QComboBox>("ComboBox1");
+            for (int i = 0; i < columns->count(); ++i)
+                listed << columns->itemText(i);
+            rowHeight = grid()->verticalHeader()->defaultSectionSize();
+            textHeight = grid()->fontMetrics().height();
+            auto *comparisons = child<QComboBox>("ComboBox2");
+            QStyleOptionComboBox option;
+            option.initFrom(comparisons);
+            const QRect field = comparisons->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                      QStyle::SC_ComboBoxEditField, comparisons);
+            comparisonFits = true;
+            for (int i = 0; i < comparisons->count(); ++i)
+                comparisonFits = comparisonFits
+                                 && comparisons->fontMetrics().horizontalAdvance(comparisons->itemText(i)) <= field.width();
+            auto *button = child<QToolButton>("B_Localiza");
+            enabledText = button->palette().color(QPalette::Active, QPalette::ButtonText);
+            disabledText = button->palette().color(QPalette::Disabled, QPalette::ButtonText);
+            shot(m_dialog.get(), "F_PesquisaGlobal5");
+            type(QStringLiteral("beta"));
+            QTest::keyClick(searchText(), Qt::Key_Return);
+            found = gridColumn(QStringLiteral("CODIGO"));
+        });
+        m_dialog->Open(QStringLiteral("select codigo, nome from public.pesquisa_teste order by codigo"), 1, 2, 3,
+                       pgWordSearch, QString());
+        QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+        QCOMPARE(font.family(), QStringLiteral("Liberation Sans"));
+        QCOMPARE(font.pointSize(), 8);
+        QVERIFY2(rowHeight <= textHeight + 6, qPrintable(QStringLiteral("%1 for %2").arg(rowHeight).arg(textHeight)));
+        QVERIFY(comparisonFits);
+        QCOMPARE(enabledText, QColor(0, 0, 128));
+        QVERIFY(disabledText != enabledText);
+        QCOMPARE(titles, (QStringList{"CODIGO", "NOME"}));
+        QCOMPARE(listed, (QStringList{"CODIGO", "NOME"}));
+        QCOMPARE(found, (QStringList{"10", "11"}));
     }
 
     void singleStyle()

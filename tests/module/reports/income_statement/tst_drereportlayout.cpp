@@ -159,7 +159,7 @@ QMap<QString, QString> familyCells(const Line &line)
         const double x = kGrupos + i * kBloco;
         edges[QString::fromLatin1(blocks[i]) + "_q"] = x + 12.8;
         edges[QString::fromLatin1(blocks[i]) + "_p"] = x + 31.5;
-        edges[QString::fromLatin1(blocks[i]) + "_v"] = x + 51.9;
+        edges[QString::fromLatin1(blocks[i]) + "_v"] = x + 50.9; // clear of the next block's rule
     }
     QMap<QString, QString> cells;
     for (const Word &w : line) {
@@ -326,6 +326,82 @@ private Q_SLOTS:
                                             {"v_q", "0"}, {"v_p", "0,000"}, {"v_v", "1.000,00"},
                                             {"ef_q", "1.235"}, {"ef_p", "10,000"}, {"ef_v", "20,00"}};
         QCOMPARE(familyCells(*total), totals);
+    }
+
+    // The figures of the family list keep a visible gap to the rule of the next block (and to
+    // the box's right edge).
+    void familyFiguresClearTheRules()
+    {
+        const Page &page = m_small.at(0);
+        QList<const Line *> lines{lineWith(page, QStringLiteral("lata")), lineWith(page, QStringLiteral("AVULSOS"))};
+        // The list's own TOTAL line: the first whose amounts follow it in the "Grupos" block.
+        for (const Line &l : page.lines)
+            if (l.first().text == u"TOTAL" && l.size() > 1 && isAmount(l.at(1).text) && l.first().x0 < pt(kGrupos)) {
+                lines << &l;
+                break;
+            }
+        int checked = 0;
+        for (const Line *line : lines) {
+            QVERIFY(line);
+            for (const Word &word : *line) {
+                for (int block = 1; block <= 4; ++block) {
+                    const double rule = pt(kGrupos + block * kBloco);
+                    if (word.x1 > rule - 3.0 * 72 / 25.4 && word.x1 <= rule + 0.5) {
+                        ++checked;
+                        QVERIFY2(word.x1 <= rule - 0.8 * 72 / 25.4,
+                                 qPrintable(QStringLiteral("%1 ends %2 mm before a rule")
+                                                .arg(word.text).arg((rule - word.x1) * 25.4 / 72)));
+                    }
+                }
+            }
+        }
+        QVERIFY(checked >= 4);
+    }
+
+    // The demo data's five companies, the longest names, all in the header; a group name longer
+    // than its column ends with an ellipsis after a whole word.
+    void longNamesFit()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        smallFixture(db);
+        const QString nome = QString::fromUtf8("Açúcares e doces importados - embalagem econômica");
+        db.admin("update korva_mat.grupo set nome = ? where codigo_familia = 1 and codigo_grupo = 1", {nome});
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        connection.adopt(db.handle());
+        const QStringList empresas = QString::fromUtf8(
+            "( 01) Distribuidora Açaí do Norte Ltda|( 02) Comércio São João de Alimentos Ltda|"
+            "( 03) Atacadão Paraná Distribuição S.A.|( 04) Logística Três Corações Ltda|"
+            "( 05) Mercantil Guaraná & Cia. Ltda").split(u'|');
+        DreDatasets datasets;
+        DreReportLayout layout;
+        QVERIFY(datasets.run({{QStringLiteral("1")}, kInicio, kFim, false}));
+        layout.setDatasets(datasets);
+        layout.setCabecalho({[&] { return empresas.join(QStringLiteral(", ")); }, [] { return QStringLiteral("01/03/2026"); },
+                             [] { return QStringLiteral("31/03/2026"); }});
+        layout.ajustarLayout(false);
+        const QString pdf = m_dir.filePath("longos.pdf");
+        layout.report().setDevice(report::Device::PDFFile);
+        layout.report().setOutputFileName(pdf);
+        QVERIFY(layout.report().print());
+        const Page page = readPdf(pdf).at(0);
+        const QString header = page.texts().filter(QStringLiteral("Empresa:")).join(u' ');
+        for (const QString &empresa : empresas)
+            QVERIFY2(header.contains(empresa), qPrintable(header));
+
+        const Line *grupo = lineWith(page, QStringLiteral("Açúcares"));
+        QVERIFY(grupo);
+        QStringList words;
+        for (const Word &w : *grupo)
+            if (w.x1 < pt(kGrupos))
+                words << w.text;
+        const QString shown = words.mid(2).join(u' '); // after the family and group codes
+        QVERIFY2(shown.endsWith(QChar(0x2026)), qPrintable(shown));
+        const QString kept = shown.chopped(1).trimmed();
+        QVERIFY2(nome.startsWith(kept) && nome.at(kept.size()) == u' ', qPrintable(shown));
+        for (const Word &w : *grupo)
+            if (w.x0 < pt(kGrupos))
+                QVERIFY2(w.x1 <= pt(kGrupos), qPrintable(w.text));
     }
 
     void costObjectColumns_data()
@@ -558,6 +634,19 @@ private Q_SLOTS:
         QVERIFY(pages.at(0).contains(QStringLiteral("Data Base: 01/03/2026 a 31/03/2026")));
         QVERIFY(pages.at(0).contains(QStringLiteral("Objeto de Custo")));
         QVERIFY(pages.at(0).contains(QStringLiteral("LUCRO LIQUIDO 750,00")));
+        // A viewer's title bar names the report, not the engine's default.
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(60000);
+        const QString infoText = QString::fromUtf8(info.readAllStandardOutput());
+        QVERIFY2(infoText.contains(QRegularExpression(QString::fromUtf8("^Title: +Demonstrativo do Resultado do Exercício$"),
+                                                      QRegularExpression::MultilineOption)),
+                 qPrintable(infoText));
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("^Subject: +\\( 01\\) Empresa Um Ltda; 01/03/2026 a 31/03/2026$"),
+                                                      QRegularExpression::MultilineOption)),
+                 qPrintable(infoText));
+        QVERIFY2(infoText.contains(QStringLiteral("Creator:")) && infoText.contains(QStringLiteral("Producer:")),
+                 qPrintable(infoText));
         QVERIFY(QRegularExpression(QString::fromUtf8("Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))
                     .match(pages.at(0).texts().join(u'\n')).hasMatch());
 

@@ -1,6 +1,7 @@
 // The income statement form driven as a user drives it: typing in its editors, the company
 // list and its search, preview and print end to end against the database, the failures of a run
 // and the report it hands out, read back from the PDF.
+#include "module/forms/formlook.h"
 #include "module/forms/tf_preview.h"
 #include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
 #include "module/search/tf_pesquisaglobal5.h"
@@ -223,7 +224,7 @@ private Q_SLOTS:
         if (const QString png = qEnvironmentVariable("KORVA_FORM_PNG"); !png.isEmpty())
             f.grab().save(png);
         QCOMPARE(f.windowTitle(), QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
-        QCOMPARE(f.size(), QSize(622, 224));
+        QCOMPARE(f.size(), QSize(622, 224 + module::forms::kGlyphRowExtra));
         QCOMPARE(f.Label7->text(), QString::fromUtf8("Período"));
         QCOMPARE(f.Label1->text(), QStringLiteral("Empresa"));
         QCOMPARE(f.ChkBxQuebrarObjetoCusto->text(), QStringLiteral("Quebrar por Objeto de Custo"));
@@ -326,6 +327,83 @@ private Q_SLOTS:
         QVERIFY2(failures.messages.value(0).contains(QStringLiteral("31/02/2026")), qPrintable(failures.messages.value(0)));
         QCOMPARE(QApplication::focusWidget(), f.Edt_DataInicial);
         QVERIFY(!f.Edt_DataInicial->date().isValid());
+    }
+
+    // A half-typed or impossible start date stops the run before anything is computed, whichever
+    // way the run starts: its message, no preview, the focus back in the editor.
+    void unfinishedDateStopsTheRun_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("half typed") << "3102" << "'31/02/' não é uma data válida.";
+        QTest::newRow("impossible") << "31022026" << "'31/02/2026' não é uma data válida.";
+    }
+    void unfinishedDateStopsTheRun()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        Failures failures;
+        auto f = form(QStringLiteral("100")); // a run would stage company 100
+        f->Edt_DataInicial->clearDate();
+        f->Edt_DataInicial->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->Edt_DataInicial, Qt::Key_Home);
+        QTest::keyClicks(f->Edt_DataInicial, typed);
+        Modals modals;
+        modals.start();
+        QTest::mouseClick(f->B_Visualiza, Qt::LeftButton);
+        QTest::qWait(20); // a deferred check would come now
+        modals.watch.reset();
+        QCOMPARE(failures.messages, QStringList{message});
+        QCOMPARE(modals.previews, 0);
+        QCOMPARE(QApplication::focusWidget(), f->Edt_DataInicial);
+        QVERIFY(!staged(1).contains(100));
+    }
+
+    // The date check belongs to this window: "..." settles a half-typed date before the search
+    // dialog opens (no message over it, no modal loop inside another), and switching to another
+    // window checks nothing.
+    void dateCheckStaysInItsWindow()
+    {
+        Failures failures;
+        auto f = form();
+        f->Edt_DataInicial->clearDate();
+        f->Edt_DataInicial->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->Edt_DataInicial, Qt::Key_Home);
+        QTest::keyClicks(f->Edt_DataInicial, QStringLiteral("12"));
+
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        QTest::qWait(20);
+        QCOMPARE(failures.messages, QStringList{});
+        f->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.get()));
+        f->Edt_DataInicial->setFocus(Qt::MouseFocusReason);
+
+        int searches = 0;
+        tests::ModalWatch watch([&](QWidget *window) {
+            ++searches;
+            window->close();
+        });
+        QTest::mouseClick(f->b_filial, Qt::LeftButton);
+        QTest::qWait(20);
+        QCOMPARE(failures.messages, QStringList{QStringLiteral("'12//' não é uma data válida.")});
+        QCOMPARE(searches, 0);
+        QCOMPARE(QApplication::focusWidget(), f->Edt_DataInicial);
+    }
+
+    // Esc leaves the print form and what was typed in it alone.
+    void escapeKeepsTheForm()
+    {
+        auto f = form(QStringLiteral("1\n2"));
+        f->Edt_DataFinal->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(f->Edt_DataFinal, Qt::Key_Escape);
+        QTest::keyClick(f->MemoEmpresa, Qt::Key_Escape);
+        QVERIFY(f->isVisible());
+        QCOMPARE(f->result(), int(QDialog::Rejected));
+        QCOMPARE(f->MemoEmpresa->toPlainText(), QStringLiteral("1\n2"));
+        QCOMPARE(f->Edt_DataFinal->date(), QDate(2026, 3, 31));
     }
 
     // The user's companies, by code, each named "(" code ") " legal name; others are not listed.

@@ -1,13 +1,20 @@
-#include "module/reports/income_statement/querypipeline.h"
+#include "platform/db/resultdatasource.h"
 
-namespace module::reports::income_statement {
+#include "platform/db/query.h"
 
-int QueryPipeline::rowCount() const
+namespace platform::db {
+
+bool ResultDataSource::usable() const
+{
+    return m_query && m_query->isOpen();
+}
+
+int ResultDataSource::rowCount() const
 {
     return usable() ? m_query->rowCount() : 0;
 }
 
-bool QueryPipeline::seek(int row)
+bool ResultDataSource::seek(int row)
 {
     if (!usable() || row < 0 || row >= m_query->rowCount())
         return false;
@@ -15,19 +22,19 @@ bool QueryPipeline::seek(int row)
     return true;
 }
 
-int QueryPipeline::currentRow() const
+int ResultDataSource::currentRow() const
 {
     if (!usable() || m_query->eof())
         return -1;
     return m_query->currentRow();
 }
 
-int QueryPipeline::columnIndex(const QString &name) const
+int ResultDataSource::columnIndex(const QString &name) const
 {
     return usable() ? m_query->fieldIndex(name) : -1;
 }
 
-QVariant QueryPipeline::value(int column) const
+QVariant ResultDataSource::value(int column) const
 {
     const int row = currentRow();
     if (row < 0 || column < 0 || column >= m_query->fieldCount())
@@ -35,4 +42,4 @@ QVariant QueryPipeline::value(int column) const
     return m_query->value(row, column);
 }
 
-} // namespace module::reports::income_statement
+} // namespace platform::db

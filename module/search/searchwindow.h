@@ -1,0 +1,47 @@
+#pragma once
+
+#include "module/search/searchcondition.h"
+
+#include <QMetaType>
+#include <QString>
+
+class QHBoxLayout;
+class QRadioButton;
+class QTableView;
+class QToolButton;
+class QWidget;
+
+// The parts every search dialog of the module is built from: the toolbar strip, the grid, the
+// case options, and how the typed value is read for a column.
+namespace module::search::window {
+
+struct Toolbar
+{
+    QWidget *strip = nullptr;
+    QHBoxLayout *buttons = nullptr;
+};
+
+// The white strip with the module's toolbar look; buttons go into `buttons`.
+Toolbar buildToolbar(QWidget *window);
+QToolButton *toolbarButton(QWidget *parent, const QString &objectName, const QString &caption,
+                           const QString &hint = {});
+QWidget *toolbarDivider(QWidget *parent, const QString &objectName);
+
+// A read-only grid with bold column titles that react to clicks, a row cursor and rows as tall
+// as the module's font needs.
+QTableView *makeGrid(QWidget *parent, const QString &objectName);
+
+// The three case options, stacked; the first is selected.
+struct CaseOptions
+{
+    QRadioButton *maiusculas = nullptr;
+    QRadioButton *minusculas = nullptr;
+    QRadioButton *identico = nullptr;
+    condition::CaseOption selected() const;
+};
+CaseOptions makeCaseOptions(QWidget *parent);
+
+// How the typed value is read for a column of this type.
+condition::ColumnKind columnKind(QMetaType type);
+
+} // namespace module::search::window
