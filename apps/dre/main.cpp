@@ -4,9 +4,12 @@
 #include "apps/dre/options.h"
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
+#include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statementworkbook.h"
 #include "platform/app/failure.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
+#include "platform/xlsx/workbook.h"
 
 #include <QApplication>
 #include <QFile>
@@ -54,28 +57,33 @@ double firstCompany(const QStringList &companies)
     return 0;
 }
 
-void writePdf(DreDatasets &datasets, const apps::dre::Options &options)
+void writePdf(DreDatasets &datasets, const IncomeStatement &statement, const apps::dre::Options &options)
 {
-    const double empresa = firstCompany(options.companies);
     // The logo is the session's current company's: make it the company that heads the report.
     {
         platform::db::Query setEmpresa;
         setEmpresa.setSql(QStringLiteral("select korva.pkg_korva_set_empresa(:empresa)"));
-        setEmpresa.bind(QStringLiteral("empresa"), empresa);
+        setEmpresa.bind(QStringLiteral("empresa"), firstCompany(options.companies));
         setEmpresa.open();
     }
     DreReportLayout layout;
     layout.setDatasets(datasets);
-    const QString nomeEmpresa = descricaoEmpresa(empresa);
-    const QString inicio = options.from.toString(QStringLiteral("dd/MM/yyyy"));
-    const QString fim = options.to.toString(QStringLiteral("dd/MM/yyyy"));
-    layout.setCabecalho({[nomeEmpresa] { return nomeEmpresa; }, [inicio] { return inicio; }, [fim] { return fim; }});
-    layout.ajustarLayout(options.costObjects);
+    const StatementHeading heading = statement.heading();
+    layout.setCabecalho({[heading] { return heading.company; }, [heading] { return heading.periodStart; },
+                         [heading] { return heading.periodEnd; }});
+    layout.ajustarLayout(heading.costObjects);
     korva::report::Report &report = layout.report();
     report.setDevice(korva::report::Device::PDFFile);
     report.setOutputFileName(options.pdf);
     report.setShowPrintDialog(false);
     report.print();
+}
+
+void writeXlsx(const IncomeStatement &statement, const QString &path)
+{
+    korva::xlsx::Workbook workbook(path, {.constantMemory = true});
+    fillStatementWorkbook(statement, workbook);
+    workbook.save();
 }
 }
 
@@ -112,22 +120,23 @@ int main(int argc, char **argv)
         }
         DreDatasets datasets;
         const DreParametros p{options.companies, options.from, options.to, options.costObjects};
-        if (!datasets.run(p))
+        StatementHeading heading;
+        heading.company = descricaoEmpresa(firstCompany(options.companies));
+        heading.periodStart = options.from.toString(QStringLiteral("dd/MM/yyyy"));
+        heading.periodEnd = options.to.toString(QStringLiteral("dd/MM/yyyy"));
+        const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, heading);
+        if (!statement)
             return fail(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
                         NoData);
-        if (!options.json.isEmpty()) {
-            const QByteArray json = apps::dre::datasetsToJson({
-                {QStringLiteral("Qr_Relatorio"), &datasets.Qr_Relatorio},
-                {QStringLiteral("Qr_DespesaContabil"), &datasets.Qr_DespesaContabil},
-                {QStringLiteral("Qr_LucroBrutoAtualizado"), &datasets.Qr_LucroBrutoAtualizado},
-                {QStringLiteral("Qr_LucroLiquido"), &datasets.Qr_LucroLiquido},
-            });
-            if (!writeFile(options.json, json, &error))
-                return fail(error, DatabaseFailure);
-        }
+        if (!options.json.isEmpty() && !writeFile(options.json, apps::dre::statementToJson(*statement), &error))
+            return fail(error, DatabaseFailure);
         if (!options.pdf.isEmpty())
-            writePdf(datasets, options);
+            writePdf(datasets, *statement, options);
+        if (!options.xlsx.isEmpty())
+            writeXlsx(*statement, options.xlsx);
     } catch (const korva::report::ReportError &e) {
+        return fail(e.message(), DatabaseFailure);
+    } catch (const korva::xlsx::XlsxError &e) {
         return fail(e.message(), DatabaseFailure);
     } catch (const platform::db::DatabaseError &e) {
         return fail(e.message(), DatabaseFailure);

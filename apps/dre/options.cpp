@@ -34,6 +34,7 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
         else if (a == u"--db") { if (!value(i, a, &o->db)) return false; }
         else if (a == u"--json") { if (!value(i, a, &o->json)) return false; }
         else if (a == u"--pdf") { if (!value(i, a, &o->pdf)) return false; }
+        else if (a == u"--xlsx") { if (!value(i, a, &o->xlsx)) return false; }
         else if (a == u"--cost-objects") o->costObjects = true;
         else { *error = QStringLiteral("argumento desconhecido: %1").arg(a); return false; }
     }
@@ -50,7 +51,7 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
     o->to = parseDate(to);
     if (!o->to.isValid()) { *error = QStringLiteral("data inválida em --to: '%1'").arg(to); return false; }
     if (o->from > o->to) { *error = QStringLiteral("--from é posterior a --to"); return false; }
-    if (o->json.isEmpty() && o->pdf.isEmpty()) { *error = QStringLiteral("informe --json ARQUIVO|- ou --pdf ARQUIVO"); return false; }
+    if (o->json.isEmpty() && o->pdf.isEmpty() && o->xlsx.isEmpty()) { *error = QStringLiteral("informe --json ARQUIVO|-, --pdf ARQUIVO ou --xlsx ARQUIVO"); return false; }
     return true;
 }
 

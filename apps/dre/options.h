@@ -15,6 +15,7 @@ struct Options
     QString db;
     QString json;   // file name, "-" for standard output, empty for none
     QString pdf;    // file name, empty for none
+    QString xlsx;   // file name, empty for none
 };
 
 // Parses the command line (without the program name). On a bad argument returns false and
