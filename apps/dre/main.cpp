@@ -68,10 +68,7 @@ void writePdf(DreDatasets &datasets, const IncomeStatement &statement, const app
     }
     DreReportLayout layout;
     layout.setDatasets(datasets);
-    const StatementHeading heading = statement.heading();
-    layout.setCabecalho({[heading] { return heading.company; }, [heading] { return heading.periodStart; },
-                         [heading] { return heading.periodEnd; }});
-    layout.ajustarLayout(heading.costObjects);
+    layout.bindStatement(statement);
     korva::report::Report &report = layout.report();
     report.setDevice(korva::report::Device::PDFFile);
     report.setOutputFileName(options.pdf);

@@ -18,7 +18,7 @@ QPointer<TF_Print_Form5> F_Print_Form5;
 
 QString exportPath(const QString &caminho, ExportFormat format)
 {
-    const auto swapped = [&caminho](qsizetype suffix, const QString &to) { return caminho.left(caminho.size() - suffix) + to; };
+    const auto swapped = [&caminho](qsizetype suffix, const QString &to) -> QString { return caminho.left(caminho.size() - suffix) + to; };
     if (format == ExportFormat::Pdf) {
         if (caminho.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
             return caminho;

@@ -103,6 +103,12 @@ void Sheet::setColumnWidth(int column, double width)
     m_widths.insert(column, width);
 }
 
+void Sheet::setLandscapeFitToWidth()
+{
+    worksheet_set_landscape(m_sheet);
+    worksheet_fit_to_pages(m_sheet, 1, 0);
+}
+
 void Sheet::applyWidths()
 {
     for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)

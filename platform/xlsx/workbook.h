@@ -68,6 +68,9 @@ public:
     void setColumnWidth(int column, double width);
     double columnWidth(int column) const { return m_widths.value(column, kDefaultWidth); }
 
+    // Printed (or converted to PDF) across the page, all columns scaled onto one page's width.
+    void setLandscapeFitToWidth();
+
 private:
     friend class Workbook;
     Sheet(class Workbook *workbook, lxw_worksheet *sheet, QString name)

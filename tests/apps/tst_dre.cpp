@@ -235,18 +235,25 @@ private Q_SLOTS:
         QVERIFY(lo.waitForFinished(180000));
         QFile csv(dir.filePath("dre.csv"));
         QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(lo.readAllStandardError())));
-        QMap<QString, QString> amounts;
+        // Section, caption, sign, amount: the amount as LibreOffice writes it (unquoted, or quoted
+        // with thousands separators when it keeps the cell's display format).
+        QMap<QString, double> amounts;
         for (const QByteArray &line : csv.readAll().split('\n')) {
-            const QStringList cells = QString::fromUtf8(line).split(u',', Qt::KeepEmptyParts);
-            // Amounts come back as their "#,##0.00" display text, quoted when grouped.
-            const QStringList quoted = QString::fromUtf8(line).split(u'"');
-            if (cells.size() >= 4)
-                amounts.insert(cells[1], quoted.size() >= 3 ? quoted[1] : cells[3]);
+            const QStringList cells = QString::fromUtf8(line).split(u',');
+            if (cells.size() < 4 || cells[3].isEmpty())
+                continue;
+            QString amount = cells.mid(3).join(QString());
+            amount.remove(u'"');
+            bool ok = false;
+            const double value = amount.toDouble(&ok);
+            if (ok)
+                amounts.insert(cells[1], value);
         }
-        QCOMPARE(amounts.value("Receitas de Vendas"), QStringLiteral("1,000.00"));
-        QCOMPARE(amounts.value("TOTAL DESPESAS"), QStringLiteral("-250.00"));
-        QCOMPARE(amounts.value("LUCRO LIQUIDO"), QStringLiteral("750.00"));
-        QCOMPARE(amounts.value("% sobre Faturamento"), QStringLiteral("75.00"));
+        QCOMPARE(amounts.value("Receitas de Vendas"), 1000.0);
+        QCOMPARE(amounts.value("TOTAL DESPESAS"), -250.0);
+        QCOMPARE(amounts.value("LUCRO LIQUIDO"), 750.0);
+        QCOMPARE(amounts.value("% sobre Faturamento"), 75.0);
+        QVERIFY(!amounts.contains("(Conforme demonstrativo de despesas)"));
     }
 
     void batchRun()

@@ -7,7 +7,10 @@ import sys
 
 import openpyxl
 
-book = openpyxl.load_workbook(sys.argv[1])
+# Opened as a stream: openpyxl judges a file name by its extension, and an export may be
+# written under a name without one.
+with open(sys.argv[1], "rb") as stream:
+    book = openpyxl.load_workbook(stream)
 out = {"sheets": []}
 for ws in book.worksheets:
     rows = []

@@ -437,6 +437,14 @@ void DreReportLayout::ajustarLayout(bool quebrarObjetoCusto)
     ppGroupHeaderBand2->setVisible(true);
 }
 
+void DreReportLayout::bindStatement(const IncomeStatement &statement)
+{
+    const StatementHeading heading = statement.heading();
+    setCabecalho({[heading] { return heading.company; }, [heading] { return heading.periodStart; },
+                  [heading] { return heading.periodEnd; }});
+    ajustarLayout(heading.costObjects);
+}
+
 void DreReportLayout::ppReportBeforePrint()
 {
     if (ppImage1->isVisible() && !m_logotipoCarregado) {

@@ -52,6 +52,7 @@ struct Column
 
 void writeTable(Sheet &sheet, const QList<Column> &columns, const DatasetTable &table, const Formats &f)
 {
+    sheet.setLandscapeFitToWidth();
     for (int c = 0; c < columns.size(); ++c) {
         sheet.writeText(0, c, columns[c].heading, f.bold);
         sheet.setColumnWidth(c, columns[c].width);
@@ -77,6 +78,7 @@ void writeTable(Sheet &sheet, const QList<Column> &columns, const DatasetTable &
 void writeStatementSheet(const IncomeStatement &statement, Sheet &sheet, const Formats &f)
 {
     const StatementHeading &h = statement.heading();
+    sheet.setLandscapeFitToWidth();
     sheet.writeText(0, 0, QString::fromUtf8("Demonstrativo do Resultado do Exercício"), f.bold);
     sheet.writeText(1, 0, QStringLiteral("Empresa:"), f.bold);
     sheet.writeText(1, 1, h.company);

@@ -200,8 +200,9 @@ void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
     }
     m_demonstrativo = std::move(lido);
 
-    // Step 7: the layout follows the cost-object choice.
-    layout.ajustarLayout(parametros.quebrarObjetoCusto);
+    // Step 7: the layout follows the cost-object choice and heads the report with this run's
+    // companies and period.
+    layout.bindStatement(*m_demonstrativo);
 }
 
 void TF_RDemonstrativoResultadoExercicio::B_ExportarClick(QObject *)

@@ -119,7 +119,10 @@ private Q_SLOTS:
         for (int c = 0; c < names.size(); ++c) {
             const tests::XlsxCell cell = r.cell(kRelatorio, 1, c);
             QCOMPARE(cell.type, QString::fromLatin1(expected[c].type));
-            QCOMPARE(cell.value.toVariant().toString(), expected[c].value.toString());
+            if (cell.type == u"n")
+                QCOMPARE(cell.value.toDouble(), expected[c].value.toDouble());
+            else
+                QCOMPARE(cell.value.toString(), expected[c].value.toString());
             QVERIFY2(r.cell(kRelatorio, 2, c).type.isEmpty(), qPrintable(names[c]));
         }
 
@@ -304,6 +307,9 @@ private Q_SLOTS:
             ran = true;
             if (!d)
                 return;
+            // A picture to look at: KORVA_DIALOG_PNG=file.png
+            if (const QString png = qEnvironmentVariable("KORVA_DIALOG_PNG"); !png.isEmpty())
+                d->grab().save(png);
             const auto check = [&](bool ok, const char *what) { if (!ok && failure.isEmpty()) failure = QString::fromLatin1(what); };
             check(d->windowTitle() == QStringLiteral("Exportar"), "caption");
             check(d->size() == QSize(489, 168), "size");
@@ -332,6 +338,9 @@ private Q_SLOTS:
                 seen += answerer.seen;
             }
             QTest::keyClick(d, Qt::Key_Escape);
+            check(!d->isVisible(), "Esc closes");
+            if (d->isVisible())
+                d->reject();
         });
         form.exportar_relatorio(&q, &lines.report, 5);
         QVERIFY(ran);
