@@ -45,6 +45,22 @@ public:
 };
 
 const QString kRelatorio = QString::fromUtf8("Relatório");
+
+// Runs `action` once the export dialog is up (its creation lets queued events through, so a
+// plain timer could fire before the dialog exists).
+void whenDialogShown(std::function<void(TF_RelatorioExportar *)> action)
+{
+    auto *timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        TF_RelatorioExportar *d = F_RelatorioExportar;
+        if (!d || !d->isVisible() || QApplication::activeModalWidget() != d)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        action(d);
+    });
+    timer->start(20);
+}
 }
 
 class tst_SpreadsheetExport : public QObject
@@ -92,6 +108,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         TF_Print_Form5 form;
         auto launcher = std::make_shared<RecordingLauncher>();
+        launcher->desktopWorks = true;
         form.setSpreadsheetLauncher(launcher);
         platform::db::Query q;
         open(q, QString::fromLatin1(kTypes));
@@ -302,11 +319,8 @@ private Q_SLOTS:
         QList<MessageBoxAnswerer::Seen> seen;
         QString failure;
         bool ran = false;
-        QTimer::singleShot(50, [&] {
-            TF_RelatorioExportar *d = F_RelatorioExportar;
+        whenDialogShown([&](TF_RelatorioExportar *d) {
             ran = true;
-            if (!d)
-                return;
             // A picture to look at: KORVA_DIALOG_PNG=file.png
             if (const QString png = qEnvironmentVariable("KORVA_DIALOG_PNG"); !png.isEmpty())
                 d->grab().save(png);
@@ -321,12 +335,15 @@ private Q_SLOTS:
             check(!d->b_detalhe->isVisible() && !d->b_imprime->isVisible() && !d->b_grafico->isVisible(), "hidden buttons");
             check(d->cxComboFormaExportar->currentIndex() == 0, "Excel first");
             check(d->printForm() && !d->printForm()->isVisible(), "hidden print form");
-            check(d->cxComboFormaExportar->nextInFocusChain() == d->caminho, "tab order");
+            d->cxComboFormaExportar->setFocus();
+            QTest::keyClick(d->cxComboFormaExportar, Qt::Key_Tab);
+            if (!d->caminho->hasFocus() && failure.isEmpty())
+                failure = QStringLiteral("tab order: focus on %1").arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() + QLatin1String(QApplication::focusWidget()->metaObject()->className()) : QStringLiteral("none"));
             {
                 MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::Ok; });
                 d->B_Localiza->click();
                 seen += answerer.seen;
-                check(d->caminho->hasFocus(), "focus in path");
+                check(d->focusWidget() == d->caminho, "focus in path");
             }
             {
                 MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::No; });
@@ -360,11 +377,9 @@ private Q_SLOTS:
 
         // The next opening starts with Excel again.
         int index = -1;
-        QTimer::singleShot(50, [&] {
-            if (TF_RelatorioExportar *d = F_RelatorioExportar) {
-                index = d->cxComboFormaExportar->currentIndex();
-                d->B_Sair->click();
-            }
+        whenDialogShown([&](TF_RelatorioExportar *d) {
+            index = d->cxComboFormaExportar->currentIndex();
+            d->B_Sair->click();
         });
         form.exportar_relatorio(&q, &lines.report, 0);
         QCOMPARE(index, 0);

@@ -476,7 +476,7 @@ void TestPagination::textOverflow()
         QVERIFY(printed.endsWith(QChar(0x2026)));
     QVERIFY(!kept.isEmpty() && text.startsWith(kept));
     // Cut at the last character that fits: one more would not.
-    QVERIFY(info->width(text.left(kept.size() + 1) + printed.mid(kept.size())) > box);
+    QVERIFY(info->width(QString(text.left(kept.size() + 1) + printed.mid(kept.size()))) > box);
 }
 
 QTEST_MAIN(TestPagination)
