@@ -30,6 +30,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -521,15 +522,24 @@ private Q_SLOTS:
         f->ChkBxQuebrarObjetoCusto->setChecked(true);
         QTemporaryDir dir;
         QStringList seen;
-        tests::ModalWatch watch([&](QWidget *window) {
-            if (auto *box = qobject_cast<QMessageBox *>(window)) {
-                seen << box->text();
-                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->button(QMessageBox::No)->click();
+        // Message boxes are answered by a timer of their own: they open inside the dialog's
+        // handling below, while that handling still runs.
+        QTimer boxes;
+        connect(&boxes, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->property("answered").toBool())
                 return;
-            }
-            auto *d = qobject_cast<module::forms::TF_RelatorioExportar *>(window);
+            box->setProperty("answered", true);
+            seen << box->text();
+            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->button(QMessageBox::No)->click();
+        });
+        boxes.start(20);
+        QTimer dialog;
+        connect(&dialog, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<module::forms::TF_RelatorioExportar *>(QApplication::activeModalWidget());
             if (!d)
                 return;
+            dialog.stop();
             seen << d->windowTitle();
             d->caminho->setText(dir.filePath(QStringLiteral("demonstrativo.xlsx")));
             d->B_Localiza->click();
@@ -537,6 +547,7 @@ private Q_SLOTS:
             d->B_Localiza->click();
             d->B_Sair->click();
         });
+        dialog.start(20);
         f->B_Exportar->click();
         QCOMPARE(failures.messages, QStringList());
         QCOMPARE(seen, (QStringList{QStringLiteral("Exportar"),
