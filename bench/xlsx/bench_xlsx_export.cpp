@@ -51,11 +51,11 @@ void resetPeak()
         f.write("5");
 }
 
-double exportWithWriter(const platform::db::Query &q, const QString &path)
+double exportWithWriter(const platform::db::Query &q, const QString &path, bool constantMemory = true)
 {
     QElapsedTimer t;
     t.start();
-    korva::xlsx::Workbook book(path, {.constantMemory = true});
+    korva::xlsx::Workbook book(path, {.constantMemory = constantMemory});
     module::forms::writeTypedRows(q, book.addSheet(QString::fromUtf8("Relatório")));
     book.save();
     return t.nsecsElapsed() / 1e9;
@@ -185,12 +185,15 @@ int main(int argc, char **argv)
     std::printf("memória de pico acrescentada pela exportação (consulta já aberta):\n");
     for (int n : {rows / 4, rows / 2, rows}) {
         open(q, n);
-        const long before = statusKb("VmRSS:");
-        resetPeak();
-        exportWithWriter(q, dir.filePath(QStringLiteral("mem.xlsx")));
-        const long peak = statusKb("VmHWM:");
-        std::printf("  %7d linhas: +%.1f MiB (RSS da consulta aberta %.1f MiB)\n", n, (peak - before) / 1024.0,
-                    before / 1024.0);
+        double added[2];
+        for (bool constantMemory : {true, false}) {
+            const long before = statusKb("VmRSS:");
+            resetPeak();
+            exportWithWriter(q, dir.filePath(QStringLiteral("mem.xlsx")), constantMemory);
+            added[constantMemory ? 0 : 1] = (statusKb("VmHWM:") - before) / 1024.0;
+        }
+        std::printf("  %7d linhas: +%.1f MiB em memória constante (+%.1f MiB com a planilha inteira em memória)\n", n,
+                    added[0], added[1]);
     }
     return 0;
 }
