@@ -3,6 +3,7 @@
 #include "module/reports/income_statement/incomestatement.h"
 #include "platform/xlsx/workbook.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace module::reports::income_statement {
@@ -55,7 +56,8 @@ void writeTable(Sheet &sheet, const QList<Column> &columns, const DatasetTable &
     sheet.setLandscapeFitToWidth();
     for (int c = 0; c < columns.size(); ++c) {
         sheet.writeText(0, c, columns[c].heading, f.bold);
-        sheet.setColumnWidth(c, columns[c].width);
+        // Wide enough for its heading, which names the block and the measure.
+        sheet.setColumnWidth(c, std::max(columns[c].width, double(columns[c].heading.size()) + 2));
     }
     QList<int> source;
     for (const Column &column : columns)
