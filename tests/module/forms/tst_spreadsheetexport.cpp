@@ -335,10 +335,12 @@ private Q_SLOTS:
             check(!d->b_detalhe->isVisible() && !d->b_imprime->isVisible() && !d->b_grafico->isVisible(), "hidden buttons");
             check(d->cxComboFormaExportar->currentIndex() == 0, "Excel first");
             check(d->printForm() && !d->printForm()->isVisible(), "hidden print form");
-            d->cxComboFormaExportar->setFocus();
-            QTest::keyClick(d->cxComboFormaExportar, Qt::Key_Tab);
-            if (!d->caminho->hasFocus() && failure.isEmpty())
-                failure = QStringLiteral("tab order: focus on %1").arg(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() + QLatin1String(QApplication::focusWidget()->metaObject()->className()) : QStringLiteral("none"));
+            // Tab from the format goes to the path: the next widget in the focus chain that Tab
+            // can reach (the window need not be active for this).
+            QWidget *next = d->cxComboFormaExportar->nextInFocusChain();
+            while (next && next != d && (!(next->focusPolicy() & Qt::TabFocus) || d->cxComboFormaExportar->isAncestorOf(next)))
+                next = next->nextInFocusChain();
+            check(next == d->caminho, "tab order");
             {
                 MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::Ok; });
                 d->B_Localiza->click();
