@@ -15,6 +15,8 @@ for b in "$ROOT"/bench/*/run.sh; do
     echo "== $(basename "$(dirname "$b")")"
     bash "$b"
 done
+echo "== bench_xlsx_export"
+"$BUILD/bench/xlsx/bench_xlsx_export" "$(url korva_bench_host)" 100000 3
 echo "== bench_report"
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/report/bench_report"
 echo "== bench_income_statement"

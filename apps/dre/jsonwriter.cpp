@@ -50,28 +50,33 @@ QByteArray jsonValue(const QVariant &value, QMetaType type)
 }
 }
 
-QByteArray datasetsToJson(const QList<QPair<QString, const platform::db::Query *>> &datasets)
+QByteArray datasetsToJson(const QList<QPair<QString, const module::reports::income_statement::DatasetTable *>> &datasets)
 {
     QByteArray out = "{";
     bool firstSet = true;
-    for (const auto &[name, query] : datasets) {
+    for (const auto &[name, table] : datasets) {
         out += firstSet ? "\n  " : ",\n  ";
         firstSet = false;
         out += jsonString(name) + ": [";
-        for (int row = 0; row < query->rowCount(); ++row) {
+        for (int row = 0; row < table->rowCount(); ++row) {
             out += row == 0 ? "\n    {" : ",\n    {";
-            for (int column = 0; column < query->fieldCount(); ++column) {
+            for (int column = 0; column < table->columns.size(); ++column) {
                 if (column)
                     out += ", ";
-                out += jsonString(query->fieldName(column).toUpper()) + ": "
-                       + jsonValue(query->value(row, column), query->fieldType(column));
+                out += jsonString(table->columns[column].toUpper()) + ": "
+                       + jsonValue(table->rows[row].value(column), table->types[column]);
             }
             out += "}";
         }
-        out += query->rowCount() ? "\n  ]" : "]";
+        out += table->rowCount() ? "\n  ]" : "]";
     }
     out += "\n}\n";
     return out;
+}
+
+QByteArray statementToJson(const module::reports::income_statement::IncomeStatement &statement)
+{
+    return datasetsToJson(statement.datasets());
 }
 
 } // namespace apps::dre

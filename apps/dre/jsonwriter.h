@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/query.h"
+#include "module/reports/income_statement/incomestatement.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,6 +10,8 @@ namespace apps::dre {
 
 // One JSON object whose keys are the dataset names, each an array of row objects keyed by the
 // upper-case column names. Numbers are written as the server's exact decimal text.
-QByteArray datasetsToJson(const QList<QPair<QString, const platform::db::Query *>> &datasets);
+QByteArray datasetsToJson(const QList<QPair<QString, const module::reports::income_statement::DatasetTable *>> &datasets);
+// The statement's four datasets, in the order they are opened.
+QByteArray statementToJson(const module::reports::income_statement::IncomeStatement &statement);
 
 } // namespace apps::dre

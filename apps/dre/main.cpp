@@ -1,15 +1,18 @@
 // Batch front end of the income statement: stages the filters, opens the four datasets in its
-// own database session and writes them as JSON and/or the report as PDF.
+// own database session and writes the statement as JSON, as the report in PDF and/or as a workbook.
 #include "apps/dre/jsonwriter.h"
 #include "apps/dre/options.h"
 #include "apps/dre/outputfile.h"
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
+#include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statementworkbook.h"
 #include "platform/app/failure.h"
 #include "module/data/modulesettings.h"
 #include "module/data/tdatamodule_library.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
+#include "platform/xlsx/workbook.h"
 
 #include <QApplication>
 #include <QFile>
@@ -53,28 +56,45 @@ bool reserveStandardDescriptors()
     return stdoutOpen;
 }
 
-void writePdf(DreDatasets &datasets, const apps::dre::Options &options, const QString &fileName)
+// The companies as the report names them, each once, in the order given.
+QString companiesCaption(const QList<int> &companies)
 {
-    const double empresa = options.companies.first();
+    QStringList names;
+    QList<int> seen;
+    for (int code : companies) {
+        if (seen.contains(code))
+            continue;
+        seen << code;
+        names << descricaoEmpresa(code);
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+void writePdf(DreDatasets &datasets, const IncomeStatement &statement, const apps::dre::Options &options,
+              const QString &fileName)
+{
     // The logo is the session's current company's: make it the company that heads the report.
     {
         platform::db::Query setEmpresa;
         setEmpresa.setSql(QStringLiteral("select korva.pkg_korva_set_empresa(:empresa)"));
-        setEmpresa.bind(QStringLiteral("empresa"), empresa);
+        setEmpresa.bind(QStringLiteral("empresa"), options.companies.first());
         setEmpresa.open();
     }
     DreReportLayout layout;
     layout.setDatasets(datasets);
-    const QString nomeEmpresa = descricaoEmpresa(empresa);
-    const QString inicio = options.from.toString(QStringLiteral("dd/MM/yyyy"));
-    const QString fim = options.to.toString(QStringLiteral("dd/MM/yyyy"));
-    layout.setCabecalho({[nomeEmpresa] { return nomeEmpresa; }, [inicio] { return inicio; }, [fim] { return fim; }});
-    layout.ajustarLayout(options.costObjects);
+    layout.bindStatement(statement);
     korva::report::Report &report = layout.report();
     report.setDevice(korva::report::Device::PDFFile);
     report.setOutputFileName(fileName);
     report.setShowPrintDialog(false);
     report.print();
+}
+
+void writeXlsx(const IncomeStatement &statement, const QString &path)
+{
+    korva::xlsx::Workbook workbook(path, {.constantMemory = true});
+    fillStatementWorkbook(statement, workbook);
+    workbook.save();
 }
 }
 
@@ -100,8 +120,6 @@ int main(int argc, char **argv)
         return fail(error, BadArguments);
     if (options.json == u"-" && !stdoutOpen)
         return fail(QStringLiteral("a saída padrão está fechada; não há onde gravar o JSON"), Failure);
-    if (!options.xlsx.isEmpty())
-        return fail(QStringLiteral("a gravação em planilha (--xlsx) ainda não está disponível"), Failure);
 
     // A batch command: it never opens a window, with or without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -133,7 +151,12 @@ int main(int argc, char **argv)
         for (int code : options.companies)
             linhasEmpresa << QString::number(code);
         const DreParametros p{linhasEmpresa, options.from, options.to, options.costObjects};
-        if (!datasets.run(p))
+        StatementHeading heading;
+        heading.company = companiesCaption(options.companies);
+        heading.periodStart = options.from.toString(QStringLiteral("dd/MM/yyyy"));
+        heading.periodEnd = options.to.toString(QStringLiteral("dd/MM/yyyy"));
+        const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, heading);
+        if (!statement)
             return fail(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
                         NoData);
 
@@ -146,12 +169,7 @@ int main(int argc, char **argv)
         };
         QByteArray json;
         if (!options.json.isEmpty()) {
-            json = apps::dre::datasetsToJson({
-                {QStringLiteral("Qr_Relatorio"), &datasets.Qr_Relatorio},
-                {QStringLiteral("Qr_DespesaContabil"), &datasets.Qr_DespesaContabil},
-                {QStringLiteral("Qr_LucroBrutoAtualizado"), &datasets.Qr_LucroBrutoAtualizado},
-                {QStringLiteral("Qr_LucroLiquido"), &datasets.Qr_LucroLiquido},
-            });
+            json = apps::dre::statementToJson(*statement);
             if (options.json != u"-") {
                 apps::dre::StagedFile *file = stage(targets.at(0));
                 if (!file || !file->write(json, &error))
@@ -162,7 +180,13 @@ int main(int argc, char **argv)
             apps::dre::StagedFile *file = stage(targets.at(1));
             if (!file)
                 return fail(error, Failure);
-            writePdf(datasets, options, file->temporaryPath());
+            writePdf(datasets, *statement, options, file->temporaryPath());
+        }
+        if (!options.xlsx.isEmpty()) {
+            apps::dre::StagedFile *file = stage(targets.at(2));
+            if (!file)
+                return fail(error, Failure);
+            writeXlsx(*statement, file->temporaryPath());
         }
         if (options.json == u"-" && !apps::dre::writeAll(STDOUT_FILENO, json))
             return fail(QStringLiteral("não foi possível gravar o JSON na saída padrão: %1")
@@ -174,6 +198,8 @@ int main(int argc, char **argv)
     } catch (const CompanyNotPermitted &e) {
         return fail(QString::fromUtf8(e.what()), BadArguments);
     } catch (const korva::report::ReportError &e) {
+        return fail(e.message(), Failure);
+    } catch (const korva::xlsx::XlsxError &e) {
         return fail(e.message(), Failure);
     } catch (const platform::db::DatabaseError &e) {
         return fail(e.message(), Failure);

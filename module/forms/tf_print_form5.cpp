@@ -3,10 +3,14 @@
 #include "module/data/tdatamodule_library.h"
 #include "module/forms/keypreview.h"
 #include "module/forms/tf_preview.h"
+#include "module/forms/tf_relatorioexportar.h"
+#include "module/forms/waitcursor.h"
+#include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dateedit.h"
+#include "platform/xlsx/workbook.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -198,6 +202,114 @@ void TF_Print_Form5::exportar_pdf(korva::report::Report &ppRelatorio, const QStr
     if (!ppRelatorio.print())
         return;
     MessageDlg(QStringLiteral("Relatório exportado com sucesso"), MessageKind::Information, QMessageBox::Ok);
+}
+
+void TF_Print_Form5::exportar_excel2(const platform::db::Query &Q_Registro, const QString &caminho)
+{
+    exportarPlanilha(
+        [&Q_Registro](korva::xlsx::Workbook &workbook) {
+            writeTypedRows(Q_Registro, workbook.addSheet(QString::fromUtf8("Relatório")));
+            workbook.addSheet();
+        },
+        caminho);
+}
+
+void TF_Print_Form5::exportarPlanilha(const WorkbookFiller &fill, const QString &caminho)
+{
+    try {
+        {
+            WaitCursor espera;
+            // A new workbook for every export: a file holds only what its own export wrote.
+            korva::xlsx::Workbook workbook(caminho, {.constantMemory = true});
+            fill(workbook);
+            workbook.save();
+        }
+        QMessageBox question(QMessageBox::Question, QString::fromUtf8(".:: Processo Concluído ::."),
+                             QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+                             QMessageBox::Yes | QMessageBox::No, this);
+        if (question.exec() == QMessageBox::Yes)
+            AbrirPlanilha(caminho);
+    } catch (const std::exception &) {
+        MessageDlg(QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado um programa de planilhas."),
+                   MessageKind::Information);
+    }
+}
+
+void TF_Print_Form5::exportar_excel(const platform::db::Query &Q_Registro, const QString &caminho,
+                                    qint32 NumeroTotalColunas)
+{
+    if (QFileInfo::exists(caminho)) {
+        const auto answer = MessageDlg(
+            QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
+            MessageKind::Warning, QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+    {
+        WaitCursor espera;
+        korva::xlsx::Workbook workbook(caminho, {.constantMemory = true});
+        writeContentTypedRows(Q_Registro, workbook.addSheet(), NumeroTotalColunas, QLocale());
+        workbook.save();
+    }
+    MessageDlg(QStringLiteral("Relatório exportado com sucesso"), MessageKind::Information, QMessageBox::Ok);
+}
+
+void TF_Print_Form5::exportar_relatorio(platform::db::Query *Q_Registro, korva::report::Report *ppRelatorio,
+                                        qint32 NumeroTotalColunas)
+{
+    std::unique_ptr<TF_RelatorioExportar> dialog(
+        new TF_RelatorioExportar(platform::app::ModuleApplication::instance().mainWindow()));
+    F_RelatorioExportar = dialog.get();
+    dialog->Q_Registro = Q_Registro;
+    dialog->ppRelatorio = ppRelatorio;
+    dialog->NumeroTotalColunas = NumeroTotalColunas;
+    dialog->exec();
+}
+
+void TF_Print_Form5::exportar_relatorio(const WorkbookFiller &planilha, korva::report::Report *ppRelatorio)
+{
+    std::unique_ptr<TF_RelatorioExportar> dialog(
+        new TF_RelatorioExportar(platform::app::ModuleApplication::instance().mainWindow()));
+    F_RelatorioExportar = dialog.get();
+    dialog->planilha = planilha;
+    dialog->ppRelatorio = ppRelatorio;
+    dialog->exec();
+}
+
+void TF_Print_Form5::setSpreadsheetLauncher(std::shared_ptr<SpreadsheetLauncher> launcher)
+{
+    m_launcher = launcher ? std::move(launcher) : std::make_shared<SpreadsheetLauncher>();
+}
+
+void TF_Print_Form5::AbrirPlanilhaExcel(const QString &file)
+{
+    if (!m_launcher->openWithDesktop(file))
+        throw platform::app::Failure(QStringLiteral("Nenhum aplicativo padrão abriu %1.").arg(file));
+}
+
+void TF_Print_Form5::AbrirPlanilhaOpenOffice(const QString &file)
+{
+    if (!m_launcher->openWithOffice(file))
+        throw platform::app::Failure(QStringLiteral("O LibreOffice Calc não abriu %1.").arg(file));
+}
+
+void TF_Print_Form5::AbrirPlanilha(const QString &file)
+{
+    try {
+        AbrirPlanilhaExcel(file);
+        return;
+    } catch (const std::exception &) {
+    }
+    try {
+        AbrirPlanilhaOpenOffice(file);
+        return;
+    } catch (const std::exception &) {
+    }
+    QMessageBox warning(QMessageBox::Warning, QString::fromUtf8(".:: Advertência ::."),
+                        QString::fromUtf8("Não foi possível iniciar o programa de planilhas ou o pacote de "
+                                          "escritório.\r\nVerifique se algum destes softwares estão instalado!"),
+                        QMessageBox::Ok, this);
+    warning.exec();
 }
 
 QMessageBox::StandardButton TF_Print_Form5::MessageDlg(const QString &text, MessageKind kind,

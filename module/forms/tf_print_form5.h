@@ -2,10 +2,12 @@
 
 #include "module/forms/formlook.h"
 #include "module/forms/messagedialogs.h"
+#include "module/forms/spreadsheetexport.h"
 
 #include <QDialog>
 
 #include <functional>
+#include <memory>
 
 class QPrintDialog;
 class QToolBar;
@@ -13,6 +15,7 @@ class QToolButton;
 
 namespace korva::report { class Report; }
 namespace platform::db { class Query; }
+namespace korva::xlsx { class Workbook; }
 namespace platform::i18n {
 class LanguageDispatcher;
 class Translation;
@@ -77,6 +80,29 @@ public:
     // exists. Failures propagate; the success message shows only after the file is written.
     void exportar_pdf(korva::report::Report &ppRelatorio, const QString &caminho);
 
+    // Writes the query into a new workbook at `caminho` (used as given): a sheet "Relatório" with
+    // the heading row and one row per record, cells typed by the field's kind, and an empty
+    // second sheet. Asks whether to open it. Any failure ends in one message; nothing escapes.
+    void exportar_excel2(const platform::db::Query &Q_Registro, const QString &caminho);
+    // The same frame for any content: `fill` writes the workbook's sheets.
+    using WorkbookFiller = std::function<void(korva::xlsx::Workbook &)>;
+    void exportarPlanilha(const WorkbookFiller &fill, const QString &caminho);
+    // Writes the first `NumeroTotalColunas` fields (0: all) with cells typed by their text in the
+    // user's locale and columns widened to their contents, asking first when the file exists.
+    // Failures propagate to the caller.
+    void exportar_excel(const platform::db::Query &Q_Registro, const QString &caminho, qint32 NumeroTotalColunas);
+    // The export destination dialog over the query's rows (Excel) and the report (PDF).
+    void exportar_relatorio(platform::db::Query *Q_Registro, korva::report::Report *ppRelatorio,
+                            qint32 NumeroTotalColunas);
+    // The same dialog where Excel writes the workbook `planilha` fills.
+    void exportar_relatorio(const WorkbookFiller &planilha, korva::report::Report *ppRelatorio);
+
+    // Opens a saved file for viewing: the desktop's default application, else LibreOffice
+    // Calc, else a warning. Never raises.
+    void AbrirPlanilha(const QString &file);
+    SpreadsheetLauncher &spreadsheetLauncher() { return *m_launcher; }
+    void setSpreadsheetLauncher(std::shared_ptr<SpreadsheetLauncher> launcher);
+
     // A message dialog with the title and captions of the current language.
     QMessageBox::StandardButton MessageDlg(const QString &text, MessageKind kind,
                                            QMessageBox::StandardButtons buttons = QMessageBox::Ok);
@@ -96,6 +122,9 @@ private:
     void ExecutaImprime(QObject *Sender);
     void runGuarded(const std::function<void(QObject *)> &handler, QObject *Sender);
     void addTranslations();
+    // The two attempts of AbrirPlanilha; they raise when they cannot open the file.
+    void AbrirPlanilhaExcel(const QString &file);
+    void AbrirPlanilhaOpenOffice(const QString &file);
 
     bool BotaoClicado = false;
     std::function<void(QObject *)> EventoVisualizaFilho;
@@ -103,6 +132,7 @@ private:
     QWidget *m_clientArea = nullptr;
     QPrintDialog *m_printDialog = nullptr;
     KeyPreview *m_keyPreview = nullptr;
+    std::shared_ptr<SpreadsheetLauncher> m_launcher = std::make_shared<SpreadsheetLauncher>();
 };
 
 } // namespace module::forms

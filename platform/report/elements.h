@@ -107,6 +107,11 @@ public:
     // Multi-line text: wraps at the element's width and, in a growing band, stretches it.
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool on) { m_wordWrap = on; }
+    // A single-line text wider than its box runs over the box's edge (Visible), is cut at the
+    // last character that fits (Clip), or is cut where "…" still fits after it (Elide).
+    enum class Overflow { Visible, Clip, Elide };
+    Overflow overflow() const { return m_overflow; }
+    void setOverflow(Overflow overflow) { m_overflow = overflow; }
     // Last-minute change of the printed text (the original designer's OnGetText).
     void setOnGetText(std::function<void(QString &)> hook) { m_onGetText = std::move(hook); }
     const std::function<void(QString &)> &onGetText() const { return m_onGetText; }
@@ -119,6 +124,7 @@ private:
     unsigned m_fontVersion = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_wordWrap = false;
+    Overflow m_overflow = Overflow::Visible;
     std::function<void(QString &)> m_onGetText;
 };
 

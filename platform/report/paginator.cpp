@@ -870,9 +870,26 @@ void Paginator::emitText(TextElement &el, const QString &text, double x, double 
         const qsizetype fit = std::max<qsizetype>(1, qsizetype(std::floor(h / f.lineSpacing + kEps)));
         for (qsizetype i = 0; i < wrapped.size() && i < fit; ++i)
             one(wrapped.at(i), y + double(i) * f.lineSpacing);
+    } else if (el.overflow() != TextElement::Overflow::Visible && f.width(text) > w) {
+        one(fitText(text, w, f, el.overflow() == TextElement::Overflow::Elide), y);
     } else {
         one(text, y);
     }
+}
+
+QString Paginator::fitText(const QString &text, double widthDots, FontInfo &font, bool elide)
+{
+    const QString ellipsis = elide ? QString(QChar(0x2026)) : QString();
+    const double limit = widthDots - (elide ? font.width(ellipsis) : 0.0);
+    double width = 0;
+    qsizetype n = 0;
+    for (; n < text.size(); ++n) {
+        const double w = font.width(QStringView(text).mid(n, 1));
+        if (width + w > limit)
+            break;
+        width += w;
+    }
+    return text.left(n) + ellipsis;
 }
 
 QString Paginator::fieldText(DataField &field, BodyRun &run)

@@ -47,6 +47,9 @@ public:
     static QFont makeFont(const Font &font);
     static std::unique_ptr<FontInfo> makeFontInfo(const QFont &font);
     static QStringList wrapText(const QString &text, double widthDots, FontInfo &font);
+    // The part of a single line that fits `widthDots`, cut at a character; with `elide` the
+    // cut leaves room for "…", which ends it.
+    static QString fitText(const QString &text, double widthDots, FontInfo &font, bool elide);
 
 private:
     struct BodyRun;

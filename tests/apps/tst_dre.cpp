@@ -3,7 +3,10 @@
 #include "module/reports/income_statement/dredatasets.h"
 #include "platform/app/failure.h"
 #include "platform/db/connection.h"
+#include "module/reports/income_statement/incomestatement.h"
+#include "tests/module/reports/income_statement/statementfixture.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/xlsxreadback.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,6 +15,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QStandardPaths>
 #include <QTest>
 
 #include <memory>
@@ -142,7 +146,7 @@ private Q_SLOTS:
             "foi dado para duas saídas");
         row("PDF to standard output", run + QStringList{"--pdf", "-"}, 2, "só em arquivo");
         row("JSON to a closed standard output", run + QStringList{"--json", "-"}, 1, "saída padrão está fechada", Closed);
-        row("workbook not written yet", run + QStringList{"--xlsx", "{dir}/a.xlsx"}, 1, "planilha");
+        row("workbook to standard output", run + QStringList{"--xlsx", "-"}, 2, "só em arquivo");
 
         // With the database: what the run leaves behind.
         const QStringList data{"--db", "{db}", "--companies", "1, 2"};
@@ -155,6 +159,8 @@ private Q_SLOTS:
         row("a company the user may not see", QStringList{"--db", "{db}", "--companies", "1,2147483647"} + period
             + json, 2, "não tem acesso à empresa 2147483647");
         row("JSON to standard output", data + period + QStringList{"--json", "-"}, 0, "", Pipe);
+        row("workbook beside the PDF", data + period + QStringList{"--xlsx", "{dir}/d.xlsx", "--pdf", "{dir}/d.pdf"},
+            0, "", Pipe, {"d.pdf", "d.xlsx"});
     }
     void commandLine()
     {
@@ -294,6 +300,141 @@ private Q_SLOTS:
         QVERIFY_THROWS_EXCEPTION(platform::app::ConversionError, datasets.stageCompanies({"2", "abc", "3"}));
         QCOMPARE(staged(1), QList<int>{2});
         QCOMPARE(staged(2), (QList<int>{-1, -1, 3, 7, 11, 12}));
+    }
+
+    void statementWorkbook_data()
+    {
+        QTest::addColumn<bool>("costObjects");
+        QTest::newRow("without cost objects") << false;
+        QTest::newRow("by cost object") << true;
+    }
+
+    // --xlsx writes the statement the JSON holds: every amount a number equal to the JSON's to
+    // the cent, codes as text, the cost-object columns only when asked for.
+    void statementWorkbook()
+    {
+        QFETCH(bool, costObjects);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        tests::statement::smallFixture(db);
+        QTemporaryDir dir;
+        const QString json = dir.filePath("dre.json");
+        const QString xlsx = dir.filePath("dre.xlsx");
+        QStringList args{"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
+                         "--json", json, "--xlsx", xlsx};
+        if (costObjects)
+            args << "--cost-objects";
+        const Run ok = dre(args);
+        QVERIFY2(ok.code == 0, qPrintable(ok.err));
+        QFile file(json);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+        const tests::XlsxReadBack r(xlsx);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        const QString statement = QStringLiteral("Demonstrativo");
+        const QString families = QString::fromUtf8("Família e Grupo");
+        const QString expenses = QStringLiteral("Despesas");
+        QCOMPARE(r.sheetNames(), (QStringList{statement, families, expenses}));
+        QCOMPARE(r.cell(statement, 1, 1).value.toString(), QStringLiteral("( 01) Empresa Um Ltda"));
+        QCOMPARE(r.cell(statement, 2, 1).value.toString(), QStringLiteral("01/03/2026 a 31/03/2026"));
+        QCOMPARE(r.cell(statement, 3, 1).type, QStringLiteral("d"));
+
+        const auto source = [&](StatementSource s) {
+            return root.value(s == StatementSource::Expenses    ? "Qr_DespesaContabil"
+                              : s == StatementSource::NetProfit ? "Qr_LucroLiquido"
+                                                                : "Qr_LucroBrutoAtualizado")
+                .toArray().at(0).toObject();
+        };
+        int row = 7;
+        int amounts = 0;
+        for (const StatementLineSpec &spec : statementLineSpecs()) {
+            QCOMPARE(r.cell(statement, row, 1).value.toString(), spec.caption);
+            QCOMPARE(r.cell(statement, row, 2).value.toString(), signMarker(spec.sign));
+            const tests::XlsxCell amount = r.cell(statement, row, 3);
+            const QJsonValue expected = spec.field.isEmpty() ? QJsonValue() : source(spec.source).value(spec.field);
+            if (expected.isNull() || expected.isUndefined()) {
+                QVERIFY2(amount.type.isEmpty(), qPrintable(spec.caption));
+            } else {
+                QCOMPARE(amount.type, QStringLiteral("n"));
+                QCOMPARE(amount.format, QStringLiteral("#,##0.00"));
+                QVERIFY2(qAbs(amount.value.toDouble() - expected.toDouble()) < 0.005, qPrintable(spec.caption));
+                ++amounts;
+            }
+            ++row;
+        }
+        QVERIFY(amounts >= 10);
+        QCOMPARE(r.cell(statement, 7 + 2, 3).value.toDouble(), 1000.0); // RECEITA LIQUIDA
+
+        const QJsonArray expenseRows = root.value("Qr_DespesaContabil").toArray();
+        QCOMPARE(r.rowCount(expenses), expenseRows.size() + 1);
+        const int offset = costObjects ? 2 : 0;
+        QCOMPARE(r.cell(expenses, 0, 0).value.toString(), costObjects ? QString::fromUtf8("Código") : QString::fromUtf8("Código"));
+        QCOMPARE(r.cell(expenses, 0, 1).value.toString(),
+                 costObjects ? QStringLiteral("Objeto de Custo") : QString::fromUtf8("Conta Contábil"));
+        for (int i = 0; i < expenseRows.size(); ++i) {
+            const QJsonObject e = expenseRows.at(i).toObject();
+            const tests::XlsxCell code = r.cell(expenses, i + 1, offset);
+            QCOMPARE(code.type, QStringLiteral("s"));
+            QCOMPARE(code.value.toString(), e.value("CODIGO_EMPENHO").toVariant().toString());
+            for (const auto &[column, field] : {std::pair{2, "CREDITO"}, {3, "DEBITO"}, {4, "SALDO"}}) {
+                const QJsonValue v = e.value(field);
+                const tests::XlsxCell c = r.cell(expenses, i + 1, offset + column);
+                if (v.isNull())
+                    QVERIFY(c.type.isEmpty());
+                else
+                    QVERIFY2(c.type == u"n" && qAbs(c.value.toDouble() - v.toDouble()) < 0.005, field);
+            }
+        }
+        const QJsonArray familyRows = root.value("Qr_Relatorio").toArray();
+        QCOMPARE(r.rowCount(families), familyRows.size() + 1);
+        QCOMPARE(r.cell(families, 1, 2).value.toString(), familyRows.at(0).toObject().value("NOME_GRUPO").toString());
+        QCOMPARE(r.cell(families, 1, 5).value.toDouble(), familyRows.at(0).toObject().value("VALOR_ESTOQUE_INICIAL").toDouble());
+
+        const Run unwritable = dre({"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
+                                    "--xlsx", dir.filePath("nao/existe.xlsx")});
+        QCOMPARE(unwritable.code, 1);
+        QCOMPARE(unwritable.err.count(u'\n'), 1);
+    }
+
+    // LibreOffice, another reader, sees the same figures: its CSV of the statement sheet.
+    void statementWorkbookInLibreOffice()
+    {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty())
+            QSKIP("LibreOffice is not installed");
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        tests::statement::smallFixture(db);
+        QTemporaryDir dir;
+        const QString xlsx = dir.filePath("dre.xlsx");
+        const Run ok = dre({"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
+                            "--cost-objects", "--xlsx", xlsx});
+        QVERIFY2(ok.code == 0, qPrintable(ok.err));
+        QProcess lo;
+        lo.start(soffice, {"-env:UserInstallation=file://" + dir.filePath("perfil"), "--headless", "--convert-to", "csv",
+                           "--outdir", dir.path(), xlsx});
+        QVERIFY(lo.waitForFinished(180000));
+        QFile csv(dir.filePath("dre.csv"));
+        QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(QString::fromUtf8(lo.readAllStandardError())));
+        // Section, caption, sign, amount: the amount as LibreOffice writes it (unquoted, or quoted
+        // with thousands separators when it keeps the cell's display format).
+        QMap<QString, double> amounts;
+        for (const QByteArray &line : csv.readAll().split('\n')) {
+            const QStringList cells = QString::fromUtf8(line).split(u',');
+            if (cells.size() < 4 || cells[3].isEmpty())
+                continue;
+            QString amount = cells.mid(3).join(QString());
+            amount.remove(u'"');
+            bool ok = false;
+            const double value = amount.toDouble(&ok);
+            if (ok)
+                amounts.insert(cells[1], value);
+        }
+        QCOMPARE(amounts.value("Receitas de Vendas"), 1000.0);
+        QCOMPARE(amounts.value("TOTAL DESPESAS"), -250.0);
+        QCOMPARE(amounts.value("LUCRO LIQUIDO"), 750.0);
+        QCOMPARE(amounts.value("% sobre Faturamento"), 75.0);
+        QVERIFY(!amounts.contains("(Conforme demonstrativo de despesas)"));
     }
 
     void batchRun()

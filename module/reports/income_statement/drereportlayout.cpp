@@ -2,11 +2,10 @@
 
 #include "module/data/sessionhelpers.h"
 #include "module/reports/income_statement/dredatasets.h"
+#include "module/reports/income_statement/incomestatement.h"
 #include "platform/db/query.h"
-#include "platform/report/paginator.h"
 
 #include <initializer_list>
-#include <memory>
 
 namespace module::reports::income_statement {
 
@@ -34,39 +33,11 @@ double larguraTexto(const TextElement &element, const QString &text)
     return fonte->width(text);
 }
 
+// A long name ends at its box's right edge with an ellipsis instead of running over the next
+// column.
 void cortarNaLargura(TextElement *element)
 {
-    struct Medida {
-        std::shared_ptr<Paginator::FontInfo> fonte;
-        unsigned versao = 0;
-    };
-    auto medida = std::make_shared<Medida>();
-    element->setOnGetText([element, medida](QString &text) {
-        if (text.isEmpty())
-            return;
-        if (!medida->fonte || medida->versao != element->fontVersion()) {
-            medida->fonte = Paginator::makeFontInfo(Paginator::makeFont(element->font()));
-            medida->versao = element->fontVersion();
-        }
-        const double limite = element->width().dots();
-        Paginator::FontInfo &f = *medida->fonte;
-        if (f.width(text) <= limite)
-            return;
-        const QString reticencias = QString(QChar(0x2026));
-        const double espaco = limite - f.width(reticencias);
-        double largura = 0;
-        qsizetype n = 0;
-        for (; n < text.size(); ++n) {
-            const double w = f.width(QStringView(text).mid(n, 1));
-            if (largura + w > espaco)
-                break;
-            largura += w;
-        }
-        const qsizetype palavra = text.lastIndexOf(u' ', n);
-        if (palavra > n / 2)
-            n = palavra;
-        text = text.left(n).trimmed() + reticencias;
-    });
+    element->setOverflow(TextElement::Overflow::Elide);
 }
 
 // A header caption shrinks until it fits its box (down to a size still read on paper), so that
@@ -254,45 +225,22 @@ void DreReportLayout::montarDemonstrativo()
             b->addLabel(sinal, {x + 60.5, top, 4.6, kAlturaLinha}, f);
     };
     auto item = [](int n) { return kTopoLinhas + n * kPasso; };
-    const QString mais = QStringLiteral("(+)"), menos = QStringLiteral("(-)");
-
-    linha(0, item(0), QStringLiteral("Receitas de Vendas"), QStringLiteral("RECEITAS_VENDAS"), mais, false);
-    linha(0, item(1), QString::fromUtf8("Devoluções"), QStringLiteral("DEVOLUCAO_VENDAS"), menos, false);
-    linha(0, kLinhaResultado, QStringLiteral("RECEITA LIQUIDA"), QStringLiteral("RECEITA_LIQUIDA"), {}, true);
-
-    linha(1, item(0), QStringLiteral("(+) Estoque Inicial"), QStringLiteral("ESTOQUE_INICIAL"), mais, false);
-    linha(1, item(1), QStringLiteral("(+) Compras"), QStringLiteral("COMPRAS"), mais, false);
-    linha(1, item(2), QString::fromUtf8("(-) Devoluções Compras"), QStringLiteral("DEVOLUCAO_COMPRAS"), menos, false);
-    linha(1, item(3), QStringLiteral("(-) Estoque Final"), QStringLiteral("ESTOQUE_FINAL"), menos, false);
-    linha(1, item(4), QStringLiteral("CMV"), QStringLiteral("CMV"), QStringLiteral("(=)"), true);
-    linha(1, kLinhaResultado, QStringLiteral("LUCRO BRUTO"), QStringLiteral("LUCRO_BRUTO"), {}, true);
-
-    const struct { const char *legenda, *campo; bool soma; } ajustes[] = {
-        {"Descontos Concedidos a Clientes", "DESCONTOS_CONCEDIDOS", false},
-        {"Juros Cobrados de Clientes", "JUROS_COBRADOS", true},
-        {"Abatimentos Concedidos ", "ABATIMENTO_CONCEDIDO", false},
-        {"Abatimentos Acordo Comercial", "ABATIMENTO_ACORDO", false},
-        {"Descontos Obtidos de Fornecedores", "DESCONTOS_OBTIDOS", true},
-        {"Juros Pagos a Fornecedores", "JUROS_PAGOS", false},
-        {"Baixas de Títulos (Receber)", "BAIXA_CANCELAMENTO", false},
-        {"Baixas de Títulos (Pagar)", "BAIXA_CANCELAMENTO_PAGAR", true},
-        {"Receitas Diversas", "RECEITAS_DIVERSAS", true},
-        {"Ajustes C/C", "AJUSTES_CC", true},
-    };
-    int n = 0;
-    for (const auto &a : ajustes)
-        linha(2, item(n++), QString::fromUtf8(a.legenda), QString::fromLatin1(a.campo), a.soma ? mais : menos, false);
-    linha(2, kLinhaResultado, QStringLiteral("LUCRO BRUTO ATUALIZADO"), QStringLiteral("LUCRO_BRUTO_ATUALIZADO"), {},
-          true);
-
-    linha(3, item(0), QStringLiteral("TOTAL DESPESAS"), QStringLiteral("VALOR_TOTAL"), {}, true,
-          &ppBDEPipeline_DespesaContabil);
-    b->addLabel(QStringLiteral("(Conforme demonstrativo de despesas)"), {3 * kColuna + 1.0, item(1), 60, kAlturaLinha},
-                Font::arial(7, false, true).withColor(kCinzaTexto));
-    linha(3, kLinhaResultado, QStringLiteral("LUCRO LIQUIDO"), QStringLiteral("LUCRO_LIQUIDO"), {}, true,
-          &ppBDEPipeline_LucroLiquido);
-    linha(3, kLinhaResultado + kPasso, QStringLiteral("% sobre Faturamento"), QStringLiteral("PERC_SOBRE_FATURAMENTO"), {},
-          true, &ppBDEPipeline_LucroLiquido);
+    // The statement's lines, captions and signs are the statement model's; the band draws them
+    // in its four columns, each column's result on the result line.
+    for (const StatementLineSpec &spec : statementLineSpecs()) {
+        const double top = spec.position == StatementLineSpec::kResult        ? kLinhaResultado
+                           : spec.position == StatementLineSpec::kUnderResult ? kLinhaResultado + kPasso
+                                                                              : item(spec.position);
+        if (spec.note) {
+            b->addLabel(spec.caption, {spec.section * kColuna + 1.0, top, 60, kAlturaLinha},
+                        Font::arial(7, false, true).withColor(kCinzaTexto));
+            continue;
+        }
+        DataSource *fonte = spec.source == StatementSource::Expenses    ? &ppBDEPipeline_DespesaContabil
+                            : spec.source == StatementSource::NetProfit ? &ppBDEPipeline_LucroLiquido
+                                                                         : nullptr;
+        linha(spec.section, top, spec.caption, spec.field, signMarker(spec.sign), spec.bold, fonte);
+    }
 
     for (int c = 1; c <= 3; ++c)
         nomear(b->addLine({c * kColuna, kTopoLinhas, 0.3, 37.6}, Qt::Vertical, 0.75, Qt::DotLine),
@@ -510,6 +458,14 @@ void DreReportLayout::ajustarLayout(bool quebrarObjetoCusto)
     ppDBTextDescricaoConta->setLeft(ppLblDescricaoConta->left());
     myCheckBoxQuebrarObjetoCusto->setChecked(c);
     ppGroupHeaderBand2->setVisible(true);
+}
+
+void DreReportLayout::bindStatement(const IncomeStatement &statement)
+{
+    const StatementHeading heading = statement.heading();
+    setCabecalho({[heading] { return heading.company; }, [heading] { return heading.periodStart; },
+                  [heading] { return heading.periodEnd; }});
+    ajustarLayout(heading.costObjects);
 }
 
 void DreReportLayout::ppReportBeforePrint()

@@ -11,6 +11,7 @@
 namespace module::reports::income_statement {
 
 class DreDatasets;
+class IncomeStatement;
 
 // What the page header shows that only the caller knows: the company caption and the period
 // as its date editors display it. Kept as callbacks so the layout needs no widget; an empty
@@ -45,6 +46,9 @@ public:
     // `quebrarObjetoCusto`, account columns moved into or out of their place, the header's check
     // box, and the main group's rule made visible.
     void ajustarLayout(bool quebrarObjetoCusto);
+    // Heads the report with the statement's company and period and switches the layout to its
+    // cost-object choice: what every front end does before an output.
+    void bindStatement(const IncomeStatement &statement);
 
     // Print handlers. The constructor hooks both into the report; a form that wants its own
     // handler replaces the hook and calls these from it.

@@ -3,12 +3,14 @@
 #include "module/forms/formlook.h"
 #include "module/forms/tf_preview.h"
 #include "module/forms/waitcursor.h"
+#include "module/reports/income_statement/statementworkbook.h"
 #include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dateedit.h"
+#include "platform/xlsx/workbook.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -57,6 +59,10 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(
         [this] { return Edt_DataFinal->displayText(); },
     });
     ppRelatorio = &ppReport;
+
+    module::forms::setToolbarWidgetVisible(ToolBar1, B_Exportar, true);
+    connect(B_Exportar, &QToolButton::clicked, this,
+            [this] { platform::app::guarded(this, [this] { B_ExportarClick(B_Exportar); }); });
 }
 
 TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() = default;
@@ -168,7 +174,7 @@ void TF_RDemonstrativoResultadoExercicio::B_ImprimeClick(QObject *Sender)
     B_VisualizaClick(Sender);
 }
 
-void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
+void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
 {
     platform::widgets::finishEditing(this);
     // An empty date editor supplies no date: the run would otherwise report on a period the
@@ -180,28 +186,42 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
     }
     const DreParametros parametros{MemoEmpresa->toPlainText().split(u'\n'), Edt_DataInicial->date(),
                                    Edt_DataFinal->date(), ChkBxQuebrarObjetoCusto->isChecked()};
+    StatementHeading cabecalho;
+    cabecalho.company = empresasEscolhidas();
+    cabecalho.periodStart = Edt_DataInicial->displayText();
+    cabecalho.periodEnd = Edt_DataFinal->displayText();
     // Steps 1 to 6: staging and the four datasets, each fed from the ones before. A year of a
     // large company takes seconds: the hourglass says the program is working.
-    bool temDados = false;
+    std::optional<IncomeStatement> lido;
     {
         module::forms::WaitCursor espera;
-        datasets.stageCompanies(parametros.linhasEmpresa);
-        datasets.stageStockLocations();
-        temDados = datasets.openRelatorio(parametros.dataInicial, parametros.dataFinal);
-        if (temDados) {
-            datasets.openDespesaContabil(parametros.dataInicial, parametros.dataFinal, parametros.quebrarObjetoCusto);
-            datasets.openLucroBrutoAtualizado(parametros.dataInicial, parametros.dataFinal);
-            datasets.openLucroLiquido();
-        }
+        lido = runIncomeStatement(datasets, parametros, cabecalho);
     }
-    if (!temDados) {
+    if (!lido) {
         MessageDlg(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
                    module::forms::MessageKind::Information);
         platform::app::abortSilently();
     }
+    m_demonstrativo = std::move(lido);
 
-    // Step 7: the layout follows the cost-object choice.
-    layout.ajustarLayout(parametros.quebrarObjetoCusto);
+    // Step 7: the layout follows the cost-object choice and heads the report with this run's
+    // companies and period.
+    layout.bindStatement(*m_demonstrativo);
+}
+
+void TF_RDemonstrativoResultadoExercicio::B_ExportarClick(QObject *)
+{
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    executarDemonstrativo();
+    const IncomeStatement demonstrativo = *m_demonstrativo;
+    exportar_relatorio([demonstrativo](korva::xlsx::Workbook &workbook) { fillStatementWorkbook(demonstrativo, workbook); },
+                       &ppReport);
+}
+
+void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
+{
+    executarDemonstrativo();
 
     // Step 8: printer or preview.
     if (Sender == B_Imprime) {

@@ -3,6 +3,7 @@
 #include "module/forms/tf_print_form5.h"
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
+#include "module/reports/income_statement/incomestatement.h"
 #include "platform/db/query.h"
 
 #include <QPointer>
@@ -45,12 +46,23 @@ public:
     // The run flow, bound to both run buttons; Sender is the button pressed.
     void B_VisualizaClick(QObject *Sender) override;
     void B_ImprimeClick(QObject *Sender) override;
+    // Runs the statement and opens the export dialog with it: PDF writes the report, Excel the
+    // statement's workbook.
+    void B_ExportarClick(QObject *Sender);
+
+    // The statement of the latest run; empty before the first.
+    const std::optional<IncomeStatement> &demonstrativo() const { return m_demonstrativo; }
 
     // "Empresa:" of the report: the chosen companies as the company list shows them.
     QString empresasEscolhidas() const;
 
 private:
     void buildControls();
+    // The run flow up to the layout switch; ends silently (after saying why) when there is
+    // nothing to report.
+    void executarDemonstrativo();
+
+    std::optional<IncomeStatement> m_demonstrativo;
 };
 
 // The statement of the company list.

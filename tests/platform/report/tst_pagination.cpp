@@ -91,6 +91,8 @@ private slots:
     void alternateRowsAndSuppression();
     void pageNumbers();
     void textMeasureMatchesQt();
+    void textOverflow_data();
+    void textOverflow();
 };
 
 void TestPagination::detailFlow_data()
@@ -439,6 +441,42 @@ void TestPagination::textMeasureMatchesQt()
                             QStringLiteral("Proporção (%)"), QStringLiteral("fi fl ff AV To")})
         QVERIFY2(qAbs(info->width(s) - info->metrics->horizontalAdvance(s)) < 0.5, qPrintable(s));
     QVERIFY(info->width(u"0") > 10); // 7 pt on the 1200 dpi grid, not the screen's
+}
+
+void TestPagination::textOverflow_data()
+{
+    QTest::addColumn<int>("overflow");
+    QTest::addColumn<QString>("text");
+    const QString longText = QStringLiteral("Distribuidora de Bebidas do Norte Ltda");
+    QTest::newRow("visible runs over") << int(TextElement::Overflow::Visible) << longText;
+    QTest::newRow("clip cuts at the edge") << int(TextElement::Overflow::Clip) << longText;
+    QTest::newRow("elide ends in an ellipsis") << int(TextElement::Overflow::Elide) << longText;
+    QTest::newRow("a text that fits is left alone") << int(TextElement::Overflow::Elide) << QStringLiteral("Curto");
+}
+
+void TestPagination::textOverflow()
+{
+    QFETCH(int, overflow);
+    QFETCH(QString, text);
+    const auto mode = TextElement::Overflow(overflow);
+    Report r;
+    r.pageHeader()->setHeight(mm(10));
+    r.pageHeader()->addLabel(text, {0, 0, 25, 4}, Font::arial(8))->setOverflow(mode);
+    auto doc = r.generate();
+    const QString printed = doc->page(0).texts().value(0);
+    auto info = Paginator::makeFontInfo(Paginator::makeFont(Font::arial(8)));
+    const double box = mm(25).dots();
+    if (mode == TextElement::Overflow::Visible || info->width(text) <= box) {
+        QCOMPARE(printed, text);
+        return;
+    }
+    QVERIFY(info->width(printed) <= box + 0.01);
+    const QString kept = mode == TextElement::Overflow::Elide ? printed.chopped(1) : printed;
+    if (mode == TextElement::Overflow::Elide)
+        QVERIFY(printed.endsWith(QChar(0x2026)));
+    QVERIFY(!kept.isEmpty() && text.startsWith(kept));
+    // Cut at the last character that fits: one more would not.
+    QVERIFY(info->width(QString(text.left(kept.size() + 1) + printed.mid(kept.size()))) > box);
 }
 
 QTEST_MAIN(TestPagination)

@@ -3,6 +3,7 @@
 // and the report it hands out, read back from the PDF.
 #include "module/forms/formlook.h"
 #include "module/forms/tf_preview.h"
+#include "module/forms/tf_relatorioexportar.h"
 #include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
 #include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/failure.h"
@@ -15,6 +16,7 @@
 #include "tests/module/errors/modalwatch.h"
 #include "tests/module/reports/income_statement/statementfixture.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/xlsxreadback.h"
 
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -29,6 +31,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <cmath>
@@ -230,7 +233,8 @@ private Q_SLOTS:
         QCOMPARE(f.ChkBxQuebrarObjetoCusto->text(), QStringLiteral("Quebrar por Objeto de Custo"));
         QCOMPARE(f.b_filial->size(), QSize(21, 21));
         QVERIFY(f.B_Visualiza->isVisible() && f.B_Imprime->isVisible() && f.B_Sair->isVisible());
-        QVERIFY(!f.B_Exportar->isVisible() && !f.B_Envia->isVisible());
+        QVERIFY(f.B_Exportar->isVisible() && !f.B_Envia->isVisible());
+        QCOMPARE(f.B_Exportar->text(), QStringLiteral("E&xportar"));
         QVERIFY(f.Edt_DataInicial->isEmpty() && f.Edt_DataFinal->isEmpty());
         QVERIFY(f.MemoEmpresa->toPlainText().isEmpty());
         QVERIFY(!f.ChkBxQuebrarObjetoCusto->isChecked());
@@ -584,6 +588,67 @@ private Q_SLOTS:
         // The chosen companies, as the company list names them.
         QVERIFY2(text.contains(QStringLiteral("Empresa: ( 01) Empresa Um Ltda, ( 02) Empresa Dois Ltda")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("01/03/2026 a 31/03/2026")), qPrintable(text));
+    }
+
+    // "E&xportar" runs the statement and opens the export dialog: Excel writes the statement's
+    // workbook, PDF the report, both from the same run.
+    void exportButtonWritesTheStatement()
+    {
+        Failures failures;
+        auto f = form(QStringLiteral("1"));
+        f->ChkBxQuebrarObjetoCusto->setChecked(true);
+        QTemporaryDir dir;
+        QStringList seen;
+        // Message boxes are answered by a timer of their own: they open inside the dialog's
+        // handling below, while that handling still runs.
+        QTimer boxes;
+        connect(&boxes, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->property("answered").toBool())
+                return;
+            box->setProperty("answered", true);
+            seen << box->text();
+            box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->button(QMessageBox::No)->click();
+        });
+        boxes.start(20);
+        QTimer dialog;
+        connect(&dialog, &QTimer::timeout, [&] {
+            auto *d = qobject_cast<module::forms::TF_RelatorioExportar *>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            dialog.stop();
+            seen << d->windowTitle();
+            d->caminho->setText(dir.filePath(QStringLiteral("demonstrativo.xlsx")));
+            d->B_Localiza->click();
+            d->cxComboFormaExportar->setCurrentIndex(1);
+            d->B_Localiza->click();
+            d->B_Sair->click();
+        });
+        dialog.start(20);
+        f->B_Exportar->click();
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(seen, (QStringList{QStringLiteral("Exportar"),
+                                    QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+                                    QStringLiteral("Relatório exportado com sucesso")}));
+        QVERIFY(f->demonstrativo().has_value());
+
+        const tests::XlsxReadBack r(dir.filePath(QStringLiteral("demonstrativo.xlsx")));
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        const QString sheet = QStringLiteral("Demonstrativo");
+        QCOMPARE(r.cell(sheet, 1, 1).value.toString(), QStringLiteral("( 01) Empresa Um Ltda"));
+        QCOMPARE(r.cell(sheet, 4, 1).value.toString(), QStringLiteral("Sim"));
+        QMap<QString, double> amounts;
+        for (int row = 7; row < r.rowCount(sheet); ++row)
+            amounts.insert(r.cell(sheet, row, 1).value.toString(), r.cell(sheet, row, 3).value.toDouble());
+        QCOMPARE(amounts.value(QStringLiteral("LUCRO LIQUIDO")), 750.0);
+        QCOMPARE(amounts.value(QStringLiteral("TOTAL DESPESAS")), -250.0);
+        QCOMPARE(r.cell(QStringLiteral("Despesas"), 0, 1).value.toString(), QStringLiteral("Objeto de Custo"));
+
+        const QString pdf = dir.filePath(QStringLiteral("demonstrativo.pdf"));
+        QVERIFY(QFileInfo::exists(pdf));
+        QVERIFY(!QFileInfo::exists(pdf.chopped(4) + QStringLiteral(".xlsx.pdf")));
+        const QString text = pdfLayoutText(pdf);
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("LUCRO LIQUIDO\\s+750,00"))), qPrintable(text));
     }
 
     // "Empresa:" names the chosen companies in the order typed, each once; a blank line and a

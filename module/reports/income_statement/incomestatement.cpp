@@ -1,0 +1,167 @@
+#include "module/reports/income_statement/incomestatement.h"
+
+#include "platform/db/query.h"
+
+namespace module::reports::income_statement {
+
+QString signMarker(LineSign sign)
+{
+    switch (sign) {
+    case LineSign::Plus:
+        return QStringLiteral("(+)");
+    case LineSign::Minus:
+        return QStringLiteral("(-)");
+    case LineSign::Equals:
+        return QStringLiteral("(=)");
+    case LineSign::None:
+        break;
+    }
+    return {};
+}
+
+const QList<StatementLineSpec> &statementLineSpecs()
+{
+    using S = StatementSource;
+    using L = LineSign;
+    constexpr int R = StatementLineSpec::kResult;
+    static const QList<StatementLineSpec> specs = [] {
+        QList<StatementLineSpec> out{
+            {0, 0, QStringLiteral("Receitas de Vendas"), QStringLiteral("RECEITAS_VENDAS"), S::GrossProfit, L::Plus},
+            {0, 1, QString::fromUtf8("Devoluções"), QStringLiteral("DEVOLUCAO_VENDAS"), S::GrossProfit, L::Minus},
+            {0, R, QStringLiteral("RECEITA LIQUIDA"), QStringLiteral("RECEITA_LIQUIDA"), S::GrossProfit, L::None, true},
+
+            {1, 0, QStringLiteral("(+) Estoque Inicial"), QStringLiteral("ESTOQUE_INICIAL"), S::GrossProfit, L::Plus},
+            {1, 1, QStringLiteral("(+) Compras"), QStringLiteral("COMPRAS"), S::GrossProfit, L::Plus},
+            {1, 2, QString::fromUtf8("(-) Devoluções Compras"), QStringLiteral("DEVOLUCAO_COMPRAS"), S::GrossProfit,
+             L::Minus},
+            {1, 3, QStringLiteral("(-) Estoque Final"), QStringLiteral("ESTOQUE_FINAL"), S::GrossProfit, L::Minus},
+            {1, 4, QStringLiteral("CMV"), QStringLiteral("CMV"), S::GrossProfit, L::Equals, true},
+            {1, R, QStringLiteral("LUCRO BRUTO"), QStringLiteral("LUCRO_BRUTO"), S::GrossProfit, L::None, true},
+        };
+        const struct { const char *caption, *field; bool plus; } adjustments[] = {
+            {"Descontos Concedidos a Clientes", "DESCONTOS_CONCEDIDOS", false},
+            {"Juros Cobrados de Clientes", "JUROS_COBRADOS", true},
+            // The trailing blank is the caption's own.
+            {"Abatimentos Concedidos ", "ABATIMENTO_CONCEDIDO", false},
+            {"Abatimentos Acordo Comercial", "ABATIMENTO_ACORDO", false},
+            {"Descontos Obtidos de Fornecedores", "DESCONTOS_OBTIDOS", true},
+            {"Juros Pagos a Fornecedores", "JUROS_PAGOS", false},
+            {"Baixas de Títulos (Receber)", "BAIXA_CANCELAMENTO", false},
+            {"Baixas de Títulos (Pagar)", "BAIXA_CANCELAMENTO_PAGAR", true},
+            {"Receitas Diversas", "RECEITAS_DIVERSAS", true},
+            {"Ajustes C/C", "AJUSTES_CC", true},
+        };
+        int n = 0;
+        for (const auto &a : adjustments)
+            out.append({2, n++, QString::fromUtf8(a.caption), QString::fromLatin1(a.field), S::GrossProfit,
+                        a.plus ? L::Plus : L::Minus});
+        out.append({2, R, QStringLiteral("LUCRO BRUTO ATUALIZADO"), QStringLiteral("LUCRO_BRUTO_ATUALIZADO"),
+                    S::GrossProfit, L::None, true});
+
+        out.append({3, 0, QStringLiteral("TOTAL DESPESAS"), QStringLiteral("VALOR_TOTAL"), S::Expenses, L::None, true});
+        out.append({3, 1, QStringLiteral("(Conforme demonstrativo de despesas)"), QString(), S::Expenses, L::None, false,
+                    true});
+        out.append({3, R, QStringLiteral("LUCRO LIQUIDO"), QStringLiteral("LUCRO_LIQUIDO"), S::NetProfit, L::None, true});
+        out.append({3, StatementLineSpec::kUnderResult, QStringLiteral("% sobre Faturamento"),
+                    QStringLiteral("PERC_SOBRE_FATURAMENTO"), S::NetProfit, L::None, true});
+        return out;
+    }();
+    return specs;
+}
+
+QString sectionTitle(int section)
+{
+    switch (section) {
+    case 0:
+        return QString::fromUtf8("Receita");
+    case 1:
+        return QStringLiteral("Custo das Mercadorias Vendidas");
+    case 2:
+        return QStringLiteral("Lucro Bruto Atualizado");
+    default:
+        return QStringLiteral("Resultado");
+    }
+}
+
+DatasetTable DatasetTable::of(const platform::db::Query &query)
+{
+    DatasetTable t;
+    for (int c = 0; c < query.fieldCount(); ++c) {
+        t.columns << query.fieldName(c);
+        t.types << query.fieldType(c);
+    }
+    t.rows.reserve(query.rowCount());
+    for (int r = 0; r < query.rowCount(); ++r) {
+        QList<QVariant> row;
+        row.reserve(t.columns.size());
+        for (int c = 0; c < t.columns.size(); ++c)
+            row << query.value(r, c);
+        t.rows << row;
+    }
+    return t;
+}
+
+int DatasetTable::column(const QString &name) const
+{
+    for (int c = 0; c < columns.size(); ++c)
+        if (columns[c].compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    return -1;
+}
+
+QVariant DatasetTable::value(int row, const QString &name) const
+{
+    const int c = column(name);
+    if (c < 0 || row < 0 || row >= rows.size())
+        return {};
+    return rows[row].value(c);
+}
+
+IncomeStatement IncomeStatement::read(const DreDatasets &datasets, StatementHeading heading)
+{
+    IncomeStatement s;
+    s.m_heading = std::move(heading);
+    if (!s.m_heading.emission.isValid())
+        s.m_heading.emission = QDateTime::currentDateTime();
+    s.m_relatorio = DatasetTable::of(datasets.Qr_Relatorio);
+    s.m_despesas = DatasetTable::of(datasets.Qr_DespesaContabil);
+    s.m_lucroBruto = DatasetTable::of(datasets.Qr_LucroBrutoAtualizado);
+    s.m_lucroLiquido = DatasetTable::of(datasets.Qr_LucroLiquido);
+    for (const StatementLineSpec &spec : statementLineSpecs()) {
+        const DatasetTable &from = spec.source == StatementSource::Expenses ? s.m_despesas
+                                   : spec.source == StatementSource::NetProfit ? s.m_lucroLiquido
+                                                                               : s.m_lucroBruto;
+        // Each amount is the first row's, as the report's statement band prints it.
+        s.m_lines.append({spec, spec.field.isEmpty() ? QVariant() : from.value(0, spec.field)});
+    }
+    return s;
+}
+
+const StatementLine *IncomeStatement::line(const QString &field) const
+{
+    for (const StatementLine &l : m_lines)
+        if (l.spec.field.compare(field, Qt::CaseInsensitive) == 0 && !field.isEmpty())
+            return &l;
+    return nullptr;
+}
+
+QList<QPair<QString, const DatasetTable *>> IncomeStatement::datasets() const
+{
+    return {
+        {QStringLiteral("Qr_Relatorio"), &m_relatorio},
+        {QStringLiteral("Qr_DespesaContabil"), &m_despesas},
+        {QStringLiteral("Qr_LucroBrutoAtualizado"), &m_lucroBruto},
+        {QStringLiteral("Qr_LucroLiquido"), &m_lucroLiquido},
+    };
+}
+
+std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const DreParametros &parametros,
+                                                  StatementHeading heading)
+{
+    if (!datasets.run(parametros))
+        return std::nullopt;
+    heading.costObjects = parametros.quebrarObjetoCusto;
+    return IncomeStatement::read(datasets, std::move(heading));
+}
+
+} // namespace module::reports::income_statement

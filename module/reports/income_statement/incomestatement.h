@@ -1,0 +1,108 @@
+#pragma once
+
+#include "module/reports/income_statement/dredatasets.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <optional>
+
+namespace platform::db { class Query; }
+
+namespace module::reports::income_statement {
+
+// Where a statement line's amount comes from.
+enum class StatementSource { GrossProfit, Expenses, NetProfit };
+enum class LineSign { None, Plus, Minus, Equals };
+// "(+)", "(-)", "(=)" or nothing.
+QString signMarker(LineSign sign);
+
+// One line of the statement as every output shows it, in reading order: section by section
+// (revenue, cost of goods sold, updated gross profit, result), each ending with its result.
+struct StatementLineSpec
+{
+    static constexpr int kResult = 100;     // the section's result line
+    static constexpr int kUnderResult = 101; // the line under it
+
+    int section = 0;     // 0..3, the statement band's column
+    int position = 0;    // line within the section, or kResult / kUnderResult
+    QString caption;
+    QString field;       // the amount's column; empty for a note without amount
+    StatementSource source = StatementSource::GrossProfit;
+    LineSign sign = LineSign::None;
+    bool bold = false;
+    bool note = false;   // the grey italic remark under the expense total
+};
+const QList<StatementLineSpec> &statementLineSpecs();
+// The four sections' names, as the spreadsheet titles them.
+QString sectionTitle(int section);
+
+struct StatementLine
+{
+    StatementLineSpec spec;
+    QVariant amount;     // the server's exact decimal text; null when the dataset had none
+};
+
+// A dataset's rows as read: column names as the server sent them, their types and values.
+struct DatasetTable
+{
+    QStringList columns;
+    QList<QMetaType> types;
+    QList<QList<QVariant>> rows;
+
+    static DatasetTable of(const platform::db::Query &query);
+    int rowCount() const { return int(rows.size()); }
+    // Names compare without regard to case; -1 when there is no such column.
+    int column(const QString &name) const;
+    QVariant value(int row, const QString &name) const;
+};
+
+// What heads the statement that only the caller knows.
+struct StatementHeading
+{
+    QString company;        // "Empresa:" caption
+    QString periodStart;    // dd/mm/yyyy as the caller shows it
+    QString periodEnd;
+    bool costObjects = false;
+    QDateTime emission;     // when the statement was read
+};
+
+// The income statement as data: its lines with their amounts, the family and group rows, the
+// expense rows (with or without cost objects) and its heading. Every output (report, JSON,
+// spreadsheet) reads it; none of them reads the datasets on its own.
+class IncomeStatement
+{
+public:
+    // Reads the opened datasets.
+    static IncomeStatement read(const DreDatasets &datasets, StatementHeading heading);
+
+    const StatementHeading &heading() const { return m_heading; }
+    QString period() const { return m_heading.periodStart + QStringLiteral(" a ") + m_heading.periodEnd; }
+    const QList<StatementLine> &lines() const { return m_lines; }
+    // The line whose amount is `field`; nullptr when none.
+    const StatementLine *line(const QString &field) const;
+
+    const DatasetTable &familiesAndGroups() const { return m_relatorio; }
+    const DatasetTable &expenses() const { return m_despesas; }
+    // The four datasets by name, in the order they are opened.
+    QList<QPair<QString, const DatasetTable *>> datasets() const;
+
+private:
+    StatementHeading m_heading;
+    QList<StatementLine> m_lines;
+    DatasetTable m_relatorio;
+    DatasetTable m_despesas;
+    DatasetTable m_lucroBruto;
+    DatasetTable m_lucroLiquido;
+};
+
+// The run flow, the one every front end runs: stages the filters, opens the four datasets in
+// order and reads the statement. Nothing when the inventory query finds no row.
+std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const DreParametros &parametros,
+                                                  StatementHeading heading);
+
+} // namespace module::reports::income_statement

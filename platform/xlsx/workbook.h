@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+struct lxw_workbook;
+struct lxw_worksheet;
+struct lxw_format;
+
+namespace korva::xlsx {
+
+// A workbook could not be built or saved; the message says why, in the user's language.
+class XlsxError : public std::runtime_error
+{
+public:
+    explicit XlsxError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    const QString &message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// How a cell looks: a number format ("#,##0.00", "dd/mm/yyyy") and boldness. Created by the
+// workbook, valid while it lives; a default-constructed one is the general format.
+class CellFormat
+{
+public:
+    CellFormat() = default;
+
+private:
+    friend class Workbook;
+    friend class Sheet;
+    explicit CellFormat(lxw_format *format) : m_format(format) {}
+    lxw_format *m_format = nullptr;
+};
+
+struct FormatSpec
+{
+    QString numberFormat;
+    bool bold = false;
+};
+
+// One worksheet. Rows and columns count from 0. In constant-memory mode the rows must be written
+// top to bottom (cells of one row in any order): a cell above the current row is refused.
+class Sheet
+{
+public:
+    static constexpr double kDefaultWidth = 8.43;
+
+    const QString &name() const { return m_name; }
+
+    void writeText(int row, int column, const QString &text, CellFormat format = {});
+    // A number from text in the C locale ("1234.56", "-0.5"): exact decimal text stays text
+    // until this cell, the only place it becomes a double. Throws XlsxError when it is no number.
+    void writeNumber(int row, int column, double value, CellFormat format = {});
+    void writeNumber(int row, int column, QStringView decimalText, CellFormat format = {});
+    // Dates and date-times need a date number format to read as dates: without one given, the
+    // workbook's "dd/mm/yyyy" and "dd/mm/yyyy hh:mm:ss".
+    void writeDate(int row, int column, QDate date, CellFormat format = {});
+    void writeDateTime(int row, int column, const QDateTime &dateTime, CellFormat format = {});
+
+    // Column widths in characters of the default font; applied when the workbook is saved.
+    void setColumnWidth(int column, double width);
+    double columnWidth(int column) const { return m_widths.value(column, kDefaultWidth); }
+
+    // Printed (or converted to PDF) across the page, all columns scaled onto one page's width.
+    void setLandscapeFitToWidth();
+
+private:
+    friend class Workbook;
+    Sheet(class Workbook *workbook, lxw_worksheet *sheet, QString name)
+        : m_workbook(workbook), m_sheet(sheet), m_name(std::move(name)) {}
+    void check(int result, int row, int column) const;
+    void applyWidths();
+
+    class Workbook *m_workbook;
+    lxw_worksheet *m_sheet;
+    QString m_name;
+    QHash<int, double> m_widths;
+};
+
+// A workbook written to `path` when saved, complete or not at all: the library writes a
+// temporary file beside it that replaces `path` only once it is whole. A workbook destroyed
+// unsaved leaves no file behind.
+class Workbook
+{
+public:
+    struct Options
+    {
+        // Rows go to a temporary file as they are written, so memory stays flat however many
+        // rows there are; rows must then be written in order.
+        bool constantMemory = false;
+    };
+
+    explicit Workbook(const QString &path) : Workbook(path, Options()) {}
+    Workbook(const QString &path, Options options);
+    ~Workbook();
+    Workbook(const Workbook &) = delete;
+    Workbook &operator=(const Workbook &) = delete;
+
+    const QString &path() const { return m_path; }
+
+    // A sheet appended after the others; an empty name takes the library's default ("Sheet1",
+    // ...). Throws XlsxError for a name a spreadsheet refuses (too long, []:*?/\, repeated).
+    Sheet &addSheet(const QString &name = QString());
+    QList<Sheet *> sheets() const;
+
+    CellFormat addFormat(const FormatSpec &spec);
+    CellFormat dateFormat() const { return CellFormat(m_dateFormat); }
+    CellFormat dateTimeFormat() const { return CellFormat(m_dateTimeFormat); }
+
+    // Writes the file. Throws XlsxError when it cannot; the workbook is spent either way.
+    void save();
+
+private:
+    QString m_path;
+    QString m_temporaryPath;
+    lxw_workbook *m_workbook = nullptr;
+    lxw_format *m_dateFormat = nullptr;
+    lxw_format *m_dateTimeFormat = nullptr;
+    std::vector<std::unique_ptr<Sheet>> m_sheets;
+};
+
+// Text that a sheet name may not hold replaced, cut to the 31 characters a sheet name may have.
+QString safeSheetName(const QString &name);
+
+} // namespace korva::xlsx

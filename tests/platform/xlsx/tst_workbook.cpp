@@ -1,0 +1,143 @@
+// The spreadsheet writer, read back by openpyxl.
+#include "platform/xlsx/workbook.h"
+#include "tests/support/xlsxreadback.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using korva::xlsx::Sheet;
+using korva::xlsx::Workbook;
+using korva::xlsx::XlsxError;
+
+class tst_Workbook : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typedCells_data()
+    {
+        QTest::addColumn<bool>("constantMemory");
+        QTest::newRow("in memory") << false;
+        QTest::newRow("constant memory") << true;
+    }
+
+    void typedCells()
+    {
+        QFETCH(bool, constantMemory);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("tipos.xlsx"));
+        {
+            Workbook book(path, {.constantMemory = constantMemory});
+            const auto amount = book.addFormat({QStringLiteral("#,##0.00")});
+            Sheet &s = book.addSheet(QString::fromUtf8("Relatório"));
+            s.writeText(0, 0, QStringLiteral("00123"));
+            s.writeNumber(0, 1, u"1234567.89", amount);
+            s.writeDate(0, 2, QDate(2026, 3, 5));
+            s.writeDateTime(0, 3, QDateTime(QDate(2026, 3, 5), QTime(14, 30, 15)));
+            s.writeText(1, 0, QString());
+            s.writeDate(1, 2, QDate());
+            s.writeNumber(1, 1, -0.01);
+            s.setColumnWidth(0, 20);
+            s.setColumnWidth(0, 25);
+            book.addSheet();
+            book.save();
+        }
+        const tests::XlsxReadBack r(path);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.sheetNames(), (QStringList{QString::fromUtf8("Relatório"), QStringLiteral("Sheet2")}));
+        const QString s = QString::fromUtf8("Relatório");
+        QCOMPARE(r.cell(s, 0, 0).type, QStringLiteral("s"));
+        QCOMPARE(r.cell(s, 0, 0).value.toString(), QStringLiteral("00123"));
+        QCOMPARE(r.cell(s, 0, 1).type, QStringLiteral("n"));
+        QCOMPARE(r.cell(s, 0, 1).value.toDouble(), 1234567.89);
+        QCOMPARE(r.cell(s, 0, 1).format, QStringLiteral("#,##0.00"));
+        QCOMPARE(r.cell(s, 0, 2).type, QStringLiteral("d"));
+        QCOMPARE(r.cell(s, 0, 2).value.toString(), QStringLiteral("2026-03-05T00:00:00"));
+        QCOMPARE(r.cell(s, 0, 3).type, QStringLiteral("d"));
+        QCOMPARE(r.cell(s, 0, 3).value.toString(), QStringLiteral("2026-03-05T14:30:15"));
+        // Empty text and an invalid date are empty cells, not "" or day zero.
+        QVERIFY(r.cell(s, 1, 0).type.isEmpty());
+        QVERIFY(r.cell(s, 1, 2).type.isEmpty());
+        QCOMPARE(r.cell(s, 1, 1).value.toDouble(), -0.01);
+        // The last width set is the one saved (the stored width carries the font's padding).
+        QVERIFY2(qAbs(r.width(s, QStringLiteral("A")) - 25) < 1, qPrintable(QString::number(r.width(s, "A"))));
+        QCOMPARE(r.width(s, QStringLiteral("B")), -1.0);
+    }
+
+    void constantMemoryRefusesRowsAbove()
+    {
+        QTemporaryDir dir;
+        Workbook book(dir.filePath(QStringLiteral("ordem.xlsx")), {.constantMemory = true});
+        Sheet &s = book.addSheet();
+        s.writeText(5, 0, QStringLiteral("linha 6"));
+        s.writeText(5, 3, QStringLiteral("mesma linha"));
+        QVERIFY_THROWS_EXCEPTION(XlsxError, s.writeText(2, 0, QStringLiteral("acima")));
+    }
+
+    void badInput_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("sheet name with a slash") << "slash";
+        QTest::newRow("repeated sheet name") << "repeated";
+        QTest::newRow("number text that is no number") << "number";
+        QTest::newRow("folder that does not exist") << "folder";
+    }
+
+    void badInput()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        const auto attempt = [&] {
+            if (what == u"folder") {
+                Workbook book(dir.filePath(QStringLiteral("nao/existe.xlsx")));
+                return;
+            }
+            Workbook book(dir.filePath(QStringLiteral("x.xlsx")));
+            Sheet &s = book.addSheet(QStringLiteral("Dados"));
+            if (what == u"slash")
+                book.addSheet(QStringLiteral("a/b"));
+            else if (what == u"repeated")
+                book.addSheet(QStringLiteral("Dados"));
+            else if (what == u"number")
+                s.writeNumber(0, 0, u"12,5");
+        };
+        QVERIFY_THROWS_EXCEPTION(XlsxError, attempt());
+        QCOMPARE(korva::xlsx::safeSheetName(QStringLiteral("a/b:c[1]")), QStringLiteral("a_b_c_1_"));
+    }
+
+    // The file appears only complete: an unsaved workbook leaves nothing, a saved one replaces
+    // the old file whole, and no temporary file stays behind.
+    void saveReplacesWholeOrNothing()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("planilha.xlsx"));
+        {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("antigo");
+        }
+        {
+            Workbook unsaved(path);
+            unsaved.addSheet().writeText(0, 0, QStringLiteral("nunca gravado"));
+        }
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("antigo"));
+        old.close();
+        {
+            Workbook book(path);
+            book.addSheet(QStringLiteral("Nova")).writeText(0, 0, QStringLiteral("novo"));
+            book.save();
+            QVERIFY_THROWS_EXCEPTION(XlsxError, book.save());
+        }
+        const tests::XlsxReadBack r(path);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        QCOMPARE(r.cell(QStringLiteral("Nova"), 0, 0).value.toString(), QStringLiteral("novo"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("planilha.xlsx")});
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Workbook)
+#include "tst_workbook.moc"
