@@ -181,14 +181,7 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
     bool temDados = false;
     {
         module::forms::WaitCursor espera;
-        datasets.stageCompanies(parametros.linhasEmpresa);
-        datasets.stageStockLocations();
-        temDados = datasets.openRelatorio(parametros.dataInicial, parametros.dataFinal);
-        if (temDados) {
-            datasets.openDespesaContabil(parametros.dataInicial, parametros.dataFinal, parametros.quebrarObjetoCusto);
-            datasets.openLucroBrutoAtualizado(parametros.dataInicial, parametros.dataFinal);
-            datasets.openLucroLiquido();
-        }
+        temDados = datasets.run(parametros);
     }
     if (!temDados) {
         MessageDlg(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
