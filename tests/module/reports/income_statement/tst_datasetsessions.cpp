@@ -165,14 +165,19 @@ private Q_SLOTS:
         platform::db::Query pid;
         pid.setSql(QStringLiteral("select pg_backend_pid() as pid"));
         pid.open();
-        const qint64 shared = pid.field(QStringLiteral("pid")).asInteger();
+        QVERIFY(pid.field(QStringLiteral("pid")).asInteger() > 0);
+        // The sessions before the run (the test's host session and the module's own) stay.
+        const QVariant before = db.adminValue("select string_agg(pid::text, ',') from pg_stat_activity"
+                                              " where datname = current_database() and usename = 'korva'");
+        const int sessionsBefore = moduleSessions(db);
 
         DreDatasets together;
         together.setSessions(2);
         together.setAfterSnapshotExported([&] {
             if (killWorker)
                 db.admin("select pg_terminate_backend(pid) from pg_stat_activity"
-                         " where datname = current_database() and usename = 'korva' and pid <> ?", {shared});
+                         " where datname = current_database() and usename = 'korva'"
+                         "   and pid <> all (string_to_array(?, ',')::integer[])", {before});
             else // only the expense statement reads this table, and it reads on the worker
                 db.admin("revoke select on korva_fin.adiantamento_fornecedor from korva_user");
         });
@@ -183,7 +188,7 @@ private Q_SLOTS:
             QVERIFY2(e.message().contains(QRegularExpression(message)), qPrintable(e.message()));
         }
         QCOMPARE(together.openWorkerSessions(), 0);
-        QTRY_COMPARE(moduleSessions(db), 1);
+        QTRY_COMPARE(moduleSessions(db), sessionsBefore);
         QVERIFY(!connection.inTransaction());
 
         // The shared session goes on: the next run gives the figures of a run alone.
