@@ -85,6 +85,10 @@ write_script() {
     echo "\\set data_final '''2026-12-31'''"
     echo "\\setenv SQLDIR $SQLDIR"
     echo "\\o /dev/null"
+    # The login role reads the suite's tables only after taking the suite's role, as the module does.
+    echo "\\getenv senha KORVA_ROLE_PASSWORD"
+    echo "select korva.verifica_senha_papel('korva_user', :'senha');"
+    echo "set role korva_user;"
     echo "\\ir $ROOT/tests/db/stage.sql"
     echo "\\set qr_relatorio \`cat \"\$SQLDIR/qr_relatorio.sql\"\`"
     echo "\\set qr_despesacontabil \`cat \"\$SQLDIR/qr_despesacontabil.sql\"\`"

@@ -47,6 +47,8 @@ work_mem = 64MB
 maintenance_work_mem = 512MB
 max_wal_size = 4GB
 max_connections = 200
+# Shared buffers on huge pages when the kernel has them reserved (see db/README.md for the count).
+huge_pages = try
 jit = off
 lc_messages = 'C'
 log_parameter_max_length = 0
@@ -84,7 +86,11 @@ cluster_start() {
     chmod 0700 "$PGSOCKDIR"
     if ! as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" status >/dev/null 2>&1; then
         step "iniciando o PostgreSQL (socket em $PGSOCKDIR)"
-        as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -l "$PGVAR/postgresql.log" -w -t 60 start >/dev/null \
+        # A new session's first statement grows the backend's private memory page by page; glibc
+        # asks the kernel for transparent huge pages for it instead (THP "madvise" mode, no kernel
+        # setting), so far fewer page faults. Older glibc ignores the tunable.
+        as_pg env GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" \
+            "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -l "$PGVAR/postgresql.log" -w -t 60 start >/dev/null \
             || { tail -20 "$PGVAR/postgresql.log" >&2; fail "o PostgreSQL não iniciou"; }
     else
         as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" reload >/dev/null

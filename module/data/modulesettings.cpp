@@ -18,6 +18,11 @@ ModuleSettings ModuleSettings::load()
     s.conninfo = qEnvironmentVariable("KORVA_DRE_DB", file.value(QStringLiteral("database/conninfo")).toString());
     s.rolePassword = qEnvironmentVariable("KORVA_ROLE_PASSWORD",
                                           file.value(QStringLiteral("database/role_password")).toString());
+    bool ok = false;
+    const int sessions = qEnvironmentVariable("KORVA_DRE_SESSIONS",
+                                              file.value(QStringLiteral("database/sessions")).toString()).toInt(&ok);
+    if (ok && sessions >= 1)
+        s.sessions = sessions;
     return s;
 }
 

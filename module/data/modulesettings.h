@@ -8,11 +8,14 @@ namespace module::data {
 // ($KORVA_SETTINGS, else ~/.config/korva/dre.conf, INI format):
 //   KORVA_DRE_DB            / [database] conninfo       where a connection of the module's own goes
 //   KORVA_ROLE_PASSWORD     / [database] role_password  password of the suite's role
-// The environment wins. Neither value is ever logged or shown.
+//   KORVA_DRE_SESSIONS      / [database] sessions       sessions the income statement reads on
+//                                                        at once (1 = the shared one alone; default 2)
+// The environment wins. Neither the connection info nor the password is ever logged or shown.
 struct ModuleSettings
 {
     QString conninfo;
     QString rolePassword;
+    int sessions = 2;
 
     static ModuleSettings load();
 };

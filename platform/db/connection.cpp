@@ -242,6 +242,11 @@ std::unique_ptr<Connection> Connection::openSibling(const QString &databaseName)
     return sibling;
 }
 
+bool Connection::inTransaction()
+{
+    return PQtransactionStatus(handle()) != PQTRANS_IDLE;
+}
+
 void Connection::closeDatasets()
 {
     const auto queries = m_queries;

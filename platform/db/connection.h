@@ -77,6 +77,9 @@ public:
     // same after-connect handler (role check included). Throws DatabaseError when it cannot open.
     std::unique_ptr<Connection> openSibling(const QString &databaseName);
 
+    // True while the session is inside a transaction block (a failed one included).
+    bool inTransaction();
+
     // Closes every query bound to this connection.
     void closeDatasets();
 

@@ -114,6 +114,17 @@ Query::~Query()
         m_connection->detach(this);
 }
 
+void Query::setDatabaseName(const QString &databaseName)
+{
+    close();
+    if (m_connection)
+        m_connection->detach(this);
+    m_databaseName = databaseName;
+    m_connection = Connection::find(databaseName);
+    if (m_connection)
+        m_connection->attach(this);
+}
+
 void Query::setSql(const QStringList &lines)
 {
     close();

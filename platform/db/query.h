@@ -47,6 +47,10 @@ public:
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
 
+    // The connection the query runs on, by name; changing it closes the query.
+    QString databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &databaseName);
+
     // The SQL lines; changing them closes the query.
     const QStringList &sql() const { return m_sql; }
     void setSql(const QStringList &lines);

@@ -1,9 +1,14 @@
 #include "module/reports/income_statement/dredatasets.h"
 
+#include "module/data/modulesettings.h"
 #include "module/data/sessionhelpers.h"
 #include "platform/app/failure.h"
+#include "platform/db/connection.h"
+#include "platform/db/databaseerror.h"
 
+#include <QAtomicInt>
 #include <QFile>
+#include <QRegularExpression>
 
 static void initIncomeStatementResources()
 {
@@ -36,8 +41,32 @@ QVariant amount(const Field &field)
 }
 }
 
-DreDatasets::DreDatasets()
+namespace {
+const QString kSharedSession = QStringLiteral("Data_Base");
+
+void execOn(const QString &session, const QString &sql)
 {
+    platform::db::Query q(session);
+    q.setSql(sql);
+    q.exec();
+}
+
+// SET TRANSACTION SNAPSHOT takes no parameter, so the name the server exported is spliced in;
+// only the shape the server gives its snapshot names gets there.
+QString checkedSnapshotName(const QString &name)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9A-F]{1,16}-[0-9A-F]{1,16}-[0-9]{1,10}$"));
+    if (!shape.match(name).hasMatch())
+        throw platform::db::DatabaseError(QStringLiteral("Nome de instantâneo inesperado do servidor: %1").arg(name.left(40)));
+    return name;
+}
+}
+
+DreDatasets::DreDatasets()
+    : m_sessions(data::ModuleSettings::load().sessions)
+{
+    static QAtomicInt instances;
+    m_workerName = QStringLiteral("Data_Base_DRE_%1").arg(instances.fetchAndAddRelaxed(1) + 1);
     Q_ParamEmpresa.setSql(QStringList{
         QStringLiteral("select *"),
         QStringLiteral("  from korva_ger.param_balanco_empresa"),
@@ -104,21 +133,33 @@ void DreDatasets::stageStockLocations()
     }
 }
 
-bool DreDatasets::openRelatorio(const QDate &dataInicial, const QDate &dataFinal)
+void DreDatasets::bindRelatorio(const QDate &dataInicial, const QDate &dataFinal)
 {
     Qr_Relatorio.close();
     Qr_Relatorio.bind(QStringLiteral("data_inicial"), dataInicial);
     Qr_Relatorio.bind(QStringLiteral("data_final"), dataFinal);
+}
+
+void DreDatasets::bindDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
+{
+    Qr_DespesaContabil.close();
+    Qr_DespesaContabil.bind(QStringLiteral("data_inicial"), dataInicial);
+    Qr_DespesaContabil.bind(QStringLiteral("data_final"), dataFinal);
+    Qr_DespesaContabil.bind(QStringLiteral("listar_objeto_custo"), quebrarObjetoCusto ? 1 : 0);
+}
+
+bool DreDatasets::openRelatorio(const QDate &dataInicial, const QDate &dataFinal)
+{
+    bindRelatorio(dataInicial, dataFinal);
     Qr_Relatorio.open();
     return !Qr_Relatorio.isEmpty();
 }
 
 void DreDatasets::openDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
 {
-    Qr_DespesaContabil.close();
-    Qr_DespesaContabil.bind(QStringLiteral("data_inicial"), dataInicial);
-    Qr_DespesaContabil.bind(QStringLiteral("data_final"), dataFinal);
-    Qr_DespesaContabil.bind(QStringLiteral("listar_objeto_custo"), quebrarObjetoCusto ? 1 : 0);
+    if (Qr_DespesaContabil.databaseName() != kSharedSession)
+        Qr_DespesaContabil.setDatabaseName(kSharedSession);
+    bindDespesaContabil(dataInicial, dataFinal, quebrarObjetoCusto);
     Qr_DespesaContabil.open();
 }
 
@@ -147,16 +188,123 @@ void DreDatasets::openLucroLiquido()
     Qr_LucroLiquido.open();
 }
 
+DreDatasets::~DreDatasets() = default;
+
 bool DreDatasets::run(const DreParametros &p)
 {
     stageCompanies(p.linhasEmpresa);
     stageStockLocations();
+    if (platform::db::Connection *worker = workerSession())
+        return runTogether(p, *worker);
     if (!openRelatorio(p.dataInicial, p.dataFinal))
         return false;
     openDespesaContabil(p.dataInicial, p.dataFinal, p.quebrarObjetoCusto);
     openLucroBrutoAtualizado(p.dataInicial, p.dataFinal);
     openLucroLiquido();
     return true;
+}
+
+platform::db::Connection *DreDatasets::workerSession()
+{
+    // Two statements of a run are independent of each other (the inventory and the expense
+    // statements); a third session would have nothing to read.
+    if (m_sessions < 2) {
+        m_workers.clear();
+        return nullptr;
+    }
+    platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
+    // A transaction the host left open is the host's: the run neither joins nor ends it.
+    if (!shared || shared->inTransaction())
+        return nullptr;
+    if (m_workers.empty()) {
+        try {
+            m_workers.push_back(shared->openSibling(m_workerName));
+            // The new session must read the staging as the shared one does (the suite's role
+            // taken); a host that prepares its session itself leaves a sibling without it.
+            execOn(m_workerName, QStringLiteral("select count(*) from korva.clausula_in"));
+        } catch (const platform::db::DatabaseError &) {
+            // No usable other session (the server's connection limit, say): the shared one
+            // reads alone.
+            m_workers.clear();
+            return nullptr;
+        }
+    }
+    return m_workers.front().get();
+}
+
+void DreDatasets::copyStaging(const QString &worker)
+{
+    // Staged rows are private to the session that wrote them; the worker stages its own copy.
+    platform::db::Query read(kSharedSession);
+    read.setSql(QStringLiteral("select chave, numero from korva.clausula_in where chave in (1, 2)"));
+    read.open();
+    QStringList chaves;
+    QStringList numeros;
+    for (read.first(); !read.eof(); read.next()) {
+        chaves << read.field(QStringLiteral("chave")).asText();
+        numeros << read.field(QStringLiteral("numero")).asText();
+    }
+    execOn(worker, QStringLiteral("delete from korva.clausula_in where chave in (1, 2)"));
+    platform::db::Query write(worker);
+    write.setSql(QStringList{
+        QStringLiteral("insert into korva.clausula_in (chave, numero)"),
+        QStringLiteral("select x.chave, x.numero"),
+        QStringLiteral("  from unnest(cast(:chaves as integer[]), cast(:numeros as numeric[])) as x(chave, numero)")});
+    write.bind(QStringLiteral("chaves"), QStringLiteral("{%1}").arg(chaves.join(u',')));
+    write.bind(QStringLiteral("numeros"), QStringLiteral("{%1}").arg(numeros.join(u',')));
+    write.exec();
+}
+
+bool DreDatasets::runTogether(const DreParametros &p, platform::db::Connection &worker)
+{
+    const QString workerName = worker.databaseName();
+    try {
+        copyStaging(workerName);
+        // One snapshot for both sessions: the shared session exports the one its transaction
+        // reads, and the worker reads that same one, so a sale or a receipt committed meanwhile
+        // is in neither or in both.
+        execOn(kSharedSession, QStringLiteral("begin isolation level repeatable read read only"));
+        platform::db::Query exported(kSharedSession);
+        exported.setSql(QStringLiteral("select pg_export_snapshot() as instantaneo"));
+        exported.open();
+        const QString snapshot = checkedSnapshotName(exported.field(QStringLiteral("instantaneo")).asText());
+        if (m_afterSnapshotExported)
+            m_afterSnapshotExported();
+        execOn(workerName, QStringLiteral("begin isolation level repeatable read read only"));
+        execOn(workerName, QStringLiteral("set transaction snapshot '%1'").arg(snapshot));
+
+        bindRelatorio(p.dataInicial, p.dataFinal);
+        if (Qr_DespesaContabil.databaseName() != workerName)
+            Qr_DespesaContabil.setDatabaseName(workerName);
+        bindDespesaContabil(p.dataInicial, p.dataFinal, p.quebrarObjetoCusto);
+        platform::db::Query::openAll({&Qr_Relatorio, &Qr_DespesaContabil});
+        const bool temDados = !Qr_Relatorio.isEmpty();
+        if (temDados) {
+            openLucroBrutoAtualizado(p.dataInicial, p.dataFinal);
+            openLucroLiquido();
+        }
+        execOn(workerName, QStringLiteral("commit"));
+        execOn(kSharedSession, QStringLiteral("commit"));
+        return temDados;
+    } catch (...) {
+        endAfterFailure();
+        throw;
+    }
+}
+
+void DreDatasets::endAfterFailure()
+{
+    // The first failure is the one the user reads; what fails while cleaning up is not news.
+    try {
+        if (platform::db::Connection *shared = platform::db::Connection::find(kSharedSession)) {
+            if (shared->holdsHandle() && shared->inTransaction())
+                execOn(kSharedSession, QStringLiteral("rollback"));
+        }
+    } catch (...) {
+    }
+    // Closing the worker session also closes the dataset that was reading on it.
+    m_workers.clear();
+    Qr_DespesaContabil.setDatabaseName(kSharedSession);
 }
 
 } // namespace module::reports::income_statement

@@ -9,7 +9,14 @@
 #include <QLocale>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
+
+namespace platform::db {
+class Connection;
+}
 
 namespace module::reports::income_statement {
 
@@ -35,6 +42,9 @@ class DreDatasets
 {
 public:
     DreDatasets();
+    ~DreDatasets();
+    DreDatasets(const DreDatasets &) = delete;
+    DreDatasets &operator=(const DreDatasets &) = delete;
 
     platform::db::Query Q_ParamEmpresa;
     platform::db::Query Qr_Relatorio;
@@ -55,13 +65,42 @@ public:
     void openLucroLiquido();
 
     // Runs all the steps; false when the inventory query is empty (the later datasets then keep
-    // the state of the previous run).
+    // the state of the previous run, except the expense statement when it was read alongside).
+    // With more than one session allowed, the inventory and the expense statements run at once,
+    // the second on a session of the datasets' own, both reading one snapshot of the database; the
+    // figures are those of a run on the shared session alone, which is the path taken whenever
+    // another session cannot be opened. A failure ends the run with that one failure, the shared
+    // session back outside any transaction and every session of the datasets' own closed.
     bool run(const DreParametros &p);
+
+    // Sessions a run may read on at once (1 = the shared one alone); from the module settings.
+    int sessions() const { return m_sessions; }
+    void setSessions(int sessions) { m_sessions = sessions < 1 ? 1 : sessions; }
+    // Sessions of the datasets' own open now (kept between runs, so a later run does not pay a
+    // new session's first statement again).
+    int openWorkerSessions() const { return int(m_workers.size()); }
+    // Runs between the shared session's export of its snapshot and the worker's first read of it
+    // (tests put a concurrent writer or a failure there).
+    void setAfterSnapshotExported(std::function<void()> hook) { m_afterSnapshotExported = std::move(hook); }
 
     QList<platform::db::Query *> datasets();
 
 private:
     void refuseCompaniesNotPermitted();
+    void bindRelatorio(const QDate &dataInicial, const QDate &dataFinal);
+    void bindDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto);
+    // A session of the datasets' own to read on beside the shared one, opened once; null when no
+    // other session is allowed, the shared one is inside a transaction, or none can be opened.
+    platform::db::Connection *workerSession();
+    bool runTogether(const DreParametros &p, platform::db::Connection &worker);
+    void copyStaging(const QString &worker);
+    void endAfterFailure();
+
+    int m_sessions = 2;
+    std::function<void()> m_afterSnapshotExported;
+    QString m_workerName;
+    // Declared after the datasets: the sessions close before the datasets bound to them go.
+    std::vector<std::unique_ptr<platform::db::Connection>> m_workers;
 };
 
 // The text of a resource statement.
