@@ -6,14 +6,13 @@
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "platform/app/failure.h"
+#include "module/data/modulesettings.h"
+#include "module/data/tdatamodule_library.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
 
 #include <QDir>
 
@@ -118,18 +117,16 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
     try {
-        QSqlDatabase db = platform::db::addDatabaseFromConnInfo(
-            QStringLiteral("dre"), options.db.isEmpty() ? qEnvironmentVariable("KORVA_DRE_DB") : options.db);
-        if (!db.open())
-            return fail(QStringLiteral("não foi possível conectar ao banco de dados: %1").arg(db.lastError().databaseText()),
-                        Failure);
+        // A session of its own, opened from the connection info as libpq parses it and prepared
+        // as the module prepares every session it opens (role check, settings, company).
         platform::db::Connection connection(QStringLiteral("Data_Base"));
-        connection.adopt(db.driver());
-        {
-            QSqlQuery nls(db);
-            if (!nls.exec(QStringLiteral("select korva.set_nls_parameters()")))
-                throw platform::db::DatabaseError::fromSqlError(nls.lastError());
-        }
+        connection.setOwnConnectionParameters(platform::db::parseConnectionString(
+            options.db.isEmpty() ? qEnvironmentVariable("KORVA_DRE_DB") : options.db));
+        const QString rolePassword = module::data::ModuleSettings::load().rolePassword;
+        connection.setAfterConnect([rolePassword](platform::db::Connection &c) {
+            module::data::prepareSuiteSession(c, rolePassword, 1);
+        });
+        connection.handle();
         DreDatasets datasets;
         // The codes go on as plain digits, which every locale reads as the same whole number.
         QStringList linhasEmpresa;
@@ -174,6 +171,8 @@ int main(int argc, char **argv)
         for (const auto &file : staged)
             if (!file->commit(&error))
                 return fail(error, Failure);
+    } catch (const CompanyNotPermitted &e) {
+        return fail(QString::fromUtf8(e.what()), BadArguments);
     } catch (const korva::report::ReportError &e) {
         return fail(e.message(), Failure);
     } catch (const platform::db::DatabaseError &e) {

@@ -2,6 +2,7 @@
 // current, leaves its settings as session parameter rows, loads the module, synchronises it and
 // shows the report form as many times as asked.
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -24,20 +25,22 @@ int fail(const QString &message, int code = 1)
     return code;
 }
 
+// Runs one statement of the host's own on its session, every value bound apart from the text.
 bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QString *error)
 {
-    QSqlQuery q(db);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
+    try {
+        platform::db::Connection session(QStringLiteral("korva-host-session"));
+        session.adopt(db.driver());
+        platform::db::Query q(session.databaseName());
+        q.setSql(sql);
+        for (int i = 0; i < values.size(); ++i)
+            q.bind(QStringLiteral("p%1").arg(i + 1), values.at(i));
+        q.exec();
+        return true;
+    } catch (const std::exception &e) {
+        *error = QString::fromUtf8(e.what());
         return false;
     }
-    for (const QVariant &v : values)
-        q.addBindValue(v);
-    if (!q.exec()) {
-        *error = q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText();
-        return false;
-    }
-    return true;
 }
 
 } // namespace
@@ -61,16 +64,26 @@ int main(int argc, char **argv)
     parser.addOptions({dbOption, moduleOption, companyOption, languageOption, setOption, modalOption, timesOption, noFormOption});
     parser.process(app);
 
-    QSqlDatabase db = platform::db::addDatabaseFromConnInfo(
-        QStringLiteral("host"), parser.isSet(dbOption) ? parser.value(dbOption) : QString());
+    QSqlDatabase db;
+    try {
+        db = platform::db::addDatabaseFromConnInfo(QStringLiteral("host"),
+                                                   parser.isSet(dbOption) ? parser.value(dbOption) : QString());
+    } catch (const std::exception &e) {
+        return fail(QString::fromUtf8(e.what()), 2);
+    }
     if (!db.open())
         return fail(QStringLiteral("não foi possível conectar ao banco de dados: %1").arg(db.lastError().databaseText()));
 
     QString error;
+    // The suite's role comes only after the server has checked its password.
+    if (!run(db, QStringLiteral("select korva.verifica_senha_papel('korva_user', :p1)"),
+             {qEnvironmentVariable("KORVA_ROLE_PASSWORD")}, &error)
+        || !run(db, QStringLiteral("set role korva_user"), {}, &error))
+        return fail(QStringLiteral("falha ao ativar o papel do sistema: %1").arg(error));
     if (!run(db, QStringLiteral("select korva.set_nls_parameters()"), {}, &error))
         return fail(QStringLiteral("falha ao preparar a sessão: %1").arg(error));
     if (parser.isSet(companyOption)
-        && !run(db, QStringLiteral("select korva.pkg_korva_set_empresa(cast(? as numeric))"), {parser.value(companyOption)}, &error))
+        && !run(db, QStringLiteral("select korva.pkg_korva_set_empresa(cast(:p1 as numeric))"), {parser.value(companyOption)}, &error))
         return fail(QStringLiteral("falha ao definir a empresa: %1").arg(error));
 
     QStringList settings;
@@ -84,7 +97,7 @@ int main(int argc, char **argv)
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
             return fail(QStringLiteral("parâmetro inválido (use NOME=VALOR): %1").arg(line), 2);
-        if (!run(db, QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (?, ?, ?)"),
+        if (!run(db, QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (:p1, :p2, :p3)"),
                  QVariantList{QString(QStringLiteral("*BDE*") + line.left(eq)), line.mid(eq + 1), ++order}, &error))
             return fail(QStringLiteral("falha ao gravar os parâmetros de sessão: %1").arg(error));
     }

@@ -27,6 +27,10 @@ if [ "$current" != "$stamp" ]; then
     echo "== construindo $DB (escala 1)"
     psql_admin -d postgres -c "drop database if exists $DB with (force)" -c "create database $DB"
     for f in "$ROOT"/db/schema/*.sql; do psql_admin -d "$DB" -f "$f" >/dev/null; done
+    # The role password's digest, as ./run db create stores it, for the report benchmarks' sessions.
+    psql_admin -d "$DB" -v digest="$(printf '%s' "${KORVA_ROLE_PASSWORD:-}" | sha256sum | cut -c1-64)" >/dev/null <<'SQL'
+insert into korva.senha_papel values ('korva_user', :'digest') on conflict (papel) do update set digest = excluded.digest;
+SQL
     KORVA_PGHOST="$HOST" KORVA_PGPORT="$PORT" KORVA_PGUSER="$ADMIN" "$ROOT/db/generate/demo.sh" "$DB" 1
     psql_admin -d postgres -c "comment on database $DB is '$stamp'"
 fi

@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLibrary>
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlQuery>
@@ -21,17 +24,23 @@ int main(int argc, char **argv)
     const QString module = args.at(1);
     const int runs = args.size() > 3 ? args.at(3).toInt() : 15;
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("host"));
-    QStringList options;
-    for (const QString &part : args.at(2).split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0), value = part.section(u'=', 1);
-        if (key == u"host") db.setHostName(value);
-        else if (key == u"port") db.setPort(value.toInt());
-        else if (key == u"dbname") db.setDatabaseName(value);
-        else if (key == u"user") db.setUserName(value);
-    }
+    QSqlDatabase db = platform::db::addDatabaseFromConnInfo(QStringLiteral("host"), args.at(2));
     if (!db.open()) {
         std::fprintf(stderr, "sem conexão\n");
+        return 1;
+    }
+    try {
+        // The host's session holds the suite's role, taken after the server checked its password.
+        platform::db::Connection host(QStringLiteral("bench-host"));
+        host.adopt(db.driver());
+        platform::db::Query q(host.databaseName());
+        q.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha)"));
+        q.bind(QStringLiteral("senha"), qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
+        q.exec();
+        q.setSql(QStringLiteral("set role korva_user"));
+        q.exec();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
     std::vector<double> ms;

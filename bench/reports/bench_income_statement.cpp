@@ -9,6 +9,7 @@
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "platform/db/connection.h"
+#include "platform/db/query.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -94,20 +95,29 @@ int main(int argc, char **argv)
     const QString conninfo = args.size() > 1 ? args.at(1) : defaultConnInfo();
     const int runs = args.size() > 2 ? std::max(1, args.at(2).toInt()) : 3;
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("bench"));
-    const QMap<QString, QString> info = platform::db::parseConnInfo(conninfo);
-    for (auto it = info.begin(); it != info.end(); ++it) {
-        if (it.key() == u"host") db.setHostName(it.value());
-        else if (it.key() == u"port") db.setPort(it.value().toInt());
-        else if (it.key() == u"dbname") db.setDatabaseName(it.value());
-        else if (it.key() == u"user") db.setUserName(it.value());
-    }
+    QSqlDatabase db = platform::db::addDatabaseFromConnInfo(QStringLiteral("bench"), conninfo);
     if (!db.open()) {
         // No benchmark database is no failure of the benchmark run: say so and let the others go on.
         std::printf("sem banco para o benchmark (%s): %s\n", qPrintable(conninfo), qPrintable(db.lastError().text()));
         return 0;
     }
-    QSqlQuery(db).exec(QStringLiteral("select korva.set_nls_parameters()"));
+    // The session as a host hands it over: the suite's role (after its password check) and the
+    // national-language settings.
+    try {
+        platform::db::Connection host(QStringLiteral("bench-host"));
+        host.adopt(db.driver());
+        platform::db::Query q(host.databaseName());
+        q.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha)"));
+        q.bind(QStringLiteral("senha"), qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
+        q.exec();
+        q.setSql(QStringLiteral("set role korva_user"));
+        q.exec();
+        q.setSql(QStringLiteral("select korva.set_nls_parameters()"));
+        q.exec();
+    } catch (const std::exception &e) {
+        std::printf("sessão do benchmark não preparada: %s\n", e.what());
+        return 0;
+    }
 
     try {
         platform::db::Connection connection(QStringLiteral("Data_Base"));

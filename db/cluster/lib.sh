@@ -16,21 +16,32 @@ PGSOCKDIR="$PGVAR/run"
 as_pg() { runuser -u postgres -- "$@"; }
 psql_admin() { PGOPTIONS='-c client_min_messages=warning' as_pg "$PGBIN/../bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$PGSOCKDIR" -p "$PGPORT" -U "$PGADMIN" "$@"; }
 
-cluster_start() {
-    [ -n "$PGBIN" ] || fail "PostgreSQL 15 não está instalado"
-    mkdir -p "$PGVAR"
-    chown postgres:postgres "$PGVAR"
-    if [ ! -f "$PGDATA_DIR/PG_VERSION" ]; then
-        step "criando o cluster PostgreSQL em $PGDATA_DIR"
-        as_pg "$PGBIN/initdb" -D "$PGDATA_DIR" -U "$PGADMIN" --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null \
-            || fail "initdb falhou"
-        cat >>"$PGDATA_DIR/postgresql.conf" <<CONF
+# Who may connect, and how: the administrator only as the system users root and postgres (peer),
+# every other role with its SCRAM password. Rewritten at every start, so an older cluster made
+# with trust authentication is locked down too.
+write_access_rules() {
+    as_pg tee "$PGDATA_DIR/pg_hba.conf" >/dev/null <<HBA
+# TYPE  DATABASE  USER      METHOD
+local   all       $PGADMIN  peer map=korva_admin
+local   all       all       scram-sha-256
+HBA
+    as_pg tee "$PGDATA_DIR/pg_ident.conf" >/dev/null <<IDENT
+# MAPNAME      SYSTEM-USERNAME  PG-USERNAME
+korva_admin    root             $PGADMIN
+korva_admin    postgres         $PGADMIN
+IDENT
+}
+
+# The server's own settings live in one file the configuration includes, rewritten at every
+# start. Durability stays at PostgreSQL's defaults: this cluster is the embedded default a user
+# may keep real data in.
+write_server_settings() {
+    as_pg tee "$PGDATA_DIR/korva.conf" >/dev/null <<CONF
 listen_addresses = ''
 unix_socket_directories = '$PGSOCKDIR'
+unix_socket_permissions = 0700
 port = $PGPORT
-fsync = off
-synchronous_commit = off
-full_page_writes = off
+password_encryption = 'scram-sha-256'
 shared_buffers = 1GB
 work_mem = 64MB
 maintenance_work_mem = 512MB
@@ -38,23 +49,81 @@ max_wal_size = 4GB
 max_connections = 200
 jit = off
 lc_messages = 'C'
+log_parameter_max_length = 0
+log_parameter_max_length_on_error = 0
 CONF
+    grep -q "^include_if_exists 'korva.conf'" "$PGDATA_DIR/postgresql.conf" \
+        || echo "include_if_exists 'korva.conf'" | as_pg tee -a "$PGDATA_DIR/postgresql.conf" >/dev/null
+}
+
+# A random secret of upper-case letters and digits, made once and kept readable by root only.
+make_secret() {
+    if [ ! -s "$1" ]; then
+        # The random bytes are read whole first: a pipe closed early would end the script.
+        local pw
+        pw="$(head -c 4096 /dev/urandom | LC_ALL=C tr -dc 'A-Z0-9')"
+        ( umask 077; printf '%s' "${pw:0:29}" >"$1" )
     fi
+}
+
+cluster_start() {
+    [ -n "$PGBIN" ] || fail "PostgreSQL 15 não está instalado"
+    mkdir -p "$PGVAR"
+    chown postgres:postgres "$PGVAR"
+    chmod 0711 "$PGVAR"
+    if [ ! -f "$PGDATA_DIR/PG_VERSION" ]; then
+        step "criando o cluster PostgreSQL em $PGDATA_DIR"
+        as_pg "$PGBIN/initdb" -D "$PGDATA_DIR" -U "$PGADMIN" --auth-local=peer --auth-host=scram-sha-256 \
+            -E UTF8 --locale=C.UTF-8 >/dev/null || fail "initdb falhou"
+    fi
+    write_access_rules
+    write_server_settings
+    # The socket folder is reachable by the server's user (and root) only.
     as_pg mkdir -p "$PGSOCKDIR"
+    chown postgres:postgres "$PGSOCKDIR"
+    chmod 0700 "$PGSOCKDIR"
     if ! as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" status >/dev/null 2>&1; then
         step "iniciando o PostgreSQL (socket em $PGSOCKDIR)"
         as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -l "$PGVAR/postgresql.log" -w -t 60 start >/dev/null \
             || { tail -20 "$PGVAR/postgresql.log" >&2; fail "o PostgreSQL não iniciou"; }
+    else
+        as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" reload >/dev/null
     fi
     psql_admin -d postgres -f "$ROOT/db/cluster/roles.sql" >/dev/null || fail "papéis do cluster"
-    # The suite role's password is made once per cluster and kept beside it, readable by root only.
-    if [ ! -s "$PGVAR/role_password" ]; then
-        # The random bytes are read whole first: a pipe closed early would end the script.
-        local pw
-        pw="$(head -c 4096 /dev/urandom | LC_ALL=C tr -dc 'A-Z0-9')"
-        ( umask 077; printf '%s' "${pw:0:29}" >"$PGVAR/role_password" )
-    fi
+    # The suite role's password and the login roles' password are made once per cluster and kept
+    # beside it, readable by root only; libpq finds the login password in the password file.
+    make_secret "$PGVAR/role_password"
+    make_secret "$PGVAR/login_password"
+    local login; login="$(cat "$PGVAR/login_password")"
+    local role
+    for role in korva korva_consulta; do
+        # Sent already hashed (a SCRAM verifier), so no statement carries the password itself.
+        psql_admin -d postgres -v role="$role" -v verifier="$(scram_verifier "$login")" >/dev/null <<'SQL' \
+            || fail "senha do papel de login"
+alter role :"role" password :'verifier';
+SQL
+    done
+    ( umask 077; {
+        printf '*:*:*:korva:%s\n' "$login"
+        printf '*:*:*:korva_consulta:%s\n' "$login"
+    } >"$PGVAR/pgpass" )
+    export PGPASSFILE="$PGVAR/pgpass"
     export KORVA_ROLE_PASSWORD="$(cat "$PGVAR/role_password")"
+}
+
+# The SCRAM-SHA-256 verifier PostgreSQL stores for a password (RFC 5802/7677, 4096 iterations).
+scram_verifier() {
+    python3 - "$1" <<'PY'
+import base64, hashlib, hmac, os, sys
+pw = sys.argv[1].encode()
+salt = os.urandom(16)
+salted = hashlib.pbkdf2_hmac('sha256', pw, salt, 4096)
+client = hmac.new(salted, b'Client Key', 'sha256').digest()
+stored = hashlib.sha256(client).digest()
+server = hmac.new(salted, b'Server Key', 'sha256').digest()
+b64 = lambda b: base64.b64encode(b).decode()
+print(f"SCRAM-SHA-256$4096:{b64(salt)}${b64(stored)}:{b64(server)}")
+PY
 }
 
 cluster_stop() {
@@ -65,7 +134,8 @@ cluster_stop() {
 }
 
 db_exists() {
-    [ "$(psql_admin -d postgres -tAc "select 1 from pg_database where datname = '$1'")" = 1 ]
+    valid_name "$1"
+    [ "$(psql_admin -d postgres -v name="$1" -tA <<<"select 1 from pg_database where datname = :'name'")" = 1 ]
 }
 
 valid_name() { [[ "$1" =~ ^[a-z_][a-z0-9_]*$ ]] || fail "nome de banco inválido: $1 (use letras minúsculas, dígitos e _)"; }
@@ -83,9 +153,11 @@ db_create() {
         step "esquema: $(basename "$f")"
         psql_admin -d "$1" -f "$f" >/dev/null || fail "falha ao aplicar $(basename "$f") em $1"
     done
-    psql_admin -d "$1" >/dev/null 2>&1 <<'SQL' || fail "falha ao gravar a senha do papel em $1"
-\getenv pw KORVA_ROLE_PASSWORD
-select korva.define_senha_papel('korva_user', :'pw');
+    # Only the digest reaches the server; the password never appears in a statement.
+    local digest; digest="$(printf '%s' "$KORVA_ROLE_PASSWORD" | sha256sum | cut -c1-64)"
+    psql_admin -d "$1" -v digest="$digest" >/dev/null 2>&1 <<'SQL' || fail "falha ao gravar a senha do papel em $1"
+insert into korva.senha_papel values ('korva_user', :'digest')
+on conflict (papel) do update set digest = excluded.digest;
 SQL
 }
 

@@ -19,8 +19,10 @@ create view korva.dual as select 'X'::varchar(1) as dummy;
 -- session, its start time makes it unique. A parallel worker has a pid of its own, so the
 -- function runs only in the session's own process (parallel restricted): in a worker the staged
 -- IN-lists and session rows would read as empty and a dataset would lose the rows it scanned.
+-- It reads the server's activity view as its owner: a session that took the suite's role sees
+-- the start time of its own process only that way.
 create function korva.sessao_atual() returns text
-language sql stable parallel restricted as $$
+language sql stable parallel restricted security definer set search_path = pg_catalog as $$
     select pg_backend_pid()::text || '@' || to_char(backend_start, 'YYYYMMDDHH24MISSUS')
       from pg_catalog.pg_stat_activity where pid = pg_backend_pid()
 $$;

@@ -84,17 +84,23 @@ void TDataModule_Library::DataModuleCreate(QObject *)
 
 void TDataModule_Library::Database1AfterConnect(platform::db::Connection &Sender)
 {
-    platform::db::Query query(Sender.databaseName());
-    // The password travels as a bound value and never becomes part of a statement's text.
+    prepareSuiteSession(Sender, m_rolePassword, defaultCompany(Sender));
+}
+
+void prepareSuiteSession(platform::db::Connection &connection, const QString &rolePassword, double company)
+{
+    platform::db::Query query(connection.databaseName());
+    // The login role holds none of the suite's privileges by itself: they come with the role,
+    // and the role only after the server accepted its password.
     query.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha) from dual"));
-    query.bind(QStringLiteral("senha"), m_rolePassword);
+    query.bind(QStringLiteral("senha"), rolePassword);
     query.exec();
     query.setSql(QStringLiteral("SET ROLE KORVA_USER"));
     query.exec();
     query.setSql(QStringLiteral("SELECT KORVA.SET_NLS_PARAMETERS()"));
     query.exec();
     query.setSql(QStringLiteral("SELECT KORVA.PKG_KORVA_SET_EMPRESA(:empresa)"));
-    query.bind(QStringLiteral("empresa"), defaultCompany(Sender));
+    query.bind(QStringLiteral("empresa"), company);
     query.exec();
 }
 

@@ -43,6 +43,12 @@ private:
 // before start-up and after shut-down.
 platform::i18n::LanguageDispatcher *languageDispatcher();
 
+// Prepares a session of the module's own for the suite: checks the role password on the server
+// (bound, never in a statement's text), takes the suite's role, sets the national-language
+// settings and the current company. Throws DatabaseError when any step fails; the caller's
+// connection then closes the session (it fails closed).
+void prepareSuiteSession(platform::db::Connection &connection, const QString &rolePassword, double company);
+
 // "DEFAULT COMPANY" read as a decimal number in the user's regional format; 1 when missing or
 // not a number.
 double defaultCompany(const platform::db::Connection &connection);

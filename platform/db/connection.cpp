@@ -6,7 +6,10 @@
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
-#include <QUuid>
+
+#include <libpq-fe.h>
+
+#include <vector>
 
 namespace platform::db {
 
@@ -15,6 +18,38 @@ QHash<QString, Connection *> &registry()
 {
     static QHash<QString, Connection *> connections;
     return connections;
+}
+
+// The libpq connection a Qt PostgreSQL driver carries, or null.
+PGconn *pgConnOf(QSqlDriver *driver)
+{
+    if (!driver)
+        return nullptr;
+    const QVariant handle = driver->handle();
+    if (!handle.isValid() || (qstrcmp(handle.typeName(), "PGconn*") != 0 && qstrcmp(handle.typeName(), "pg_conn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+QString libpqText(const char *text)
+{
+    return QString::fromUtf8(text).trimmed();
+}
+
+ConnectionParameters withDefaults(ConnectionParameters parameters)
+{
+    const auto has = [&parameters](const char *keyword) {
+        for (const auto &p : parameters)
+            if (p.first == keyword)
+                return true;
+        return false;
+    };
+    // Text travels as UTF-8 whatever the environment says; the identifier quoting relies on it.
+    if (!has("client_encoding"))
+        parameters.append(std::make_pair(QByteArray("client_encoding"), QByteArray("UTF8")));
+    if (!has("application_name") && !has("fallback_application_name"))
+        parameters.append(std::make_pair(QByteArray("fallback_application_name"), QByteArray("korva-dre")));
+    return parameters;
 }
 }
 
@@ -41,7 +76,7 @@ Connection *Connection::find(const QString &databaseName)
 
 void Connection::setParams(const QStringList &lines)
 {
-    if (m_driver)
+    if (holdsHandle())
         throw DatabaseError(QStringLiteral("A lista de parâmetros só pode ser trocada sem conexão."));
     m_params = lines;
 }
@@ -57,17 +92,33 @@ std::optional<QString> Connection::param(const QString &name) const
     return std::nullopt;
 }
 
+void Connection::setOwnConnectionParameters(const ConnectionParameters &parameters)
+{
+    m_ownParameters = parameters;
+}
+
+bool Connection::holdsHandle() const
+{
+    return m_adopted ? !m_hostDriver.isNull() : m_own != nullptr;
+}
+
 void Connection::adopt(void *handle)
 {
     // The handle is checked against the open connections of this process before it is used,
     // so a stray value is refused instead of being dereferenced.
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.driver() == handle && handle) {
+    if (handle) {
+        for (const QString &name : QSqlDatabase::connectionNames()) {
+            const QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.driver() != handle)
+                continue;
             if (!db.isOpen())
                 throw DatabaseError(QStringLiteral("A conexão recebida do programa principal está fechada."));
+            PGconn *conn = pgConnOf(db.driver());
+            if (!conn || PQstatus(conn) != CONNECTION_OK)
+                throw DatabaseError(QStringLiteral("A conexão recebida do programa principal não é uma conexão "
+                                                   "PostgreSQL aberta."));
             drop();
-            m_driver = db.driver();
+            m_hostDriver = db.driver();
             m_adopted = true;
             return;
         }
@@ -77,26 +128,118 @@ void Connection::adopt(void *handle)
 
 void Connection::drop()
 {
-    if (!m_adopted && !m_ownName.isEmpty()) {
-        closeDatasets();
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_ownName, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_ownName);
-        m_ownName.clear();
-    }
-    m_driver = nullptr;
+    if (!m_adopted)
+        closeOwn();
+    m_hostDriver.clear();
     m_adopted = false;
 }
 
-QSqlDriver *Connection::driver()
+void Connection::closeOwn()
 {
-    if (!m_driver)
+    if (!m_own)
+        return;
+    closeDatasets();
+    PQfinish(m_own);
+    m_own = nullptr;
+}
+
+PGconn *Connection::handle()
+{
+    if (m_adopted) {
+        // The host may close or remove its connection at any time; ask its driver every time.
+        PGconn *conn = m_hostDriver && m_hostDriver->isOpen() ? pgConnOf(m_hostDriver) : nullptr;
+        if (!conn || PQstatus(conn) != CONNECTION_OK)
+            throw DatabaseError(QStringLiteral("A conexão com o servidor de banco de dados foi fechada."));
+        return conn;
+    }
+    if (m_own && PQstatus(m_own) != CONNECTION_OK)
+        closeOwn();
+    if (!m_own)
         openOwn();
-    if (!m_driver->isOpen())
-        throw DatabaseError(QStringLiteral("A conexão com o servidor de banco de dados foi fechada."));
-    return m_driver;
+    return m_own;
+}
+
+PGconn *Connection::handleIfHeld() const
+{
+    if (m_adopted)
+        return m_hostDriver && m_hostDriver->isOpen() ? pgConnOf(m_hostDriver) : nullptr;
+    return m_own;
+}
+
+void Connection::forgetIfBroken()
+{
+    if (!m_adopted && m_own && PQstatus(m_own) != CONNECTION_OK)
+        closeOwn();
+}
+
+void Connection::openOwn()
+{
+    ConnectionParameters parameters;
+    if (m_ownParameters)
+        parameters = *m_ownParameters;
+    else if (!m_conninfo.trimmed().isEmpty())
+        parameters = parseConnectionString(m_conninfo);
+    if (parameters.isEmpty())
+        throw DatabaseError(QStringLiteral("Não há conexão com o banco de dados e nenhuma configuração "
+                                           "de conexão própria foi informada."));
+    parameters = withDefaults(parameters);
+    std::vector<const char *> keywords;
+    std::vector<const char *> values;
+    for (const auto &p : std::as_const(parameters)) {
+        keywords.push_back(p.first.constData());
+        values.push_back(p.second.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    // expand_dbname = 0: a dbname value is a name, never a second connection string.
+    PGconn *conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    if (!conn)
+        throw DatabaseError(QStringLiteral("Sem memória para abrir a conexão com o banco de dados."));
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = libpqText(PQerrorMessage(conn));
+        PQfinish(conn);
+        throw DatabaseError(message.isEmpty() ? QStringLiteral("Não foi possível conectar ao banco de dados.")
+                                              : message,
+                            QStringLiteral("08001"));
+    }
+    m_own = conn;
+    m_adopted = false;
+    if (!m_afterConnect)
+        return;
+    try {
+        m_afterConnect(*this);
+    } catch (...) {
+        // A session whose preparation failed (a wrong role password, a missing routine) is
+        // closed: nothing may run in it without the suite's role and settings.
+        closeOwn();
+        throw;
+    }
+}
+
+ConnectionParameters Connection::liveParameters()
+{
+    PGconn *conn = handle();
+    ConnectionParameters out;
+    PQconninfoOption *options = PQconninfo(conn);
+    if (!options)
+        throw DatabaseError(QStringLiteral("Sem memória para ler os parâmetros da conexão."));
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        if (!o->val || !*o->val)
+            continue;
+        out.append({QByteArray(o->keyword), QByteArray(o->val)});
+    }
+    PQconninfoFree(options);
+    return out;
+}
+
+std::unique_ptr<Connection> Connection::openSibling(const QString &databaseName)
+{
+    auto sibling = std::make_unique<Connection>(databaseName);
+    sibling->setParams(m_params);
+    sibling->setOwnConnectionParameters(liveParameters());
+    sibling->setAfterConnect(m_afterConnect);
+    sibling->handle();
+    return sibling;
 }
 
 void Connection::closeDatasets()
@@ -106,89 +249,63 @@ void Connection::closeDatasets()
         query->close();
 }
 
-void Connection::openOwn()
+ConnectionParameters parseConnectionString(const QString &conninfo)
 {
-    if (parseConnInfo(m_conninfo).isEmpty())
-        throw DatabaseError(QStringLiteral("Não há conexão com o banco de dados e nenhuma configuração "
-                                           "de conexão própria foi informada."));
-    m_ownName = QStringLiteral("korva-own-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QSqlDatabase db = addDatabaseFromConnInfo(m_ownName, m_conninfo);
-    if (!db.open()) {
-        const DatabaseError error = DatabaseError::fromSqlError(db.lastError());
-        db = QSqlDatabase();
-        QSqlDatabase::removeDatabase(m_ownName);
-        m_ownName.clear();
-        throw error;
+    if (conninfo.contains(QChar(0)))
+        throw DatabaseError(QStringLiteral("A configuração de conexão contém um caractere nulo."));
+    char *error = nullptr;
+    PQconninfoOption *options = PQconninfoParse(conninfo.toUtf8().constData(), &error);
+    if (!options) {
+        const QString reason = error ? libpqText(error) : QStringLiteral("sem memória");
+        PQfreemem(error);
+        throw DatabaseError(QStringLiteral("Configuração de conexão inválida: %1").arg(reason));
     }
-    m_driver = db.driver();
-    m_adopted = false;
-    if (m_afterConnect)
-        m_afterConnect(*this);
-}
-
-QSqlDatabase addDatabaseFromConnInfo(const QString &connectionName, const QString &conninfo)
-{
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    const QMap<QString, QString> info = parseConnInfo(conninfo);
-    QStringList options;
-    for (auto it = info.begin(); it != info.end(); ++it) {
-        const QString &key = it.key();
-        if (key == u"host")
-            db.setHostName(it.value());
-        else if (key == u"port")
-            db.setPort(it.value().toInt());
-        else if (key == u"dbname")
-            db.setDatabaseName(it.value());
-        else if (key == u"user")
-            db.setUserName(it.value());
-        else if (key == u"password")
-            db.setPassword(it.value());
-        else
-            options << key + u'=' + it.value();
-    }
-    db.setConnectOptions(options.join(u';'));
-    return db;
+    ConnectionParameters out;
+    for (PQconninfoOption *o = options; o->keyword; ++o)
+        if (o->val)
+            out.append({QByteArray(o->keyword), QByteArray(o->val)});
+    PQconninfoFree(options);
+    return out;
 }
 
 QMap<QString, QString> parseConnInfo(const QString &conninfo)
 {
     QMap<QString, QString> out;
-    const qsizetype n = conninfo.size();
-    qsizetype i = 0;
-    while (i < n) {
-        while (i < n && conninfo.at(i).isSpace())
-            ++i;
-        const qsizetype keyStart = i;
-        while (i < n && conninfo.at(i) != u'=' && !conninfo.at(i).isSpace())
-            ++i;
-        const QString key = conninfo.mid(keyStart, i - keyStart);
-        while (i < n && conninfo.at(i).isSpace())
-            ++i;
-        if (i >= n || conninfo.at(i) != u'=')
-            break;
-        ++i;
-        while (i < n && conninfo.at(i).isSpace())
-            ++i;
-        QString value;
-        if (i < n && conninfo.at(i) == u'\'') {
-            ++i;
-            while (i < n && conninfo.at(i) != u'\'') {
-                if (conninfo.at(i) == u'\\' && i + 1 < n)
-                    ++i;
-                value += conninfo.at(i++);
-            }
-            ++i;
-        } else {
-            while (i < n && !conninfo.at(i).isSpace()) {
-                if (conninfo.at(i) == u'\\' && i + 1 < n)
-                    ++i;
-                value += conninfo.at(i++);
-            }
-        }
-        if (!key.isEmpty())
-            out.insert(key, value);
-    }
+    for (const auto &p : parseConnectionString(conninfo))
+        out.insert(QString::fromUtf8(p.first), QString::fromUtf8(p.second));
     return out;
+}
+
+QSqlDatabase addDatabaseFromConnInfo(const QString &connectionName, const QString &conninfo)
+{
+    const ConnectionParameters parameters = parseConnectionString(conninfo);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    QStringList options;
+    for (const auto &[keyword, value] : parameters) {
+        const QString v = QString::fromUtf8(value);
+        if (keyword == "host")
+            db.setHostName(v);
+        else if (keyword == "port")
+            db.setPort(v.toInt());
+        else if (keyword == "dbname")
+            db.setDatabaseName(v);
+        else if (keyword == "user")
+            db.setUserName(v);
+        else if (keyword == "password")
+            db.setPassword(v);
+        else {
+            // Qt splits its options at ';' and passes each on as written: quote the value so it
+            // stays one value, and refuse what Qt would split.
+            if (v.contains(u';'))
+                throw DatabaseError(QStringLiteral("O parâmetro de conexão '%1' não pode conter ';'.")
+                                        .arg(QString::fromUtf8(keyword)));
+            QString quoted = v;
+            quoted.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("\\'"));
+            options << QString::fromUtf8(keyword) + QStringLiteral("='") + quoted + u'\'';
+        }
+    }
+    db.setConnectOptions(options.join(u';'));
+    return db;
 }
 
 } // namespace platform::db

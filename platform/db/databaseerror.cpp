@@ -8,14 +8,4 @@ DatabaseError::DatabaseError(const QString &message, const QString &sqlState)
 {
 }
 
-DatabaseError DatabaseError::fromSqlError(const QSqlError &error)
-{
-    QString text = error.databaseText().trimmed();
-    if (text.isEmpty())
-        text = error.driverText().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("Erro de banco de dados.");
-    return DatabaseError(text, error.nativeErrorCode());
-}
-
 } // namespace platform::db

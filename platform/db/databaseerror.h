@@ -1,19 +1,18 @@
 #pragma once
 
-#include <QSqlError>
 #include <QString>
 
 #include <stdexcept>
 
 namespace platform::db {
 
-// A failure reported by the database server or its driver. The message is the server's own
-// text; it never carries a password.
+// A failure reported by the database server or by libpq. The message is the server's own text,
+// ending in the SQLSTATE in parentheses as the error wording on the server expects it; it never
+// carries a password (values travel apart from the statement, so the server never echoes one).
 class DatabaseError : public std::runtime_error
 {
 public:
     explicit DatabaseError(const QString &message, const QString &sqlState = {});
-    static DatabaseError fromSqlError(const QSqlError &error);
 
     QString message() const { return QString::fromUtf8(what()); }
     QString sqlState() const { return m_sqlState; }

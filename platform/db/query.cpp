@@ -4,12 +4,16 @@
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
 #include "platform/db/sqlparameters.h"
+#include "platform/db/pgvalues_p.h"
 
-#include <QSqlDriver>
-#include <QSqlField>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QSqlResult>
+#include <libpq-fe.h>
+
+#include <poll.h>
+
+#include <cerrno>
+#include <optional>
+#include <memory>
+#include <vector>
 
 namespace platform::db {
 
@@ -55,6 +59,47 @@ QDateTime Field::asDateTime() const
     return m_value.toDateTime();
 }
 
+namespace {
+struct ResultDeleter
+{
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// The server's text, ending in the SQLSTATE in parentheses (what the error wording reads).
+DatabaseError errorOf(const PGresult *result, PGconn *conn)
+{
+    QString message;
+    QString state;
+    if (result) {
+        message = QString::fromUtf8(PQresultErrorMessage(result)).trimmed();
+        state = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+    }
+    if (message.isEmpty() && conn)
+        message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    if (message.isEmpty())
+        message = QStringLiteral("Erro de banco de dados.");
+    if (state.isEmpty() && conn && PQstatus(conn) != CONNECTION_OK)
+        state = QStringLiteral("08006");
+    if (!state.isEmpty())
+        message += QStringLiteral("\n(%1)").arg(state);
+    return DatabaseError(message, state);
+}
+}
+
+// Everything libpq needs to send one statement; the byte arrays own the memory the pointers
+// point into.
+struct Query::Prepared
+{
+    PGconn *conn = nullptr;
+    QByteArray sql;
+    std::vector<detail::Parameter> parameters;
+    std::vector<Oid> types;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
+
 Query::Query(const QString &databaseName)
     : m_databaseName(databaseName)
 {
@@ -96,7 +141,7 @@ void Query::exec()
     run(false);
 }
 
-void Query::run(bool keepRows)
+Query::Prepared Query::prepare()
 {
     close();
     if (!m_connection) {
@@ -105,47 +150,183 @@ void Query::run(bool keepRows)
             throw DatabaseError(QStringLiteral("Banco de dados '%1' desconhecido.").arg(m_databaseName));
         m_connection->attach(this);
     }
-    QSqlDriver *driver = m_connection->driver();
-    const PositionalStatement statement = toPositional(text());
+    const QString statementText = text();
+    ensureNoNul(statementText, QStringLiteral("O comando SQL"));
+    const PositionalStatement statement = toPositional(statementText);
 
-    QSqlQuery q(driver->createResult());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-    bool ok;
-    if (statement.names.isEmpty()) {
-        ok = q.exec(statement.sql);
-    } else {
-        if (!q.prepare(statement.sql))
-            throw DatabaseError::fromSqlError(q.lastError());
-        for (const QString &name : statement.names) {
-            const auto it = m_bindings.constFind(name.toLower());
-            if (it == m_bindings.cend())
-                throw DatabaseError(QStringLiteral("Parâmetro '%1' sem valor.").arg(name));
-            q.addBindValue(it->isValid() ? *it : QVariant(QMetaType::fromType<QString>()));
-        }
-        ok = q.exec();
+    Prepared p;
+    p.sql = statement.sql.toUtf8();
+    p.parameters.reserve(size_t(statement.names.size()));
+    for (const QString &name : statement.names) {
+        const auto it = m_bindings.constFind(name.toLower());
+        if (it == m_bindings.cend())
+            throw DatabaseError(QStringLiteral("Parâmetro '%1' sem valor.").arg(name));
+        if (it->typeId() == QMetaType::QString)
+            ensureNoNul(it->toString(), QStringLiteral("O valor informado para '%1'").arg(name));
+        p.parameters.push_back(detail::toParameter(*it));
     }
-    if (!ok)
-        throw DatabaseError::fromSqlError(q.lastError());
-    if (!keepRows)
+    for (const detail::Parameter &parameter : p.parameters) {
+        p.types.push_back(parameter.type);
+        p.values.push_back(parameter.null ? nullptr : parameter.bytes.constData());
+        p.lengths.push_back(int(parameter.bytes.size()));
+        p.formats.push_back(parameter.binary ? 1 : 0);
+    }
+    p.conn = m_connection->handle();
+    return p;
+}
+
+void Query::run(bool keepRows)
+{
+    Prepared p = prepare();
+    Result result(PQexecParams(p.conn, p.sql.constData(), int(p.parameters.size()), p.types.data(),
+                               p.values.data(), p.lengths.data(), p.formats.data(), 0));
+    take(result.get(), keepRows);
+}
+
+void Query::take(void *opaque, bool keepRows)
+{
+    auto *result = static_cast<PGresult *>(opaque);
+    const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        PGconn *conn = m_connection ? m_connection->handleIfHeld() : nullptr;
+        const DatabaseError error = errorOf(result, conn);
+        if (m_connection)
+            m_connection->forgetIfBroken();
+        throw error;
+    }
+    if (!keepRows || status != PGRES_TUPLES_OK)
         return;
 
-    const QSqlRecord record = q.record();
-    m_names.clear();
-    m_types.clear();
-    for (int i = 0; i < record.count(); ++i) {
-        m_names.append(record.fieldName(i));
-        m_types.append(record.field(i).metaType());
+    const int columns = PQnfields(result);
+    const int rows = PQntuples(result);
+    std::vector<Oid> oids(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        m_names.append(QString::fromUtf8(PQfname(result, c)));
+        oids[size_t(c)] = PQftype(result, c);
+        m_types.append(detail::metaTypeOf(oids[size_t(c)]));
     }
-    while (q.next()) {
+    const detail::DateStyle dateStyle = detail::dateStyleOf(
+        m_connection ? PQparameterStatus(m_connection->handleIfHeld(), "DateStyle") : nullptr);
+    m_rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
         QList<QVariant> row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row.append(q.value(i));
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(result, r, c))
+                row.append(QVariant(m_types.at(c)));
+            else
+                row.append(detail::fromText(oids[size_t(c)], PQgetvalue(result, r, c), PQgetlength(result, r, c),
+                                            dateStyle));
+        }
         m_rows.append(std::move(row));
     }
     m_row = 0;
     m_open = true;
+}
+
+void Query::openAll(const QList<Query *> &queries)
+{
+    struct Running
+    {
+        Query *query;
+        Prepared prepared;
+        Result result;
+        bool done = false;
+    };
+    std::vector<Running> running;
+    running.reserve(size_t(queries.size()));
+    for (Query *q : queries)
+        running.push_back({q, q->prepare(), nullptr});
+    for (size_t i = 0; i < running.size(); ++i)
+        for (size_t j = i + 1; j < running.size(); ++j)
+            if (running[i].prepared.conn == running[j].prepared.conn)
+                throw DatabaseError(QStringLiteral("Consultas simultâneas precisam de conexões distintas."));
+
+    const auto cancelAll = [&running] {
+        for (Running &r : running) {
+            if (r.done)
+                continue;
+            if (PGcancel *cancel = PQgetCancel(r.prepared.conn)) {
+                char buffer[256];
+                PQcancel(cancel, buffer, int(sizeof buffer));
+                PQfreeCancel(cancel);
+            }
+            // Drain what the cancelled statement still sends, so the session stays usable.
+            while (PGresult *rest = PQgetResult(r.prepared.conn))
+                PQclear(rest);
+            r.done = true;
+        }
+    };
+
+    std::optional<DatabaseError> failure;
+    for (Running &r : running) {
+        const Prepared &p = r.prepared;
+        if (!PQsendQueryParams(p.conn, p.sql.constData(), int(p.parameters.size()), p.types.data(),
+                               p.values.data(), p.lengths.data(), p.formats.data(), 0)) {
+            failure = errorOf(nullptr, p.conn);
+            r.done = true;
+            break;
+        }
+    }
+
+    // Each statement gives one result; collect them as they come, first failure wins.
+    while (!failure) {
+        std::vector<pollfd> fds;
+        std::vector<Running *> waiting;
+        for (Running &r : running) {
+            if (r.done)
+                continue;
+            fds.push_back({PQsocket(r.prepared.conn), POLLIN, 0});
+            waiting.push_back(&r);
+        }
+        if (waiting.empty())
+            break;
+        if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0 && errno != EINTR) {
+            failure = DatabaseError(QStringLiteral("Falha ao aguardar o servidor de banco de dados."));
+            break;
+        }
+        for (Running *r : waiting) {
+            PGconn *conn = r->prepared.conn;
+            if (!PQconsumeInput(conn)) {
+                failure = errorOf(nullptr, conn);
+                r->done = true;
+                break;
+            }
+            while (!PQisBusy(conn)) {
+                PGresult *next = PQgetResult(conn);
+                if (!next) {
+                    r->done = true;
+                    break;
+                }
+                if (!r->result) {
+                    r->result.reset(next);
+                    const ExecStatusType s = PQresultStatus(next);
+                    if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK) {
+                        failure = errorOf(next, conn);
+                        while (PGresult *rest = PQgetResult(conn))
+                            PQclear(rest);
+                        r->done = true;
+                        break;
+                    }
+                } else {
+                    PQclear(next);
+                }
+            }
+            if (failure)
+                break;
+        }
+    }
+    if (failure) {
+        cancelAll();
+        for (Running &r : running) {
+            r.query->close();
+            if (r.query->m_connection)
+                r.query->m_connection->forgetIfBroken();
+        }
+        throw *failure;
+    }
+    for (Running &r : running)
+        r.query->take(r.result.get(), true);
 }
 
 void Query::close()

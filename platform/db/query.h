@@ -35,7 +35,10 @@ private:
 
 // A statement on a named connection ("Data_Base"): SQL held as lines, named parameters where
 // every occurrence of a name binds one value, open (rows kept in memory, navigable) or exec.
-// Numeric columns arrive as exact decimal text and read as floating point on demand.
+// Values travel to the server apart from the statement text (libpq's extended protocol), each
+// typed as the literal the value would have been written as; text holding a NUL character is
+// refused before anything is sent. Numeric columns arrive as exact decimal text and read as
+// floating point only on demand.
 class Query
 {
 public:
@@ -57,6 +60,10 @@ public:
 
     void open();
     void exec();
+    // Opens every query at once, each on its own connection (one thread, libpq's asynchronous
+    // calls). When one fails, the others are cancelled and the first failure is thrown; no query
+    // is left open then.
+    static void openAll(const QList<Query *> &queries);
     void close();
     bool isOpen() const { return m_open; }
 
@@ -82,7 +89,10 @@ public:
 
 private:
     friend class Connection;
+    struct Prepared;
+    Prepared prepare();
     void run(bool keepRows);
+    void take(void *result, bool keepRows);
 
     Connection *m_connection = nullptr;
     QString m_databaseName;

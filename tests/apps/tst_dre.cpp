@@ -25,6 +25,7 @@ const QString kDre = QStringLiteral(KORVA_DRE_PATH);
 void fixture(const tests::TestDatabase &db)
 {
     db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Um'), (2, 'Dois'), (3, 'Três')");
+    db.admin("insert into korva.permissao_usuario_empresa values ('korva', 1), ('korva', 2), ('korva', 3)");
     db.admin("insert into korva_ger.param_balanco_empresa values (1, '3, 7,x'), (2, ''), (3, '11,,12')");
     // A receivable title without an outgoing note: its whole value is a sale without group.
     db.admin("insert into korva_fin.titulo_receber (codigo_empresa, origem, data_emissao, valor)"
@@ -149,8 +150,10 @@ private Q_SLOTS:
             0, "", Pipe, {"a.json"}, "%PDF");
         row("standard output full: no file put in place",
             data + period + QStringList{"--json", "-", "--pdf", "{dir}/old.pdf"}, 1, "saída padrão", Full);
-        row("no data: no file", QStringList{"--db", "{db}", "--companies", "2147483647"} + period + json
+        row("no data: no file", QStringList{"--db", "{db}", "--companies", "3"} + period + json
             + QStringList{"--pdf", "{dir}/n.pdf"}, 3, "Não há dados");
+        row("a company the user may not see: no file", QStringList{"--db", "{db}", "--companies", "1,2147483647"}
+            + period + json, 2, "não tem acesso à empresa 2147483647");
         row("JSON to standard output", data + period + QStringList{"--json", "-"}, 0, "", Pipe);
     }
     void commandLine()

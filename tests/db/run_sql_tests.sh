@@ -23,7 +23,10 @@ admin() { psql_as "$KORVA_PGUSER" postgres -q -v ON_ERROR_STOP=1 "$@"; }
 DB="korva_sqltest_$$"
 fresh_db() {
     admin -c "drop database if exists $DB with (force)" >/dev/null &&
-    admin -c "create database $DB template $KORVA_TEST_TEMPLATE" >/dev/null
+    admin -c "create database $DB template $KORVA_TEST_TEMPLATE" >/dev/null &&
+    # The login role starts in the suite's role here, as the module's sessions run once the role
+    # password was checked (the statements, not the check, are what these cases test).
+    admin -c "alter role korva in database $DB set role = korva_user" >/dev/null
 }
 # Output is compared as text; numeric scale is not part of the figure, so trailing zeros of
 # decimals go, as do the file and line prefixes of error messages.

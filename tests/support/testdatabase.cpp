@@ -1,5 +1,8 @@
 #include "tests/support/testdatabase.h"
 
+#include "platform/db/connection.h"
+#include "platform/db/query.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -85,9 +88,22 @@ QSqlDatabase TestDatabase::open(const QString &connectionName, const QString &us
     db.setDatabaseName(database);
     db.open();
     if (db.isOpen() && user == QStringLiteral("korva")) {
-        // A host program prepares its session like this before it hands it to the module.
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("select korva.set_nls_parameters()"));
+        // A host program prepares its session like this before it hands it to the module: the
+        // suite's role, after the server has checked its password, and the national settings.
+        try {
+            platform::db::Connection session(QStringLiteral("setup-") + connectionName);
+            session.adopt(db.driver());
+            platform::db::Query q(session.databaseName());
+            q.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha)"));
+            q.bind(QStringLiteral("senha"), qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
+            q.exec();
+            q.setSql(QStringLiteral("set role korva_user"));
+            q.exec();
+            q.setSql(QStringLiteral("select korva.set_nls_parameters()"));
+            q.exec();
+        } catch (const std::exception &e) {
+            qWarning("test host session not prepared: %s", e.what());
+        }
     }
     return db;
 }

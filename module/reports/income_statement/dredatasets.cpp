@@ -55,11 +55,42 @@ QList<platform::db::Query *> DreDatasets::datasets()
 
 void DreDatasets::stageCompanies(const QStringList &linhasEmpresa)
 {
+    {
+        // Staged rows of sessions that have ended can never be read again; sweeping them at each
+        // run keeps the staging table as small as the sessions alive.
+        platform::db::Query sweep;
+        sweep.setSql(QStringLiteral("select korva.limpa_sessoes_encerradas()"));
+        sweep.exec();
+    }
     data::DeleteClausulaIn(1);
     for (const QString &line : linhasEmpresa) {
         if (const std::optional<double> code = companyCode(line))
             data::InsertClausulaIn(1, *code);
     }
+    refuseCompaniesNotPermitted();
+}
+
+void DreDatasets::refuseCompaniesNotPermitted()
+{
+    // A typed code reaches the report only when the user may see that company, as the form's
+    // list of companies shows only those; otherwise nothing of the run is read.
+    platform::db::Query check;
+    check.setSql(QStringList{
+        QStringLiteral("select distinct numero from korva.clausula_in"),
+        QStringLiteral(" where chave = 1 and korva.permissao_empresa(numero) <> 1"),
+        QStringLiteral(" order by numero")});
+    check.open();
+    if (check.isEmpty())
+        return;
+    QStringList codes;
+    for (check.first(); !check.eof(); check.next())
+        codes << check.field(QStringLiteral("numero")).asText();
+    data::DeleteClausulaIn(1);
+    throw CompanyNotPermitted(codes.size() == 1
+        ? QStringLiteral("O seu usuário não tem acesso à empresa %1 (ou ela não existe). "
+                         "Retire-a da lista de empresas.").arg(codes.first())
+        : QStringLiteral("O seu usuário não tem acesso às empresas %1 (ou elas não existem). "
+                         "Retire-as da lista de empresas.").arg(codes.join(QStringLiteral(", "))));
 }
 
 void DreDatasets::stageStockLocations()

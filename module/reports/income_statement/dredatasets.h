@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/reports/income_statement/companyfilters.h"
+#include "platform/app/failure.h"
 #include "platform/db/query.h"
 
 #include <QDate>
@@ -21,6 +22,13 @@ struct DreParametros
     bool quebrarObjetoCusto = false;
 };
 
+// A company on the list that the session's user may not see (or that does not exist).
+class CompanyNotPermitted : public platform::app::Failure
+{
+public:
+    using Failure::Failure;
+};
+
 // The datasets of the income statement and the steps that stage the filters and open them,
 // in order, each fed from the ones before. Shared by the report form and the batch front end.
 class DreDatasets
@@ -35,7 +43,8 @@ public:
     platform::db::Query Qr_LucroLiquido;
 
     // Stages the companies under key 1. A non-blank line that is not a number stops here with a
-    // conversion error; the lines before it stay staged.
+    // conversion error; the lines before it stay staged. A company the user may not see stops
+    // the run with CompanyNotPermitted naming it, and nothing stays staged.
     void stageCompanies(const QStringList &linhasEmpresa);
     // Stages the stock locations of the staged companies under key 2.
     void stageStockLocations();
@@ -50,6 +59,9 @@ public:
     bool run(const DreParametros &p);
 
     QList<platform::db::Query *> datasets();
+
+private:
+    void refuseCompaniesNotPermitted();
 };
 
 // The text of a resource statement.

@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+
+#include <memory>
 #include <QLocale>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -67,25 +70,78 @@ private Q_SLOTS:
         QCOMPARE(q.field("nls").asText(), QStringLiteral(",."));
     }
 
-    void wrongRolePasswordStopsTheAfterConnectSteps()
+    // A wrong role password refuses every call the same way (a session that failed its
+    // preparation is closed, never used as the bare login user); the right one then works; the
+    // password is in no server log line, even with every statement logged.
+    void roleCheckFailsClosed()
     {
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
-        const QByteArray saved = qgetenv("KORVA_ROLE_PASSWORD");
-        qputenv("KORVA_ROLE_PASSWORD", "WRONGPASSWORD0000000000000000");
+        db.admin(QStringLiteral("alter database %1 set log_statement = 'all'").arg(db.name()));
+        const QString logPath = qEnvironmentVariable("KORVA_PGLOG");
+        QFile log(logPath);
+        QVERIFY2(log.open(QIODevice::ReadOnly), qPrintable("server log: " + logPath));
+        log.seek(log.size());
+
+        const QByteArray right = qgetenv("KORVA_ROLE_PASSWORD");
+        const QByteArray wrong = "WRONGPASSWORD0000000000000000";
+        qputenv("KORVA_ROLE_PASSWORD", wrong);
         qputenv("KORVA_DRE_DB", db.conninfo().toUtf8());
-        TDataModule_Library dm;
-        qputenv("KORVA_ROLE_PASSWORD", saved);
+        auto dm = std::make_unique<TDataModule_Library>();
+        qputenv("KORVA_ROLE_PASSWORD", right);
+        QString first;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            Query q;
+            q.setSql("select current_user as papel, count(*) as n from korva_fis.empresa");
+            try {
+                q.open();
+                QFAIL(qPrintable(QStringLiteral("attempt %1 ran as %2").arg(attempt).arg(q.field("papel").asText())));
+            } catch (const platform::db::DatabaseError &e) {
+                QVERIFY2(e.message().contains(QString::fromUtf8("senha inválida")), qPrintable(e.message()));
+                QVERIFY(!e.message().contains(QString::fromLatin1(wrong)));
+                if (attempt == 0)
+                    first = e.message();
+                QCOMPARE(e.message(), first);
+            }
+            QVERIFY(!dm->Database1.holdsHandle());
+        }
+        dm.reset();
+
+        TDataModule_Library good;
         qunsetenv("KORVA_DRE_DB");
         Query q;
-        q.setSql("select 1");
+        q.setSql("select current_user as papel, (select count(*) from korva_fis.empresa) as n");
+        q.open();
+        QCOMPARE(q.field("papel").asText(), QStringLiteral("korva_user"));
+        good.Database1.drop();
+
+        QTest::qWait(200); // the server writes its log asynchronously
+        const QByteArray lines = log.readAll();
+        QVERIFY2(lines.contains("verifica_senha_papel"), "log_statement did not log the check");
+        QVERIFY(!lines.contains(wrong));
+        QVERIFY(!lines.contains(right));
+    }
+
+    // The login role holds none of the suite's privileges until it takes the role.
+    void loginRoleInheritsNothing()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        platform::db::Connection bare(QStringLiteral("bare"));
+        bare.setOwnConnectionInfo(db.conninfo());
+        Query q(QStringLiteral("bare"));
+        q.setSql("select count(*) from korva_fis.empresa");
         try {
             q.open();
-            QFAIL("connected with a wrong role password");
+            QFAIL("the login role read a table of the suite");
         } catch (const platform::db::DatabaseError &e) {
-            QVERIFY2(e.message().contains(QString::fromUtf8("senha inválida")), qPrintable(e.message()));
-            QVERIFY(!e.message().contains("WRONGPASSWORD"));
+            QCOMPARE(e.sqlState(), QStringLiteral("42501"));
         }
+        q.setSql("set role korva_user");
+        q.exec();
+        q.setSql("select count(*) as n from korva_fis.empresa");
+        q.open();
+        QVERIFY(q.field("n").asInteger() >= 0);
     }
 
     void setEmpresa()

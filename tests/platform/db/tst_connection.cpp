@@ -1,11 +1,15 @@
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
+#include "platform/app/failure.h"
 #include "platform/db/query.h"
+#include "platform/db/sqlparameters.h"
 #include "tests/support/testdatabase.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTest>
+
+#include <memory>
 
 using platform::db::Connection;
 using platform::db::DatabaseError;
@@ -147,7 +151,7 @@ private Q_SLOTS:
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
         Connection c(QStringLiteral("Data_Base"));
-        c.setOwnConnectionInfo(db.conninfo(QStringLiteral("ninguem")));
+        c.setOwnConnectionInfo(db.conninfo(QStringLiteral("ninguem")) + QStringLiteral(" password=SEGREDO"));
         Query q;
         q.setSql("select 1");
         try {
@@ -155,6 +159,7 @@ private Q_SLOTS:
             QFAIL("connected");
         } catch (const DatabaseError &e) {
             QVERIFY2(e.message().contains("ninguem"), qPrintable(e.message()));
+            QVERIFY(!e.message().contains("SEGREDO"));
         }
         QVERIFY(!c.holdsHandle());
     }
@@ -167,6 +172,170 @@ private Q_SLOTS:
         QCOMPARE(c.param("empty").value(), QString());
         QVERIFY(c.param("novalue").has_value());
         QVERIFY(!c.param("missing").has_value());
+    }
+
+    // A value is never part of the statement: with the host's session reading backslashes as
+    // escapes, a quote-breaking value comes back as it went and runs nothing.
+    void valuesNeverBecomeStatementText_data()
+    {
+        QTest::addColumn<QString>("conforming");
+        QTest::newRow("standard strings") << "on";
+        QTest::newRow("backslash escapes") << "off";
+    }
+    void valuesNeverBecomeStatementText()
+    {
+        QFETCH(QString, conforming);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        tests::TestDatabase::run(db.host(), "set standard_conforming_strings = " + conforming);
+        tests::TestDatabase::run(db.host(), "set escape_string_warning = off");
+        Connection c(QStringLiteral("Data_Base"));
+        c.adopt(db.handle());
+        const QStringList corpus{
+            QStringLiteral("\\'); select set_config('x.injected', '1', false); --"),
+            QStringLiteral("'; select set_config('x.injected', '1', false); --"),
+            QStringLiteral("\\"), QStringLiteral("it''s"), QStringLiteral("%_%"), QStringLiteral("$1"),
+            QStringLiteral(":nome"), QStringLiteral("/* x */ --"), QStringLiteral("\"'\"; drop table t"),
+            QString(70000, u'\''), QStringLiteral("ação ñ € 😀"),
+        };
+        for (const QString &value : corpus) {
+            Query q;
+            q.setSql("select cast(:v as text) as v, length(:v) as n,"
+                     " current_setting('x.injected', true) as injected");
+            q.bind("v", value);
+            q.open();
+            QCOMPARE(q.field("v").asText(), value);
+            QCOMPARE(q.field("n").asInteger(), qint64(value.toUcs4().size()));
+            QVERIFY(q.field("injected").isNull() || q.field("injected").asText().isEmpty());
+        }
+    }
+
+    // PostgreSQL text holds no NUL; such a value or statement is refused before anything is sent.
+    void nulIsRefusedBeforeTheServer()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        Connection c(QStringLiteral("Data_Base"));
+        c.adopt(db.handle());
+        Query q;
+        q.setSql("select cast(:v as text) as v");
+        q.bind("v", QString(QString(QStringLiteral("abc")) + QChar(0) + QStringLiteral("def")));
+        try {
+            q.open();
+            QFAIL("sent a NUL");
+        } catch (const platform::app::ConversionError &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("caractere nulo")), e.what());
+        }
+        q.setSql(QString(QStringLiteral("select 1")) + QChar(0));
+        QVERIFY_THROWS_EXCEPTION(platform::app::ConversionError, q.open());
+        QVERIFY_THROWS_EXCEPTION(platform::app::ConversionError, platform::db::quoteIdentifier(QString(QChar(0))));
+        q.setSql("select 'ok' as v"); // the session is untouched
+        q.open();
+        QCOMPARE(q.field("v").asText(), QStringLiteral("ok"));
+    }
+
+    // Parameters carry the type their literal would have had; results keep every digit.
+    void typesAndExactNumbers()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        Connection c(QStringLiteral("Data_Base"));
+        c.adopt(db.handle());
+        Query q;
+        q.setSql("select pg_typeof(:i)::text as ti, pg_typeof(:d)::text as td, pg_typeof(:w)::text as tw,"
+                 " pg_typeof(:b)::text as tb, :d + :i as soma, 0.1 + 0.2 as exata,"
+                 " 123456789012345678901234567.891::numeric as larga, date '2026-02-28' as dia, true as sim,"
+                 " 5000000000::bigint as grande, decode('00ff', 'hex') as bytes, cast(:bytes as bytea) as eco");
+        q.bind("i", 7);
+        q.bind("d", 2.5);
+        q.bind("w", 3.0);
+        q.bind("b", true);
+        q.bind("bytes", QByteArray("\x00\x01'\\", 4));
+        q.open();
+        QCOMPARE(q.field("ti").asText(), QStringLiteral("integer"));
+        QCOMPARE(q.field("td").asText(), QStringLiteral("numeric"));
+        QCOMPARE(q.field("tw").asText(), QStringLiteral("integer"));
+        QCOMPARE(q.field("tb").asText(), QStringLiteral("boolean"));
+        QCOMPARE(q.field("soma").asText(), QStringLiteral("9.5"));
+        QCOMPARE(q.field("exata").asText(), QStringLiteral("0.3"));
+        QCOMPARE(q.field("larga").asText(), QStringLiteral("123456789012345678901234567.891"));
+        QCOMPARE(q.fieldType(q.fieldIndex("larga")).id(), QMetaType::Double);
+        QCOMPARE(q.field("dia").value().toDate(), QDate(2026, 2, 28));
+        QCOMPARE(q.field("sim").value().toBool(), true);
+        QCOMPARE(q.field("grande").asInteger(), Q_INT64_C(5000000000));
+        QCOMPARE(q.field("bytes").asBytes(), QByteArray("\x00\xff", 2));
+        QCOMPARE(q.field("eco").asBytes(), QByteArray("\x00\x01'\\", 4));
+    }
+
+    // A dbname hidden inside another value stays inside it: libpq parses the text once and the
+    // parameters are never joined into a string again.
+    void connectionInfoIsNeverRejoined()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        Connection c(QStringLiteral("Data_Base"));
+        c.setOwnConnectionInfo(db.conninfo() + QStringLiteral(" application_name='x dbname=postgres'"));
+        Query q;
+        q.setSql("select current_database() as banco, current_setting('application_name') as app");
+        q.open();
+        QCOMPARE(q.field("banco").asText(), db.name());
+        QCOMPARE(q.field("app").asText(), QStringLiteral("x dbname=postgres"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, platform::db::parseConnectionString("host='unterminated"));
+    }
+
+    // A session of its own that the server ended fails its statement with the server's reason;
+    // the next statement opens a new session.
+    void endedSessionIsReopened()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        Connection c(QStringLiteral("Data_Base"));
+        c.setOwnConnectionInfo(db.conninfo());
+        Query q;
+        q.setSql("select pg_backend_pid() as pid");
+        q.open();
+        const qint64 pid = q.field("pid").asInteger();
+        db.admin("select pg_terminate_backend(?)", {pid});
+        try {
+            q.open();
+            QFAIL("ran on an ended session");
+        } catch (const DatabaseError &e) {
+            QVERIFY2(e.message().contains("terminat"), qPrintable(e.message()));
+        }
+        q.open();
+        QVERIFY(q.field("pid").asInteger() != pid);
+    }
+
+    // Statements on sibling sessions run at once; one failure cancels the rest and leaves every
+    // session usable.
+    void openAllRunsOnSiblings()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        Connection c(QStringLiteral("Data_Base"));
+        c.setOwnConnectionInfo(db.conninfo());
+        std::unique_ptr<Connection> sibling = c.openSibling(QStringLiteral("Data_Base_2"));
+        Query a, b(QStringLiteral("Data_Base_2"));
+        a.setSql("select pg_backend_pid() as pid, :x as x");
+        a.bind("x", QStringLiteral("a"));
+        b.setSql("select pg_backend_pid() as pid, current_database() as banco");
+        Query::openAll({&a, &b});
+        QVERIFY(a.field("pid").asInteger() != b.field("pid").asInteger());
+        QCOMPARE(a.field("x").asText(), QStringLiteral("a"));
+        QCOMPARE(b.field("banco").asText(), db.name());
+
+        a.setSql("select pg_sleep(30)");
+        b.setSql("select 1 / 0");
+        try {
+            Query::openAll({&a, &b});
+            QFAIL("no failure");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("22012"));
+        }
+        QVERIFY(!a.isOpen() && !b.isOpen());
+        a.setSql("select 2 as n");
+        a.open();
+        QCOMPARE(a.field("n").asInteger(), 2);
     }
 
     void connInfo()

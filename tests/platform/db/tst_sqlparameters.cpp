@@ -14,18 +14,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::addColumn<QStringList>("names");
 
-        QTest::newRow("every occurrence is a placeholder")
-            << "select :a, :b from t where x between :a and :b"
-            << "select ?, ? from t where x between ? and ?" << QStringList{"a", "b", "a", "b"};
+        QTest::newRow("one number per name, every occurrence the same value")
+            << "select :a, :B from t where x between :A and :b"
+            << "select $1, $2 from t where x between $1 and $2" << QStringList{"a", "B"};
         QTest::newRow("casts are not parameters")
-            << "select x::numeric, cast(:v as date) from t" << "select x::numeric, cast(? as date) from t"
+            << "select x::numeric, cast(:v as date) from t" << "select x::numeric, cast($1 as date) from t"
             << QStringList{"v"};
         QTest::newRow("quoted text and identifiers stay")
             << "select ':no', \"a:b\", 'it''s :x' from t where y = :yes"
-            << "select ':no', \"a:b\", 'it''s :x' from t where y = ?" << QStringList{"yes"};
+            << "select ':no', \"a:b\", 'it''s :x' from t where y = $1" << QStringList{"yes"};
         QTest::newRow("comments stay")
-            << "-- total :x\nselect /* :y */ :z" << "-- total :x\nselect /* :y */ ?" << QStringList{"z"};
-        QTest::newRow("numbered name") << "mensagem_erro(:1)" << "mensagem_erro(?)" << QStringList{"1"};
+            << "-- total :x\nselect /* :y */ :z" << "-- total :x\nselect /* :y */ $1" << QStringList{"z"};
+        QTest::newRow("dollar-quoted bodies stay")
+            << "do $f$ begin perform :x; end $f$; select $$:y$$, :z"
+            << "do $f$ begin perform :x; end $f$; select $$:y$$, $1" << QStringList{"z"};
+        QTest::newRow("numbered name") << "mensagem_erro(:1)" << "mensagem_erro($1)" << QStringList{"1"};
         QTest::newRow("lone colon") << "select a : b" << "select a : b" << QStringList{};
     }
     void convert()

@@ -11,6 +11,7 @@ namespace tests::statement {
 inline void baseFixture(const tests::TestDatabase &db)
 {
     db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Empresa Um Ltda'), (2, 'Empresa Dois Ltda')");
+    db.admin("insert into korva.permissao_usuario_empresa values ('korva', 1), ('korva', 2)");
     db.admin("insert into korva_ger.param_balanco_empresa values (1, '1')");
     db.admin("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) values (1, 1)");
     db.admin("insert into korva_fin.especie_movimento (codigo_especie_movimento, tipo) values (1, 'C'), (2, 'D')");

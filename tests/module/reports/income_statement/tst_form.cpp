@@ -47,8 +47,7 @@ void fixture(const tests::TestDatabase &db)
     tests::statement::smallFixture(db);
     db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (3, 'Empresa Tres Ltda'),"
              " (100, 'Empresa Cem Ltda')");
-    db.admin("insert into korva.permissao_usuario_empresa (usuario, codigo_empresa) values ('korva', 1), ('korva', 2),"
-             " ('korva', 100)");
+    db.admin("insert into korva.permissao_usuario_empresa (usuario, codigo_empresa) values ('korva', 100)");
     db.admin("insert into korva_ger.param_balanco_empresa values (2, '2')");
     db.admin("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) values (2, 2)");
 }
@@ -509,17 +508,31 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("01/03/2026 a 31/03/2026")), qPrintable(text));
     }
 
-    // "Empresa:" names the chosen companies in the order typed, each once; a code the user may
-    // not see, a blank line and a code given twice add nothing.
+    // "Empresa:" names the chosen companies in the order typed, each once; a blank line and a
+    // code given twice add nothing.
     void empresaCaption_data()
     {
         QTest::addColumn<QString>("memo");
         QTest::addColumn<QString>("caption");
         QTest::newRow("one") << "1" << "( 01) Empresa Um Ltda";
         QTest::newRow("typed order, once each") << "2\n\n1\n2" << "( 02) Empresa Dois Ltda, ( 01) Empresa Um Ltda";
-        QTest::newRow("not the user's") << "1\n3" << "( 01) Empresa Um Ltda";
         QTest::newRow("decimal form of a code") << "1,0" << "( 01) Empresa Um Ltda";
     }
+    // A typed code the user may not see stops the run with the error window naming it; nothing
+    // is previewed.
+    void companyNotPermitted()
+    {
+        Failures failures;
+        auto f = form(QStringLiteral("1\n3"));
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QCOMPARE(modals.previews, 0);
+        QCOMPARE(failures.messages.size(), 1);
+        QVERIFY2(failures.messages.first().contains(QStringLiteral("empresa 3")), qPrintable(failures.messages.first()));
+    }
+
     void empresaCaption()
     {
         QFETCH(QString, memo);
