@@ -156,8 +156,8 @@ private Q_SLOTS:
             data + period + QStringList{"--json", "-", "--pdf", "{dir}/old.pdf"}, 1, "saída padrão", Full);
         row("no data: no file", QStringList{"--db", "{db}", "--companies", "3"} + period + json
             + QStringList{"--pdf", "{dir}/n.pdf"}, 3, "Não há dados");
-        row("a company the user may not see", QStringList{"--db", "{db}", "--companies", "1,2147483647"} + period
-            + json, 2, "não tem acesso à empresa 2147483647");
+        row("a company the user may not see: no file", QStringList{"--db", "{db}", "--companies", "1,2147483647"}
+            + period + json, 2, "não tem acesso à empresa 2147483647");
         row("JSON to standard output", data + period + QStringList{"--json", "-"}, 0, "", Pipe);
         row("workbook beside the PDF", data + period + QStringList{"--xlsx", "{dir}/d.xlsx", "--pdf", "{dir}/d.pdf"},
             0, "", Pipe, {"d.pdf", "d.xlsx"});
