@@ -101,6 +101,9 @@ public:
     const Font &font() const { return m_font; }
     void setFont(const Font &font) { m_font = font; ++m_fontVersion; }
     unsigned fontVersion() const { return m_fontVersion; }
+    // How wide `text` prints in this element's font, in dots of the 1200 dpi grid (the unit of
+    // width()), as the engine measures it when it lays the page out.
+    double textWidth(const QString &text) const;
     // Horizontal alignment inside the element: Qt::AlignLeft, Qt::AlignRight or Qt::AlignHCenter.
     Qt::Alignment alignment() const { return m_alignment; }
     void setAlignment(Qt::Alignment a) { m_alignment = a & Qt::AlignHorizontal_Mask; }

@@ -107,6 +107,11 @@ struct Paginator::BodyRun {
     int detailLines = 0;
 };
 
+double TextElement::textWidth(const QString &text) const
+{
+    return Paginator::makeFontInfo(Paginator::makeFont(font()))->width(text);
+}
+
 double Paginator::FontInfo::width(QStringView text)
 {
     double w = 0;

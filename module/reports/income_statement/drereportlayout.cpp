@@ -25,14 +25,6 @@ const QColor kCinzaCodigo(201, 201, 201);
 const QColor kCinzaTexto(128, 128, 128);
 const QColor kPrata(192, 192, 192);
 
-// The engine does not clip text to its box: a long name ends at the box's right edge with an
-// ellipsis, cut after a whole word where one fits, instead of running over the next column.
-double larguraTexto(const TextElement &element, const QString &text)
-{
-    const auto fonte = Paginator::makeFontInfo(Paginator::makeFont(element.font()));
-    return fonte->width(text);
-}
-
 // A long name ends at its box's right edge with an ellipsis instead of running over the next
 // column.
 void cortarNaLargura(TextElement *element)
@@ -45,7 +37,7 @@ void cortarNaLargura(TextElement *element)
 void reduzirAteCaber(Label *element, double pontosMinimos)
 {
     Font fonte = element->font();
-    while (fonte.pointSize > pontosMinimos && larguraTexto(*element, element->text()) > element->width().dots()) {
+    while (fonte.pointSize > pontosMinimos && element->textWidth(element->text()) > element->width().dots()) {
         fonte.pointSize -= 0.5;
         element->setFont(fonte);
     }
