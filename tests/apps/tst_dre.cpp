@@ -392,7 +392,7 @@ private Q_SLOTS:
 
         const Run unwritable = dre({"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
                                     "--xlsx", dir.filePath("nao/existe.xlsx")});
-        QCOMPARE(unwritable.code, 1);
+        QCOMPARE(unwritable.code, 2); // refused before the database is touched
         QCOMPARE(unwritable.err.count(u'\n'), 1);
     }
 

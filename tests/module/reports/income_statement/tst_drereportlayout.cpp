@@ -642,7 +642,7 @@ private Q_SLOTS:
         QVERIFY2(infoText.contains(QRegularExpression(QString::fromUtf8("^Title: +Demonstrativo do Resultado do Exercício$"),
                                                       QRegularExpression::MultilineOption)),
                  qPrintable(infoText));
-        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("^Subject: +\\( 01\\) Empresa Um Ltda; 01/03/2026 a 31/03/2026$"),
+        QVERIFY2(infoText.contains(QRegularExpression(QStringLiteral("^Subject: +\\( 01\\) Empresa Um Ltda, \\( 02\\) Empresa Dois Ltda; 01/03/2026 a 31/03/2026$"),
                                                       QRegularExpression::MultilineOption)),
                  qPrintable(infoText));
         QVERIFY2(infoText.contains(QStringLiteral("Creator:")) && infoText.contains(QStringLiteral("Producer:")),
