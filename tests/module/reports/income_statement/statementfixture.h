@@ -1,11 +1,23 @@
 #pragma once
 // Small income statement fixtures shared by the layout and form tests: company 1 with one stock
 // location, and one month of figures that every part of the statement shows.
+#include "module/data/tdatamodule_library.h"
+#include "platform/db/connection.h"
 #include "tests/support/testdatabase.h"
 
 #include <QVariant>
 
 namespace tests::statement {
+
+// The module's own connection to the test database, prepared as the module prepares every
+// session it opens (role check, national settings, company 1).
+inline void connectAsModule(platform::db::Connection &connection, const tests::TestDatabase &db)
+{
+    connection.setOwnConnectionInfo(db.conninfo());
+    connection.setAfterConnect([](platform::db::Connection &c) {
+        module::data::prepareSuiteSession(c, qEnvironmentVariable("KORVA_ROLE_PASSWORD"), 1);
+    });
+}
 
 // Company 1 with one stock location; the accounts and movement kinds the expense rows use.
 inline void baseFixture(const tests::TestDatabase &db)

@@ -17,21 +17,6 @@ namespace {
 
 const DreParametros kMarco{{QStringLiteral("1")}, QDate(2026, 3, 1), QDate(2026, 3, 31), false};
 
-// The module's own connection, prepared as the module prepares every session it opens.
-void connectAsModule(platform::db::Connection &connection, const tests::TestDatabase &db)
-{
-    connection.setOwnConnectionInfo(db.conninfo());
-    connection.setAfterConnect([](platform::db::Connection &c) {
-        platform::db::Query q(c.databaseName());
-        q.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha)"));
-        q.bind(QStringLiteral("senha"), qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
-        q.exec();
-        q.setSql(QStringLiteral("set role korva_user"));
-        q.exec();
-        q.setSql(QStringLiteral("select korva.set_nls_parameters()"));
-        q.exec();
-    });
-}
 
 // Every column of every row of the four datasets, as the server sent them.
 QString figures(DreDatasets &datasets)
@@ -91,7 +76,7 @@ private Q_SLOTS:
             p.quebrarObjetoCusto = quebrar;
         }
         platform::db::Connection connection(QStringLiteral("Data_Base"));
-        connectAsModule(connection, db);
+        tests::statement::connectAsModule(connection, db);
 
         DreDatasets alone;
         alone.setSessions(1);
@@ -121,7 +106,7 @@ private Q_SLOTS:
         REQUIRE_DATABASE(db);
         tests::statement::smallFixture(db);
         platform::db::Connection connection(QStringLiteral("Data_Base"));
-        connectAsModule(connection, db);
+        tests::statement::connectAsModule(connection, db);
         DreDatasets alone;
         alone.setSessions(1);
         QVERIFY(alone.run(kMarco));
@@ -161,7 +146,7 @@ private Q_SLOTS:
         REQUIRE_DATABASE(db);
         tests::statement::smallFixture(db);
         platform::db::Connection connection(QStringLiteral("Data_Base"));
-        connectAsModule(connection, db);
+        tests::statement::connectAsModule(connection, db);
         platform::db::Query pid;
         pid.setSql(QStringLiteral("select pg_backend_pid() as pid"));
         pid.open();

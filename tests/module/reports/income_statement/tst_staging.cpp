@@ -88,17 +88,7 @@ private Q_SLOTS:
         REQUIRE_DATABASE(db);
         tests::statement::smallFixture(db);
         platform::db::Connection connection(QStringLiteral("Data_Base"));
-        connection.setOwnConnectionInfo(db.conninfo());
-        connection.setAfterConnect([](platform::db::Connection &c) {
-            platform::db::Query q(c.databaseName());
-            q.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha)"));
-            q.bind(QStringLiteral("senha"), qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
-            q.exec();
-            q.setSql(QStringLiteral("set role korva_user"));
-            q.exec();
-            q.setSql(QStringLiteral("select korva.set_nls_parameters()"));
-            q.exec();
-        });
+        tests::statement::connectAsModule(connection, db);
         const QDate from(2026, 3, 1), to(2026, 3, 31);
         DreDatasets datasets;
         const std::function<void()> steps[] = {
