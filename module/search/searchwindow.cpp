@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeySequence>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
 #include <QToolButton>
@@ -49,6 +51,23 @@ QWidget *toolbarDivider(QWidget *parent, const QString &objectName)
     divider->setFrameShadow(QFrame::Sunken);
     divider->setFixedSize(8, module::forms::kToolbarButtonSize.height());
     return divider;
+}
+
+QMenu *popupMenu(QWidget *parent, const QString &objectName)
+{
+    auto *menu = new QMenu(parent);
+    menu->setObjectName(objectName);
+    return menu;
+}
+
+QAction *menuAction(QMenu *menu, const QString &objectName, const QString &caption, const QKeySequence &key)
+{
+    QAction *action = menu->addAction(caption);
+    action->setObjectName(objectName);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    action->setShortcutVisibleInContextMenu(true);
+    return action;
 }
 
 QTableView *makeGrid(QWidget *parent, const QString &objectName)

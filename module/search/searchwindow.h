@@ -5,7 +5,10 @@
 #include <QMetaType>
 #include <QString>
 
+class QAction;
 class QHBoxLayout;
+class QKeySequence;
+class QMenu;
 class QRadioButton;
 class QTableView;
 class QToolButton;
@@ -30,6 +33,12 @@ QWidget *toolbarDivider(QWidget *parent, const QString &objectName);
 // A read-only grid with bold column titles that react to clicks, a row cursor and rows as tall
 // as the module's font needs.
 QTableView *makeGrid(QWidget *parent, const QString &objectName);
+
+// A context menu of a search dialog, and one of its entries. The entry's key works only while
+// its widget has the focus (the dialogs dispatch their keys themselves); the menu shows it as a
+// reminder.
+QMenu *popupMenu(QWidget *parent, const QString &objectName);
+QAction *menuAction(QMenu *menu, const QString &objectName, const QString &caption, const QKeySequence &key);
 
 // The three case options, stacked; the first is selected.
 struct CaseOptions
