@@ -8,8 +8,8 @@
 // the period is the year 2026, companies 1 to 5.
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
+#include "module/data/tdatamodule_library.h"
 #include "platform/db/connection.h"
-#include "platform/db/query.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -101,19 +101,12 @@ int main(int argc, char **argv)
         std::printf("sem banco para o benchmark (%s): %s\n", qPrintable(conninfo), qPrintable(db.lastError().text()));
         return 0;
     }
-    // The session as a host hands it over: the suite's role (after its password check) and the
-    // national-language settings.
+    // The session as a host hands it over: the suite's role (after its password check), the
+    // national-language settings and a current company, prepared as the module prepares its own.
     try {
         platform::db::Connection host(QStringLiteral("bench-host"));
         host.adopt(db.driver());
-        platform::db::Query q(host.databaseName());
-        q.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha)"));
-        q.bind(QStringLiteral("senha"), qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
-        q.exec();
-        q.setSql(QStringLiteral("set role korva_user"));
-        q.exec();
-        q.setSql(QStringLiteral("select korva.set_nls_parameters()"));
-        q.exec();
+        module::data::prepareSuiteSession(host, qEnvironmentVariable("KORVA_ROLE_PASSWORD"), 1);
     } catch (const std::exception &e) {
         std::printf("sessão do benchmark não preparada: %s\n", e.what());
         return 0;
