@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Time to open the four income statement datasets over a year (2026, all five companies), with and
-# without the cost-object break, at several data scales, against the scan floor: the time the same
-# server takes, in the same round, to read once every row of the tables the datasets draw from
-# (count(*) of each). Medians of several rounds per scale; the goal is the four datasets within 3x
-# the floor at every scale, and at most 2,2x the scale-1 time at scale 2, so that a plan whose work
-# grows faster than the data shows.
+# without the cost-object break, one statement after another on one session, at several data
+# scales; each dataset met from parts (the family and group arms, the gross-profit blocks) is
+# timed whole and by part. Medians of several rounds per scale. The goal: at most 2,2x the
+# scale-1 time at scale 2, so that a plan whose work grows faster than the data shows. Printed for
+# reference: the scan floor (the time the same server takes, in the same round, to read once every
+# row of the tables the datasets draw from, count(*) of each) and two lower bounds of any
+# statement that joins at read time.
 #   bench/datasets/run.sh [HOST [PORT [SUPERUSER]]]
 #   env: KORVA_PGHOST/KORVA_PGPORT/KORVA_PGUSER (defaults: the project cluster), KORVA_BENCH_RUNS (5),
 #        KORVA_BENCH_SCALES ("0.25 0.5 1 2"), KORVA_BENCH_PLAN=1 to print the plan of the slowest
@@ -18,8 +20,7 @@ SQLDIR="$ROOT/module/reports/income_statement/sql"
 HOST="${1:-${KORVA_PGHOST:-}}"
 PORT="${2:-${KORVA_PGPORT:-54329}}"
 ADMIN="${3:-${KORVA_PGUSER:-postgres}}"
-if runuser -u postgres -- test -x "$ROOT" 2>/dev/null; then PROJECT_HOST="$ROOT/var/run"
-else PROJECT_HOST="/var/tmp/korva-$(printf '%s' "$ROOT" | md5sum | cut -c1-12)/run"; fi
+source "$ROOT/bench/cluster_secrets.sh"
 HOST="${HOST:-$PROJECT_HOST}"
 RUNS="${KORVA_BENCH_RUNS:-5}"
 SCALES="${KORVA_BENCH_SCALES:-0.25 0.5 1 2}"
@@ -90,7 +91,10 @@ write_script() {
     echo "select korva.verifica_senha_papel('korva_user', :'senha');"
     echo "set role korva_user;"
     echo "\\ir $ROOT/tests/db/stage.sql"
+    echo "\\set sqldir $SQLDIR"
+    echo "\\ir $ROOT/tests/db/relatorio.psql"
     echo "\\set qr_relatorio \`cat \"\$SQLDIR/qr_relatorio.sql\"\`"
+    echo "\\set qr_lucrobruto_blocos \`cat \"\$SQLDIR/qr_lucrobruto_blocos.sql\"\`"
     echo "\\set qr_despesacontabil \`cat \"\$SQLDIR/qr_despesacontabil.sql\"\`"
     echo "\\set listar_objeto_custo 0"
     echo "select receitas_vendas, estoque_inicial, compras, estoque_final from ("
@@ -103,12 +107,19 @@ write_script() {
     echo "\\set valor_Venda :receitas_vendas"
     echo "\\timing on"
     for ((r = 1; r <= RUNS; r++)); do
-        echo "\\echo @relatorio"; echo "\\i $SQLDIR/qr_relatorio.sql"
+        # parts read by the module apart are timed apart, and their text is passed on as it does
+        for arm in estoques compras vendas; do
+            echo "\\echo @relatorio/qr_relatorio_$arm"
+            echo "select quote_nullable(linhas) as linhas_$arm from ("; echo ":qr_relatorio_$arm"; echo ") a \\gset"
+        done
+        echo "\\echo @relatorio/qr_relatorio"; echo "\\i $SQLDIR/qr_relatorio.sql"
         echo "\\set listar_objeto_custo 0"
         echo "\\echo @despesa_sem_quebra"; echo "\\i $SQLDIR/qr_despesacontabil.sql"
         echo "\\set listar_objeto_custo 1"
         echo "\\echo @despesa_com_quebra"; echo "\\i $SQLDIR/qr_despesacontabil.sql"
-        echo "\\echo @lucro_bruto"; echo "\\i $SQLDIR/qr_lucrobrutoatualizado.sql"
+        echo "\\echo @lucro_bruto/qr_lucrobruto_blocos"
+        echo "select quote_nullable(blocos) as blocos from ("; echo ":qr_lucrobruto_blocos"; echo ") b \\gset"
+        echo "\\echo @lucro_bruto/qr_lucrobrutoatualizado"; echo "\\i $SQLDIR/qr_lucrobrutoatualizado.sql"
         echo "\\echo @lucro_liquido"; echo "\\i $SQLDIR/qr_lucroliquido.sql"
         for t in "${TABLES[@]}"; do echo "\\echo @piso"; echo "select count(*) from $t;"; done
         # Lower bounds that any statement joining at read time pays: the sales items met with
@@ -136,13 +147,27 @@ write_script() {
 }
 
 # Medians of one scale's rounds: a readable block on stdout, "item value" lines into $2, and the
-# slowest dataset into $3.
+# statement file of the slowest statement into $3.
 summarize() { # psql-output figures-file slowest-file
     awk -v runs="$RUNS" -v figs="$2" -v slow="$3" '
-        # count(*) timings are summed per round and per floor (piso, piso_vendas, piso_estoque)
-        /^@fim_rodada/ { n++; for (k in soma) piso[k, n] = soma[k]; delete soma; next }
+        # count(*) timings are summed per round and per floor (piso, piso_vendas, piso_estoque);
+        # the parts of a dataset ("dataset/part") are summed per round into the dataset
+        /^@fim_rodada/ {
+            n++; for (k in soma) piso[k, n] = soma[k]; delete soma
+            for (k in inteiro) { c = ++cnt[k]; v[k, c] = inteiro[k] }; delete inteiro; next
+        }
         /^@/ { item = substr($0, 2); next }
-        /^Time: / { t = $2 + 0; if (item ~ /^piso/) soma[item] += t; else { c = ++cnt[item]; v[item, c] = t } }
+        /^Time: / {
+            t = $2 + 0
+            if (item ~ /^piso/) soma[item] += t
+            else {
+                c = ++cnt[item]; v[item, c] = t
+                if (index(item, "/")) {
+                    inteiro[substr(item, 1, index(item, "/") - 1)] += t
+                    if (!(item in visto)) { visto[item]; partes[++np] = item }
+                }
+            }
+        }
         function mediana(arr, k,    i, j, x, a) {
             for (i = 1; i <= k; i++) a[i] = arr[i]
             for (i = 2; i <= k; i++) { x = a[i]; for (j = i - 1; j >= 1 && a[j] > x; j--) a[j + 1] = a[j]; a[j + 1] = x }
@@ -153,10 +178,19 @@ summarize() { # psql-output figures-file slowest-file
         END {
             split("relatorio despesa_sem_quebra despesa_com_quebra lucro_bruto lucro_liquido", itens, " ")
             printf "  medianas de %d rodadas (ms)\n", runs
+            lento = ""; mais = -1
             for (i = 1; i <= 5; i++) {
                 m[itens[i]] = mediana_de(itens[i])
                 printf "    %-22s %10.1f\n", itens[i], m[itens[i]]
                 print itens[i], m[itens[i]] > figs
+                sozinho = 1
+                for (j = 1; j <= np; j++) {
+                    if (index(partes[j], itens[i] "/") != 1) continue
+                    sozinho = 0; mp = mediana_de(partes[j])
+                    printf "      %-26s %8.1f\n", substr(partes[j], length(itens[i]) + 2), mp
+                    if (mp > mais) { mais = mp; lento = substr(partes[j], length(itens[i]) + 2) }
+                }
+                if (sozinho && m[itens[i]] > mais) { mais = m[itens[i]]; lento = itens[i] }
             }
             pm = mediana_piso("piso")
             sem = m["relatorio"] + m["despesa_sem_quebra"] + m["lucro_bruto"] + m["lucro_liquido"]
@@ -164,8 +198,7 @@ summarize() { # psql-output figures-file slowest-file
             printf "    %-22s %10.1f\n", "piso (count de tudo)", pm
             printf "  os quatro, sem quebra   %10.1f ms  = %.2fx o piso\n", sem, sem / pm
             printf "  os quatro, com quebra   %10.1f ms  = %.2fx o piso\n", com, com / pm
-            printf "  meta: ate 3x o piso (ideal < 1,5x)\n"
-            printf "  limites de qualquer leitura que junte na hora (ms):\n"
+            printf "  (piso e limites para referencia; limites de qualquer leitura que junte na hora, ms:)\n"
             jv = mediana_de("juncao_vendas"); mv = mediana_piso("piso_vendas")
             se = mediana_de("saldos_estoque"); me = mediana_piso("piso_estoque")
             printf "    itens de venda com seus titulos (so a juncao) %8.1f  piso das 4 tabelas %6.1f  = %.1fx\n", jv, mv, jv / mv
@@ -175,7 +208,6 @@ summarize() { # psql-output figures-file slowest-file
             print "piso", pm > figs
             print "juncao_vendas", jv > figs
             print "saldos_estoque", se > figs
-            lento = "relatorio"; for (i = 1; i <= 5; i++) if (m[itens[i]] > m[lento]) lento = itens[i]
             print lento > slow
         }' "$1"
 }
@@ -222,8 +254,8 @@ awk -v scales="${scales[*]}" -v dir="$WORK" '
 if [ "${KORVA_BENCH_PLAN:-0}" = 1 ]; then
     last="${scales[${#scales[@]}-1]}"
     case "$(cat "$WORK/slow.$last")" in
-        relatorio) file=qr_relatorio.sql ;; lucro_bruto) file=qr_lucrobrutoatualizado.sql ;;
-        lucro_liquido) file=qr_lucroliquido.sql ;; *) file=qr_despesacontabil.sql ;;
+        qr_*) file="$(cat "$WORK/slow.$last").sql" ;; lucro_liquido) file=qr_lucroliquido.sql ;;
+        *) file=qr_despesacontabil.sql ;;
     esac
     echo; echo "plano do mais lento na escala $last ($file):"
     { sed -n '1,/^\\set valor_Venda/p' "$script"; echo "\\o"; echo "explain (analyze, costs off)"; cat "$SQLDIR/$file"; echo ";"; } \

@@ -12,6 +12,7 @@ RUNS="${KORVA_BENCH_RUNS:-5}"
 DB="${KORVA_BENCH_DB:-korva_bench}"
 DRE="$BUILD/apps/dre/dre"
 [ -x "$DRE" ] || { echo "dre não encontrado em $BUILD" >&2; exit 1; }
+source "$ROOT/bench/cluster_secrets.sh"
 URL="$(cd "$ROOT" && ./run db url "$DB")"
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT

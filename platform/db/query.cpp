@@ -152,15 +152,8 @@ void Query::exec()
     run(false);
 }
 
-Query::Prepared Query::prepare()
+Query::Prepared Query::prepareStatement() const
 {
-    close();
-    if (!m_connection) {
-        m_connection = Connection::find(m_databaseName);
-        if (!m_connection)
-            throw DatabaseError(QStringLiteral("Banco de dados '%1' desconhecido.").arg(m_databaseName));
-        m_connection->attach(this);
-    }
     const QString statementText = text();
     ensureNoNul(statementText, QStringLiteral("O comando SQL"));
     const PositionalStatement statement = toPositional(statementText);
@@ -182,7 +175,26 @@ Query::Prepared Query::prepare()
         p.lengths.push_back(int(parameter.bytes.size()));
         p.formats.push_back(parameter.binary ? 1 : 0);
     }
-    p.conn = m_connection->handle();
+    return p;
+}
+
+Connection &Query::connection()
+{
+    if (!m_connection) {
+        m_connection = Connection::find(m_databaseName);
+        if (!m_connection)
+            throw DatabaseError(QStringLiteral("Banco de dados '%1' desconhecido.").arg(m_databaseName));
+        m_connection->attach(this);
+    }
+    return *m_connection;
+}
+
+Query::Prepared Query::prepare()
+{
+    close();
+    Connection &on = connection();
+    Prepared p = prepareStatement();
+    p.conn = on.handle();
     return p;
 }
 
@@ -235,60 +247,87 @@ void Query::take(void *opaque, bool keepRows)
     m_open = true;
 }
 
-void Query::openAll(const QList<Query *> &queries)
+void Query::openAll(const QList<Query *> &queries, const QStringList &connections)
 {
-    struct Running
+    if (connections.isEmpty())
+        throw DatabaseError(QStringLiteral("Nenhuma conexão para as consultas."));
+    // Everything that can be refused without the server is refused before anything is sent.
+    std::vector<Prepared> prepared;
+    prepared.reserve(size_t(queries.size()));
+    for (Query *q : queries) {
+        q->close();
+        prepared.push_back(q->prepareStatement());
+    }
+    struct Session
     {
-        Query *query;
-        Prepared prepared;
+        QString name;
+        PGconn *conn = nullptr;
+        qsizetype reading = -1; // index of the query it is reading, -1 when free
         Result result;
-        bool done = false;
     };
-    std::vector<Running> running;
-    running.reserve(size_t(queries.size()));
-    for (Query *q : queries)
-        running.push_back({q, q->prepare(), nullptr});
-    for (size_t i = 0; i < running.size(); ++i)
-        for (size_t j = i + 1; j < running.size(); ++j)
-            if (running[i].prepared.conn == running[j].prepared.conn)
+    std::vector<Session> sessions;
+    for (const QString &name : connections) {
+        for (const Session &s : sessions)
+            if (s.name == name)
                 throw DatabaseError(QStringLiteral("Consultas simultâneas precisam de conexões distintas."));
+        Connection *c = Connection::find(name);
+        if (!c)
+            throw DatabaseError(QStringLiteral("Banco de dados '%1' desconhecido.").arg(name));
+        sessions.push_back({name, c->handle(), -1, nullptr});
+    }
 
-    const auto cancelAll = [&running] {
-        for (Running &r : running) {
-            if (r.done)
+    std::vector<Result> results(size_t(queries.size()));
+    qsizetype next = 0;
+    std::optional<DatabaseError> failure;
+
+    // A free session takes the next query of the list.
+    const auto dispatch = [&](Session &s) {
+        if (next >= queries.size())
+            return;
+        const qsizetype index = next++;
+        Query *q = queries.at(index);
+        if (q->m_databaseName != s.name)
+            q->setDatabaseName(s.name);
+        else
+            q->connection();
+        const Prepared &p = prepared[size_t(index)];
+        if (!PQsendQueryParams(s.conn, p.sql.constData(), int(p.parameters.size()), p.types.data(),
+                               p.values.data(), p.lengths.data(), p.formats.data(), 0)) {
+            failure = errorOf(nullptr, s.conn);
+            return;
+        }
+        s.reading = index;
+    };
+    const auto cancelAll = [&sessions] {
+        for (Session &s : sessions) {
+            if (s.reading < 0)
                 continue;
-            if (PGcancel *cancel = PQgetCancel(r.prepared.conn)) {
+            if (PGcancel *cancel = PQgetCancel(s.conn)) {
                 char buffer[256];
                 PQcancel(cancel, buffer, int(sizeof buffer));
                 PQfreeCancel(cancel);
             }
             // Drain what the cancelled statement still sends, so the session stays usable.
-            while (PGresult *rest = PQgetResult(r.prepared.conn))
+            while (PGresult *rest = PQgetResult(s.conn))
                 PQclear(rest);
-            r.done = true;
+            s.reading = -1;
         }
     };
 
-    std::optional<DatabaseError> failure;
-    for (Running &r : running) {
-        const Prepared &p = r.prepared;
-        if (!PQsendQueryParams(p.conn, p.sql.constData(), int(p.parameters.size()), p.types.data(),
-                               p.values.data(), p.lengths.data(), p.formats.data(), 0)) {
-            failure = errorOf(nullptr, p.conn);
-            r.done = true;
+    for (Session &s : sessions) {
+        if (failure)
             break;
-        }
+        dispatch(s);
     }
-
     // Each statement gives one result; collect them as they come, first failure wins.
     while (!failure) {
         std::vector<pollfd> fds;
-        std::vector<Running *> waiting;
-        for (Running &r : running) {
-            if (r.done)
+        std::vector<Session *> waiting;
+        for (Session &s : sessions) {
+            if (s.reading < 0)
                 continue;
-            fds.push_back({PQsocket(r.prepared.conn), POLLIN, 0});
-            waiting.push_back(&r);
+            fds.push_back({PQsocket(s.conn), POLLIN, 0});
+            waiting.push_back(&s);
         }
         if (waiting.empty())
             break;
@@ -296,48 +335,55 @@ void Query::openAll(const QList<Query *> &queries)
             failure = DatabaseError(QStringLiteral("Falha ao aguardar o servidor de banco de dados."));
             break;
         }
-        for (Running *r : waiting) {
-            PGconn *conn = r->prepared.conn;
-            if (!PQconsumeInput(conn)) {
-                failure = errorOf(nullptr, conn);
-                r->done = true;
+        for (Session *s : waiting) {
+            if (!PQconsumeInput(s->conn)) {
+                failure = errorOf(nullptr, s->conn);
+                s->reading = -1;
                 break;
             }
-            while (!PQisBusy(conn)) {
-                PGresult *next = PQgetResult(conn);
-                if (!next) {
-                    r->done = true;
+            bool finished = false;
+            while (!PQisBusy(s->conn)) {
+                PGresult *got = PQgetResult(s->conn);
+                if (!got) {
+                    finished = true;
                     break;
                 }
-                if (!r->result) {
-                    r->result.reset(next);
-                    const ExecStatusType s = PQresultStatus(next);
-                    if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK) {
-                        failure = errorOf(next, conn);
-                        while (PGresult *rest = PQgetResult(conn))
-                            PQclear(rest);
-                        r->done = true;
-                        break;
-                    }
-                } else {
-                    PQclear(next);
+                Result &mine = results[size_t(s->reading)];
+                if (mine) {
+                    PQclear(got);
+                    continue;
+                }
+                mine.reset(got);
+                const ExecStatusType status = PQresultStatus(got);
+                if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+                    failure = errorOf(got, s->conn);
+                    while (PGresult *rest = PQgetResult(s->conn))
+                        PQclear(rest);
+                    s->reading = -1;
+                    break;
                 }
             }
             if (failure)
                 break;
+            if (finished) {
+                s->reading = -1;
+                dispatch(*s);
+                if (failure)
+                    break;
+            }
         }
     }
     if (failure) {
         cancelAll();
-        for (Running &r : running) {
-            r.query->close();
-            if (r.query->m_connection)
-                r.query->m_connection->forgetIfBroken();
-        }
+        for (Query *q : queries)
+            q->close();
+        for (const Session &s : sessions)
+            if (Connection *c = Connection::find(s.name))
+                c->forgetIfBroken();
         throw *failure;
     }
-    for (Running &r : running)
-        r.query->take(r.result.get(), true);
+    for (qsizetype i = 0; i < queries.size(); ++i)
+        queries.at(i)->take(results[size_t(i)].get(), true);
 }
 
 void Query::close()

@@ -64,10 +64,12 @@ public:
 
     void open();
     void exec();
-    // Opens every query at once, each on its own connection (one thread, libpq's asynchronous
-    // calls). When one fails, the others are cancelled and the first failure is thrown; no query
-    // is left open then.
-    static void openAll(const QList<Query *> &queries);
+    // Opens the queries on the connections named, all of them reading at once, each one query at
+    // a time (one thread, libpq's asynchronous calls): a free connection takes the next query of
+    // the list, so the costliest first balance best. Each query is left on the connection that
+    // read it. When one fails, what is running is cancelled, nothing more is sent and the first
+    // failure is thrown; no query is left open then.
+    static void openAll(const QList<Query *> &queries, const QStringList &connections);
     void close();
     bool isOpen() const { return m_open; }
 
@@ -95,6 +97,8 @@ private:
     friend class Connection;
     struct Prepared;
     Prepared prepare();
+    Prepared prepareStatement() const;
+    Connection &connection();
     void run(bool keepRows);
     void take(void *result, bool keepRows);
 

@@ -2,7 +2,6 @@
 \set data_inicial '''2026-01-01'''
 \set data_final '''2026-12-31'''
 \setenv SQLDIR :sqldir
-\set qr_relatorio `cat "$SQLDIR/qr_relatorio.sql"`
 \set qr_despesacontabil `cat "$SQLDIR/qr_despesacontabil.sql"`
 \o /dev/null
 \ir stage.sql
@@ -13,12 +12,12 @@ select :'mine' <> '' as barreira \gset
 \setenv OTHER :other
 \! touch "$MINE"; i=0; while [ ! -f "$OTHER" ] && [ $i -lt 600 ]; do sleep 0.05; i=$((i+1)); done
 \endif
-:qr_relatorio
-;
+\ir relatorio.psql
 \set listar_objeto_custo 1
 :qr_despesacontabil
 ;
 select sum(numero) as soma_chave_1, count(*) as linhas_chave_1 from korva.clausula_in where chave = 1;
+\set qr_relatorio `cat "$SQLDIR/qr_relatorio.sql"`
 select receitas_vendas, estoque_inicial, compras, estoque_final from (
 :qr_relatorio
 ) r limit 1 \gset
@@ -26,7 +25,7 @@ select receitas_vendas, estoque_inicial, compras, estoque_final from (
 select coalesce((select valor_total from (
 :qr_despesacontabil
 ) d limit 1), 0) as total_despesas \gset
-\i :sqldir/qr_lucrobrutoatualizado.sql
+\ir lucro_bruto.psql
 \set lucro_bruto 0
 \set valor_Venda :receitas_vendas
 \i :sqldir/qr_lucroliquido.sql

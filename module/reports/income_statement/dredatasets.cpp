@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 static void initIncomeStatementResources()
 {
     Q_INIT_RESOURCE(income_statement);
@@ -66,7 +68,7 @@ DreDatasets::DreDatasets()
     : m_sessions(data::ModuleSettings::load().sessions)
 {
     static QAtomicInt instances;
-    m_workerName = QStringLiteral("Data_Base_DRE_%1").arg(instances.fetchAndAddRelaxed(1) + 1);
+    m_instance = instances.fetchAndAddRelaxed(1) + 1;
     Q_ParamEmpresa.setSql(QStringList{
         QStringLiteral("select *"),
         QStringLiteral("  from korva_ger.param_balanco_empresa"),
@@ -75,11 +77,21 @@ DreDatasets::DreDatasets()
     Qr_DespesaContabil.setSql(lines(QStringLiteral(":/income_statement/sql/qr_despesacontabil.sql")));
     Qr_LucroBrutoAtualizado.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobrutoatualizado.sql")));
     Qr_LucroLiquido.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucroliquido.sql")));
+    m_stockArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_estoques.sql")));
+    m_purchasesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_compras.sql")));
+    m_salesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_vendas.sql")));
+    m_grossProfitBlocks.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobruto_blocos.sql")));
 }
 
 QList<platform::db::Query *> DreDatasets::datasets()
 {
     return {&Qr_Relatorio, &Qr_DespesaContabil, &Qr_LucroBrutoAtualizado, &Qr_LucroLiquido};
+}
+
+QList<platform::db::Query *> DreDatasets::independentStatements()
+{
+    // In the order of their usual cost, so that the last to start is a short one.
+    return {&m_grossProfitBlocks, &m_purchasesArm, &m_stockArm, &m_salesArm, &Qr_DespesaContabil};
 }
 
 void DreDatasets::stageCompanies(const QStringList &linhasEmpresa)
@@ -133,37 +145,31 @@ void DreDatasets::stageStockLocations()
     }
 }
 
-void DreDatasets::bindRelatorio(const QDate &dataInicial, const QDate &dataFinal)
+void DreDatasets::bindParts(const DreParametros &p)
 {
-    Qr_Relatorio.close();
-    Qr_Relatorio.bind(QStringLiteral("data_inicial"), dataInicial);
-    Qr_Relatorio.bind(QStringLiteral("data_final"), dataFinal);
-}
-
-void DreDatasets::bindDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
-{
+    for (platform::db::Query *q : {&m_stockArm, &m_purchasesArm, &m_salesArm, &m_grossProfitBlocks}) {
+        q->close();
+        q->bind(QStringLiteral("data_inicial"), p.dataInicial);
+        q->bind(QStringLiteral("data_final"), p.dataFinal);
+    }
     Qr_DespesaContabil.close();
-    Qr_DespesaContabil.bind(QStringLiteral("data_inicial"), dataInicial);
-    Qr_DespesaContabil.bind(QStringLiteral("data_final"), dataFinal);
-    Qr_DespesaContabil.bind(QStringLiteral("listar_objeto_custo"), quebrarObjetoCusto ? 1 : 0);
+    Qr_DespesaContabil.bind(QStringLiteral("data_inicial"), p.dataInicial);
+    Qr_DespesaContabil.bind(QStringLiteral("data_final"), p.dataFinal);
+    Qr_DespesaContabil.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
 }
 
-bool DreDatasets::openRelatorio(const QDate &dataInicial, const QDate &dataFinal)
+bool DreDatasets::meetRelatorio()
 {
-    bindRelatorio(dataInicial, dataFinal);
+    // The arms' text goes back to the server untouched: the client never reads their figures.
+    Qr_Relatorio.close();
+    Qr_Relatorio.bind(QStringLiteral("linhas_estoques"), m_stockArm.field(QStringLiteral("linhas")).value());
+    Qr_Relatorio.bind(QStringLiteral("linhas_compras"), m_purchasesArm.field(QStringLiteral("linhas")).value());
+    Qr_Relatorio.bind(QStringLiteral("linhas_vendas"), m_salesArm.field(QStringLiteral("linhas")).value());
     Qr_Relatorio.open();
     return !Qr_Relatorio.isEmpty();
 }
 
-void DreDatasets::openDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
-{
-    if (Qr_DespesaContabil.databaseName() != kSharedSession)
-        Qr_DespesaContabil.setDatabaseName(kSharedSession);
-    bindDespesaContabil(dataInicial, dataFinal, quebrarObjetoCusto);
-    Qr_DespesaContabil.open();
-}
-
-void DreDatasets::openLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal)
+void DreDatasets::meetLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal)
 {
     Qr_Relatorio.first();
     Qr_LucroBrutoAtualizado.close();
@@ -171,7 +177,30 @@ void DreDatasets::openLucroBrutoAtualizado(const QDate &dataInicial, const QDate
     Qr_LucroBrutoAtualizado.bind(QStringLiteral("data_final"), dataFinal);
     for (const char *name : {"receitas_vendas", "estoque_inicial", "compras", "estoque_final"})
         Qr_LucroBrutoAtualizado.bind(QString::fromLatin1(name), amount(Qr_Relatorio.field(QString::fromLatin1(name))));
+    Qr_LucroBrutoAtualizado.bind(QStringLiteral("blocos"), m_grossProfitBlocks.field(QStringLiteral("blocos")).value());
     Qr_LucroBrutoAtualizado.open();
+}
+
+bool DreDatasets::openRelatorio(const QDate &dataInicial, const QDate &dataFinal)
+{
+    bindParts({{}, dataInicial, dataFinal, false});
+    platform::db::Query::openAll({&m_purchasesArm, &m_stockArm, &m_salesArm}, {kSharedSession});
+    return meetRelatorio();
+}
+
+void DreDatasets::openDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
+{
+    bindParts({{}, dataInicial, dataFinal, quebrarObjetoCusto});
+    platform::db::Query::openAll({&Qr_DespesaContabil}, {kSharedSession});
+}
+
+void DreDatasets::openLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal)
+{
+    m_grossProfitBlocks.close();
+    m_grossProfitBlocks.bind(QStringLiteral("data_inicial"), dataInicial);
+    m_grossProfitBlocks.bind(QStringLiteral("data_final"), dataFinal);
+    platform::db::Query::openAll({&m_grossProfitBlocks}, {kSharedSession});
+    meetLucroBrutoAtualizado(dataInicial, dataFinal);
 }
 
 void DreDatasets::openLucroLiquido()
@@ -194,47 +223,71 @@ bool DreDatasets::run(const DreParametros &p)
 {
     stageCompanies(p.linhasEmpresa);
     stageStockLocations();
-    if (platform::db::Connection *worker = workerSession())
-        return runTogether(p, *worker);
-    if (!openRelatorio(p.dataInicial, p.dataFinal))
-        return false;
-    openDespesaContabil(p.dataInicial, p.dataFinal, p.quebrarObjetoCusto);
-    openLucroBrutoAtualizado(p.dataInicial, p.dataFinal);
-    openLucroLiquido();
-    return true;
+    const QStringList sessions = readingSessions();
+    platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
+    // A transaction the host left open is the host's: the run reads inside it and does not end it.
+    const bool ownTransaction = shared && !shared->inTransaction();
+    try {
+        for (const QString &worker : sessions.mid(1))
+            copyStaging(worker);
+        if (ownTransaction)
+            beginSnapshot(sessions);
+        bindParts(p);
+        platform::db::Query::openAll(independentStatements(), sessions);
+        const bool temDados = meetRelatorio();
+        if (temDados) {
+            meetLucroBrutoAtualizado(p.dataInicial, p.dataFinal);
+            openLucroLiquido();
+        }
+        if (ownTransaction) {
+            for (const QString &worker : sessions.mid(1))
+                execOn(worker, QStringLiteral("commit"));
+            execOn(kSharedSession, QStringLiteral("commit"));
+        }
+        return temDados;
+    } catch (...) {
+        endAfterFailure(ownTransaction);
+        throw;
+    }
 }
 
-platform::db::Connection *DreDatasets::workerSession()
+QStringList DreDatasets::readingSessions()
 {
-    // Two statements of a run are independent of each other (the inventory and the expense
-    // statements); a third session would have nothing to read.
-    if (m_sessions < 2) {
-        m_workers.clear();
-        return nullptr;
-    }
+    // Five statements of a run are independent of each other; more sessions would have nothing
+    // to read.
+    const int wanted = std::min(m_sessions, int(independentStatements().size())) - 1;
     platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
-    // A transaction the host left open is the host's: the run neither joins nor ends it.
-    if (!shared || shared->inTransaction())
-        return nullptr;
-    if (m_workers.empty()) {
+    if (wanted < 1 || !shared || shared->inTransaction()) {
+        if (wanted < 1)
+            m_workers.clear();
+        return {kSharedSession};
+    }
+    if (int(m_workers.size()) > wanted)
+        m_workers.resize(size_t(wanted));
+    while (int(m_workers.size()) < wanted) {
+        const QString name = QStringLiteral("Data_Base_DRE_%1_%2").arg(m_instance).arg(m_workers.size() + 1);
         try {
-            m_workers.push_back(shared->openSibling(m_workerName));
+            m_workers.push_back(shared->openSibling(name));
             // The new session must read the staging as the shared one does (the suite's role
             // taken); a host that prepares its session itself leaves a sibling without it.
-            execOn(m_workerName, QStringLiteral("select count(*) from korva.clausula_in"));
+            execOn(name, QStringLiteral("select count(*) from korva.clausula_in"));
         } catch (const platform::db::DatabaseError &) {
-            // No usable other session (the server's connection limit, say): the shared one
-            // reads alone.
-            m_workers.clear();
-            return nullptr;
+            // No usable other session (the server's connection limit, say): read on those
+            // already open, or on the shared one alone.
+            if (!m_workers.empty() && m_workers.back()->databaseName() == name)
+                m_workers.pop_back();
+            break;
         }
     }
-    return m_workers.front().get();
+    QStringList names{kSharedSession};
+    for (const auto &worker : m_workers)
+        names << worker->databaseName();
+    return names;
 }
 
 void DreDatasets::copyStaging(const QString &worker)
 {
-    // Staged rows are private to the session that wrote them; the worker stages its own copy.
+    // Staged rows are private to the session that wrote them; each worker stages its own copy.
     platform::db::Query read(kSharedSession);
     read.setSql(QStringLiteral("select chave, numero from korva.clausula_in where chave in (1, 2)"));
     read.open();
@@ -255,56 +308,39 @@ void DreDatasets::copyStaging(const QString &worker)
     write.exec();
 }
 
-bool DreDatasets::runTogether(const DreParametros &p, platform::db::Connection &worker)
+void DreDatasets::beginSnapshot(const QStringList &sessions)
 {
-    const QString workerName = worker.databaseName();
-    try {
-        copyStaging(workerName);
-        // One snapshot for both sessions: the shared session exports the one its transaction
-        // reads, and the worker reads that same one, so a sale or a receipt committed meanwhile
-        // is in neither or in both.
-        execOn(kSharedSession, QStringLiteral("begin isolation level repeatable read read only"));
-        platform::db::Query exported(kSharedSession);
-        exported.setSql(QStringLiteral("select pg_export_snapshot() as instantaneo"));
-        exported.open();
-        const QString snapshot = checkedSnapshotName(exported.field(QStringLiteral("instantaneo")).asText());
-        if (m_afterSnapshotExported)
-            m_afterSnapshotExported();
-        execOn(workerName, QStringLiteral("begin isolation level repeatable read read only"));
-        execOn(workerName, QStringLiteral("set transaction snapshot '%1'").arg(snapshot));
-
-        bindRelatorio(p.dataInicial, p.dataFinal);
-        if (Qr_DespesaContabil.databaseName() != workerName)
-            Qr_DespesaContabil.setDatabaseName(workerName);
-        bindDespesaContabil(p.dataInicial, p.dataFinal, p.quebrarObjetoCusto);
-        platform::db::Query::openAll({&Qr_Relatorio, &Qr_DespesaContabil});
-        const bool temDados = !Qr_Relatorio.isEmpty();
-        if (temDados) {
-            openLucroBrutoAtualizado(p.dataInicial, p.dataFinal);
-            openLucroLiquido();
-        }
-        execOn(workerName, QStringLiteral("commit"));
-        execOn(kSharedSession, QStringLiteral("commit"));
-        return temDados;
-    } catch (...) {
-        endAfterFailure();
-        throw;
+    // The statements of a run are read as of one instant: on the shared session alone, one
+    // transaction holds them; with others, the shared session exports the snapshot its
+    // transaction reads and every other reads that same one, so a sale or a receipt committed
+    // meanwhile is in all of them or in none.
+    execOn(kSharedSession, QStringLiteral("begin isolation level repeatable read read only"));
+    if (sessions.size() < 2)
+        return;
+    platform::db::Query exported(kSharedSession);
+    exported.setSql(QStringLiteral("select pg_export_snapshot() as instantaneo"));
+    exported.open();
+    const QString snapshot = checkedSnapshotName(exported.field(QStringLiteral("instantaneo")).asText());
+    if (m_afterSnapshotExported)
+        m_afterSnapshotExported();
+    for (const QString &worker : sessions.mid(1)) {
+        execOn(worker, QStringLiteral("begin isolation level repeatable read read only"));
+        execOn(worker, QStringLiteral("set transaction snapshot '%1'").arg(snapshot));
     }
 }
 
-void DreDatasets::endAfterFailure()
+void DreDatasets::endAfterFailure(bool ownTransaction)
 {
     // The first failure is the one the user reads; what fails while cleaning up is not news.
     try {
-        if (platform::db::Connection *shared = platform::db::Connection::find(kSharedSession)) {
+        if (platform::db::Connection *shared = ownTransaction ? platform::db::Connection::find(kSharedSession) : nullptr) {
             if (shared->holdsHandle() && shared->inTransaction())
                 execOn(kSharedSession, QStringLiteral("rollback"));
         }
     } catch (...) {
     }
-    // Closing the worker session also closes the dataset that was reading on it.
+    // Closing a worker session also closes the statement that was reading on it.
     m_workers.clear();
-    Qr_DespesaContabil.setDatabaseName(kSharedSession);
 }
 
 } // namespace module::reports::income_statement

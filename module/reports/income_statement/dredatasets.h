@@ -58,19 +58,23 @@ public:
     void stageCompanies(const QStringList &linhasEmpresa);
     // Stages the stock locations of the staged companies under key 2.
     void stageStockLocations();
-    // Opens the inventory, purchases and sales query; false when it has no row.
+    // Reads the stock, purchase and sales arms and meets them in the inventory, purchases and
+    // sales query; false when it has no row.
     bool openRelatorio(const QDate &dataInicial, const QDate &dataFinal);
     void openDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto);
+    // Reads the gross-profit blocks and adds the totals of the inventory query to them.
     void openLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal);
     void openLucroLiquido();
 
-    // Runs all the steps; false when the inventory query is empty (the later datasets then keep
-    // the state of the previous run, except the expense statement when it was read alongside).
-    // With more than one session allowed, the inventory and the expense statements run at once,
-    // the second on a session of the datasets' own, both reading one snapshot of the database; the
-    // figures are those of a run on the shared session alone, which is the path taken whenever
-    // another session cannot be opened. A failure ends the run with that one failure, the shared
-    // session back outside any transaction and every session of the datasets' own closed.
+    // Runs all the steps; false when the inventory query is empty (the gross and net profit
+    // datasets then keep the state of the previous run). The statements that need nothing of
+    // each other (the three arms of the inventory query, the gross-profit blocks and the expense
+    // statement) are read at once on as many sessions as allowed, each free session taking the
+    // next, costliest first, all of them reading one snapshot of the database; the figures are
+    // those of a run on the shared session alone, which is the path taken whenever no other
+    // session can be opened, and of one instant even while the suite writes. A failure ends the
+    // run with that one failure, the shared session back outside any transaction and every
+    // session of the datasets' own closed.
     bool run(const DreParametros &p);
 
     // Sessions a run may read on at once (1 = the shared one alone); from the module settings.
@@ -79,7 +83,7 @@ public:
     // Sessions of the datasets' own open now (kept between runs, so a later run does not pay a
     // new session's first statement again).
     int openWorkerSessions() const { return int(m_workers.size()); }
-    // Runs between the shared session's export of its snapshot and the worker's first read of it
+    // Runs between the shared session's export of its snapshot and the workers' first read of it
     // (tests put a concurrent writer or a failure there).
     void setAfterSnapshotExported(std::function<void()> hook) { m_afterSnapshotExported = std::move(hook); }
 
@@ -87,18 +91,28 @@ public:
 
 private:
     void refuseCompaniesNotPermitted();
-    void bindRelatorio(const QDate &dataInicial, const QDate &dataFinal);
-    void bindDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto);
-    // A session of the datasets' own to read on beside the shared one, opened once; null when no
-    // other session is allowed, the shared one is inside a transaction, or none can be opened.
-    platform::db::Connection *workerSession();
-    bool runTogether(const DreParametros &p, platform::db::Connection &worker);
+    void bindParts(const DreParametros &p);
+    // The statements of a run that need nothing of each other, costliest first.
+    QList<platform::db::Query *> independentStatements();
+    bool meetRelatorio();
+    void meetLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal);
+    // The sessions to read on: the shared one, then those of the datasets' own, opened once and
+    // kept; the shared one alone when no other session is allowed, the shared one is inside the
+    // host's transaction, or no other can be opened.
+    QStringList readingSessions();
+    void beginSnapshot(const QStringList &sessions);
     void copyStaging(const QString &worker);
-    void endAfterFailure();
+    void endAfterFailure(bool ownTransaction);
+
+    // The parts the inventory and gross-profit queries are met from.
+    platform::db::Query m_stockArm;
+    platform::db::Query m_purchasesArm;
+    platform::db::Query m_salesArm;
+    platform::db::Query m_grossProfitBlocks;
 
     int m_sessions = 2;
     std::function<void()> m_afterSnapshotExported;
-    QString m_workerName;
+    int m_instance = 0;
     // Declared after the datasets: the sessions close before the datasets bound to them go.
     std::vector<std::unique_ptr<platform::db::Connection>> m_workers;
 };

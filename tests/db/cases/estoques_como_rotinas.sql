@@ -22,6 +22,9 @@ delete from korva_mat.custo_material where codigo_material % 7 = 0 and data > '2
 insert into korva.clausula_in (chave, numero) values (2, -1), (2, 1);
 \set data_inicial '''2026-03-10'''
 \set data_final '''2026-08-20'''
+\o /dev/null
+\ir ../relatorio.psql
+\o
 \set qr_relatorio `cat "$SQLDIR/qr_relatorio.sql"`
 create temp table relatorio as
 :qr_relatorio

@@ -28,12 +28,12 @@ insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenh
 insert into korva.clausula_in (chave, numero) values (1, 1), (2, 1);
 \setenv DBNAME :DBNAME
 \setenv SQLDIR :sqldir
-\set qr_relatorio `cat "$SQLDIR/qr_relatorio.sql"`
+\set qr_relatorio_estoques `cat "$SQLDIR/qr_relatorio_estoques.sql"`
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
 \o /tmp/:DBNAME.plano
 explain (costs off)
-:qr_relatorio
+:qr_relatorio_estoques
 ;
 \o
 \set plano `cat "/tmp/$DBNAME.plano"; rm -f "/tmp/$DBNAME.plano"`
@@ -54,4 +54,4 @@ create or replace function korva_mat.pkg_conta_corrente_estoque_quantidade_conve
     p_material integer, p_quantidade numeric, p_unidade varchar)
 returns numeric
 language sql stable as $$ select p_quantidade * 100 $$;
-\i :sqldir/qr_relatorio.sql
+\ir ../relatorio.psql

@@ -10,7 +10,7 @@ insert into korva.clausula_in (chave, numero) values (1, 1);
 \set estoque_inicial 3000
 \set compras 5000
 \set estoque_final 2500
-\i :sqldir/qr_lucrobrutoatualizado.sql
+\ir ../lucro_bruto.psql
 delete from korva.clausula_in where chave = 1;
 insert into korva.clausula_in (chave, numero) values (1, 3);
-\i :sqldir/qr_lucrobrutoatualizado.sql
+\ir ../lucro_bruto.psql

@@ -29,4 +29,4 @@ insert into korva.clausula_in (chave, numero) values (1, 1);
 \set estoque_inicial 0
 \set compras 0
 \set estoque_final 0
-\i :sqldir/qr_lucrobrutoatualizado.sql
+\ir ../lucro_bruto.psql

@@ -38,4 +38,4 @@ select t, 57, 100 from generate_series(4, 8) t;
 insert into korva.clausula_in (chave, numero) values (1, 1);
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
-\i :sqldir/qr_relatorio.sql
+\ir ../relatorio.psql

@@ -22,4 +22,4 @@ insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenh
 insert into korva.clausula_in (chave, numero) values (1, 1);
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
-\i :sqldir/qr_relatorio.sql
+\ir ../relatorio.psql

@@ -39,4 +39,4 @@ insert into korva_mat.custo_material (codigo_empresa, codigo_material, data, cus
 insert into korva.clausula_in (chave, numero) values (1, 3), (2, 1), (2, 2), (2, 2);
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
-\i :sqldir/qr_relatorio.sql
+\ir ../relatorio.psql

@@ -27,4 +27,4 @@ insert into korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, 
 insert into korva.clausula_in (chave, numero) values (1, 1);
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
-\i :sqldir/qr_relatorio.sql
+\ir ../relatorio.psql

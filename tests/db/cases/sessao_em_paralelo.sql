@@ -17,4 +17,4 @@ select chave, count(*) from korva.clausula_in group by chave order by chave;
 select count(*) as sessao from korva.korva_session;
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
-\i :sqldir/qr_relatorio.sql
+\ir ../relatorio.psql

@@ -306,8 +306,9 @@ private Q_SLOTS:
         QVERIFY(q.field("pid").asInteger() != pid);
     }
 
-    // Statements on sibling sessions run at once; one failure cancels the rest and leaves every
-    // session usable.
+    // Statements on sibling sessions run at once, each session one at a time, a free session
+    // taking the next; one failure cancels what runs, sends nothing more and leaves every session
+    // usable.
     void openAllRunsOnSiblings()
     {
         tests::TestDatabase db;
@@ -315,27 +316,37 @@ private Q_SLOTS:
         Connection c(QStringLiteral("Data_Base"));
         c.setOwnConnectionInfo(db.conninfo());
         std::unique_ptr<Connection> sibling = c.openSibling(QStringLiteral("Data_Base_2"));
-        Query a, b(QStringLiteral("Data_Base_2"));
-        a.setSql("select pg_backend_pid() as pid, :x as x");
+        const QStringList both{QStringLiteral("Data_Base"), QStringLiteral("Data_Base_2")};
+        Query a, b, third;
+        a.setSql("select pg_backend_pid() as pid, :x as x, pg_sleep(1) as espera");
         a.bind("x", QStringLiteral("a"));
         b.setSql("select pg_backend_pid() as pid, current_database() as banco");
-        Query::openAll({&a, &b});
+        third.setSql("select pg_backend_pid() as pid");
+        Query::openAll({&a, &b, &third}, both);
         QVERIFY(a.field("pid").asInteger() != b.field("pid").asInteger());
         QCOMPARE(a.field("x").asText(), QStringLiteral("a"));
         QCOMPARE(b.field("banco").asText(), db.name());
+        // the first session is still sleeping when the second is free again
+        QCOMPARE(third.databaseName(), QStringLiteral("Data_Base_2"));
+        QCOMPARE(third.field("pid").asInteger(), b.field("pid").asInteger());
 
         a.setSql("select pg_sleep(30)");
         b.setSql("select 1 / 0");
+        third.setSql("select set_config('korva.marca', 'enviada', false)");
         try {
-            Query::openAll({&a, &b});
+            Query::openAll({&a, &b, &third}, both);
             QFAIL("no failure");
         } catch (const DatabaseError &e) {
             QCOMPARE(e.sqlState(), QStringLiteral("22012"));
         }
-        QVERIFY(!a.isOpen() && !b.isOpen());
-        a.setSql("select 2 as n");
-        a.open();
-        QCOMPARE(a.field("n").asInteger(), 2);
+        QVERIFY(!a.isOpen() && !b.isOpen() && !third.isOpen());
+        for (const QString &session : both) {
+            Query after(session);
+            after.setSql("select 2 as n, current_setting('korva.marca', true) as marca");
+            after.open();
+            QCOMPARE(after.field("n").asInteger(), 2);
+            QVERIFY(after.field("marca").isNull());
+        }
     }
 
     void connInfo()

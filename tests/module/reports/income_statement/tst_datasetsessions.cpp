@@ -1,5 +1,5 @@
-// A run that reads on two sessions at once: the figures of the shared session alone, one snapshot
-// whatever is committed meanwhile, and a failure of either session ending the run cleanly.
+// A run that reads on several sessions at once: the figures of the shared session alone, one
+// snapshot whatever is committed meanwhile, and a failure of any session ending the run cleanly.
 #include "module/reports/income_statement/dredatasets.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
@@ -51,15 +51,19 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("demo");
         QTest::addColumn<bool>("quebrar");
-        QTest::newRow("small, no break") << false << false;
-        QTest::newRow("small, break") << false << true;
-        QTest::newRow("demo year, no break") << true << false;
-        QTest::newRow("demo year, break") << true << true;
+        QTest::addColumn<int>("sessions");
+        QTest::newRow("small, no break, 2 sessions") << false << false << 2;
+        QTest::newRow("small, break, 3 sessions") << false << true << 3;
+        QTest::newRow("demo year, no break, 2 sessions") << true << false << 2;
+        QTest::newRow("demo year, break, 2 sessions") << true << true << 2;
+        // one session per independent statement, and more allowed than there are statements
+        QTest::newRow("demo year, break, 9 sessions") << true << true << 9;
     }
     void togetherEqualsAlone()
     {
         QFETCH(bool, demo);
         QFETCH(bool, quebrar);
+        QFETCH(int, sessions);
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
         DreParametros p = kMarco;
@@ -86,14 +90,14 @@ private Q_SLOTS:
         QVERIFY(expected.count(u'\n') > 5);
 
         DreDatasets together;
-        together.setSessions(2);
+        together.setSessions(sessions);
         QVERIFY(together.run(p));
-        QCOMPARE(together.openWorkerSessions(), 1);
+        QCOMPARE(together.openWorkerSessions(), std::min(sessions, 5) - 1);
         QCOMPARE(figures(together), expected);
-        // A second run reads on the same worker session, with the same figures.
-        const int sessions = moduleSessions(db);
+        // A second run reads on the same worker sessions, with the same figures.
+        const int open = moduleSessions(db);
         QVERIFY(together.run(p));
-        QCOMPARE(moduleSessions(db), sessions);
+        QCOMPARE(moduleSessions(db), open);
         QCOMPARE(figures(together), expected);
         QVERIFY(!connection.inTransaction());
     }
@@ -136,7 +140,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("killWorker");
         QTest::addColumn<QString>("message");
         QTest::newRow("worker session killed") << true << "terminat|closed";
-        QTest::newRow("statement error on the worker") << false << "permission denied";
+        QTest::newRow("statement error on a worker") << false << "permission denied";
     }
     void failureEndsTheRun()
     {
@@ -163,8 +167,8 @@ private Q_SLOTS:
                 db.admin("select pg_terminate_backend(pid) from pg_stat_activity"
                          " where datname = current_database() and usename = 'korva'"
                          "   and pid <> all (string_to_array(?, ',')::integer[])", {before});
-            else // only the expense statement reads this table, and it reads on the worker
-                db.admin("revoke select on korva_fin.adiantamento_fornecedor from korva_user");
+            else // only the purchases arm reads this table, and it is the first a worker takes
+                db.admin("revoke select on korva_mat.categoria_nota_entrada from korva_user");
         });
         try {
             together.run(kMarco);
@@ -177,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(!connection.inTransaction());
 
         // The shared session goes on: the next run gives the figures of a run alone.
-        db.admin("grant select on korva_fin.adiantamento_fornecedor to korva_user");
+        db.admin("grant select on korva_mat.categoria_nota_entrada to korva_user");
         together.setAfterSnapshotExported({});
         QVERIFY(together.run(kMarco));
         DreDatasets alone;

@@ -816,15 +816,16 @@ private Q_SLOTS:
     }
 
     // A statement the server refuses stops the run at its step and reaches the failure handler;
-    // the steps before it ran, the later datasets are not opened, nothing is shown.
+    // the steps before it ran, nothing is shown. The statements of a run that are read together
+    // fail together: no report dataset is left open by a failure in any of them.
     void databaseErrorStopsTheRun_data()
     {
         QTest::addColumn<QString>("table");
         QTest::addColumn<int>("datasetsOpen"); // report datasets opened before the failure
         QTest::newRow("stock locations") << "korva_ger.param_balanco_empresa" << 0;
         QTest::newRow("inventory") << "korva_mat.saldo_estoque" << 0;
-        QTest::newRow("expenses") << "korva_fin.movimento_bancario" << 1;
-        QTest::newRow("gross profit") << "korva_fin.credito_indefinido" << 2;
+        QTest::newRow("expenses") << "korva_fin.movimento_bancario" << 0;
+        QTest::newRow("gross profit") << "korva_fin.credito_indefinido" << 0;
     }
     void databaseErrorStopsTheRun()
     {

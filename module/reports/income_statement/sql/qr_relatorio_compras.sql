@@ -1,0 +1,53 @@
+-- Demonstrativo por familia e grupo - compras do periodo, por grupo.
+-- korva.clausula_in - chave 1 = empresas, chave 2 = almoxarifados, chave 3 = contas de fornecedores.
+-- A note, title or outgoing note of value zero gives no share - the share is null, as a null value
+-- would be, and the rows it scales add nothing - instead of failing the whole statement.
+-- Read apart from the other arms (on a session of its own, when the run has several) and met
+-- with them by qr_relatorio.sql: its rows go there as one JSON array, every number in the
+-- server's own decimal text.
+with partes_compra as (
+    select n.sequencial_nota_entrada,
+           sum((t.valor / nullif(n.valor_total, 0)) * (ctp.valor / nullif(t.valor, 0))) as parte
+      from korva_mat.nota_entrada n
+      join korva_mat.categoria_nota_entrada c on c.sequencial_categoria_entrada = n.sequencial_categoria_entrada
+      join korva_fin.titulo_pagar t on t.sequencial_nota_entrada = n.sequencial_nota_entrada
+      join korva_fin.custo_titulo_pagar ctp on ctp.sequencial_titulo_pagar = t.sequencial_titulo_pagar
+                                           and ctp.codigo_empenho = 57
+     where n.situacao = 'F'
+       and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
+       and n.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
+                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+       -- the grouped materials are found first, so each item is tested against them in one step
+       and exists (select 1
+                     from korva_mat.item_entrada i
+                    where i.sequencial_nota_entrada = n.sequencial_nota_entrada
+                      and i.codigo_material in (select m.codigo_material
+                                                  from korva_mat.material m
+                                                  join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = m.codigo_familia
+                                                  join korva_mat.familia f on f.codigo_familia = g.codigo_familia))
+     group by n.sequencial_nota_entrada
+)
+select json_agg(c) as linhas
+  from (select x.codigo_grupo, x.nome_grupo, x.codigo_familia,
+              x.compra_quantidade, x.compra_peso, x.compra_valor
+         from (select g.codigo_grupo,
+                      g.nome as nome_grupo,
+                      f.codigo_familia,
+                      sum(i.quantidade * p.parte) as compra_quantidade,
+                      sum(korva_mat.pkg_conta_corrente_estoque_quantidade_convertida(i.codigo_material, i.quantidade,
+                                                                                     i.unidade_entrada)
+                          * p.parte) as compra_peso,
+                      sum((coalesce(i.valor_mercadoria, 0) + coalesce(i.valor_ipi, 0) + coalesce(i.valor_icms_st, 0)
+                           + coalesce(i.valor_frete, 0) + coalesce(i.despesas_acessorias, 0) - coalesce(i.desconto_nota, 0))
+                          * p.parte) as compra_valor
+                 from partes_compra p
+                 join korva_mat.item_entrada i on i.sequencial_nota_entrada = p.sequencial_nota_entrada
+                 join korva_mat.material m on m.codigo_material = i.codigo_material
+                 join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = m.codigo_familia
+                 join korva_mat.familia f on f.codigo_familia = g.codigo_familia
+                group by f.codigo_familia, g.codigo_grupo, g.nome) x
+        where coalesce(x.compra_quantidade, 0) <> 0
+           or coalesce(x.compra_peso, 0) <> 0
+           or coalesce(x.compra_valor, 0) <> 0
+
+       ) c
