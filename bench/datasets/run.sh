@@ -258,7 +258,7 @@ if [ "${KORVA_BENCH_PLAN:-0}" = 1 ]; then
         *) file=qr_despesacontabil.sql ;;
     esac
     echo; echo "plano do mais lento na escala $last ($file):"
+    # the preamble stages the lists and sets the parts' text quietly; then the plan alone is shown
     { sed -n '1,/^\\set valor_Venda/p' "$script"; echo "\\o"; echo "explain (analyze, costs off)"; cat "$SQLDIR/$file"; echo ";"; } \
-        | sed 's|^\\o /dev/null$||' \
-        | psql -X -q -h "$HOST" -p "$PORT" -U korva -d "$(db_name "$last")" -f - | grep -v '^INSERT\|^DELETE'
+        | psql -X -q -h "$HOST" -p "$PORT" -U korva -d "$(db_name "$last")" -f -
 fi

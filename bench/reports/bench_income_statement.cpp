@@ -1,5 +1,7 @@
-// The income statement report on a large database: time to the first page (as the preview
-// shows it), time to the whole PDF, pages, file size and peak memory. Prints figures only.
+// The income statement report on a large database, run as the form runs it (the one run flow,
+// then the layout bound to the statement): time to the first page (as the preview shows it)
+// against the datasets' time, time to the whole PDF, pages, file size and peak memory. Prints
+// figures only; the goal is the first page within 1,15x the datasets' time.
 //
 //     bench_income_statement [CONNINFO] [RUNS]
 //
@@ -8,6 +10,7 @@
 // the period is the year 2026, companies 1 to 5.
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
+#include "module/reports/income_statement/incomestatement.h"
 #include "module/data/tdatamodule_library.h"
 #include "platform/db/connection.h"
 
@@ -23,6 +26,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <optional>
 #include <cstdio>
 #include <vector>
 
@@ -115,6 +119,11 @@ int main(int argc, char **argv)
     try {
         platform::db::Connection connection(QStringLiteral("Data_Base"));
         connection.adopt(db.driver());
+        // The sessions the report opens beside the host's are prepared as the module prepares
+        // its own.
+        connection.setAfterConnect([](platform::db::Connection &c) {
+            module::data::prepareSuiteSession(c, qEnvironmentVariable("KORVA_ROLE_PASSWORD"), 1);
+        });
         QTemporaryDir dir;
         const QString pdf = dir.filePath(QStringLiteral("demonstrativo.pdf"));
         const DreParametros p{{"1", "2", "3", "4", "5"}, QDate(2026, 1, 1), QDate(2026, 12, 31), false};
@@ -123,11 +132,15 @@ int main(int argc, char **argv)
         int pages = 0, rows = 0, expenseRows = 0;
         qint64 bytes = 0;
         for (int i = 0; i < runs; ++i) {
-            // One report run as the form makes it: datasets, layout, then the output.
+            // One report run as the form makes it: datasets read into the statement, the layout
+            // bound to it, then the output.
             QElapsedTimer t;
             t.start();
             DreDatasets datasets;
-            if (!datasets.run(p)) {
+            const std::optional<IncomeStatement> statement = runIncomeStatement(
+                datasets, p, {QStringLiteral("( 01) Empresa"), QStringLiteral("01/01/2026"), QStringLiteral("31/12/2026"),
+                              false, QDateTime::currentDateTime()});
+            if (!statement) {
                 std::fprintf(stderr, "sem dados para o período\n");
                 return 3;
             }
@@ -137,9 +150,7 @@ int main(int argc, char **argv)
 
             DreReportLayout layout;
             layout.setDatasets(datasets);
-            layout.setCabecalho({[] { return QStringLiteral("( 01) Empresa"); }, [] { return QStringLiteral("01/01/2026"); },
-                                 [] { return QStringLiteral("31/12/2026"); }});
-            layout.ajustarLayout(p.quebrarObjetoCusto);
+            layout.bindStatement(*statement);
             report::Report &r = layout.report();
 
             FirstPageClock clock;
@@ -171,6 +182,8 @@ int main(int argc, char **argv)
                     "PDF inteiro %.0f ms (%.0f ms com as consultas)\n",
                     runs, median(queries), median(firstPage), median(firstPageTotal), median(wholePdf),
                     median(queries) + median(wholePdf));
+        std::printf("do botão à primeira página: %.2fx o tempo dos conjuntos (meta <= 1,15x)\n",
+                    median(firstPageTotal) / median(queries));
         std::printf("%d páginas, %lld bytes, pico de memória (VmHWM) %s\n", pages, bytes, qPrintable(peakMemory()));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
