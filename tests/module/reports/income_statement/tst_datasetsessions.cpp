@@ -135,6 +135,32 @@ private Q_SLOTS:
         QCOMPARE(figures(together), figures(alone));
     }
 
+    // A transaction the host left open is the host's: the run reads inside it, on the shared
+    // session alone, and leaves it open.
+    void hostTransactionStaysTheHosts()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        tests::statement::smallFixture(db);
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        tests::statement::connectAsModule(connection, db);
+        DreDatasets alone;
+        alone.setSessions(1);
+        QVERIFY(alone.run(kMarco));
+
+        platform::db::Query host;
+        host.setSql(QStringLiteral("begin"));
+        host.exec();
+        DreDatasets together;
+        together.setSessions(3);
+        QVERIFY(together.run(kMarco));
+        QCOMPARE(together.openWorkerSessions(), 0);
+        QCOMPARE(figures(together), figures(alone));
+        QVERIFY(connection.inTransaction());
+        host.setSql(QStringLiteral("rollback"));
+        host.exec();
+    }
+
     void failureEndsTheRun_data()
     {
         QTest::addColumn<bool>("killWorker");
