@@ -3,6 +3,7 @@
 #include "module/reports/income_statement/dredatasets.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
+#include "platform/db/sqlparameters.h"
 #include "statementfixture.h"
 #include "tests/support/testdatabase.h"
 
@@ -133,6 +134,39 @@ private Q_SLOTS:
         QVERIFY(figures(together) != before);
         QVERIFY(alone.run(kMarco));
         QCOMPARE(figures(together), figures(alone));
+    }
+
+    // A server that refuses another session leaves the run on the sessions it could open, with
+    // the same figures.
+    void refusedSessionsReadOnTheOthers_data()
+    {
+        QTest::addColumn<int>("allowed"); // sessions the database takes beyond those open
+        QTest::addColumn<int>("workers");
+        QTest::newRow("none more") << 0 << 0;
+        QTest::newRow("one more") << 1 << 1;
+    }
+    void refusedSessionsReadOnTheOthers()
+    {
+        QFETCH(int, allowed);
+        QFETCH(int, workers);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        tests::statement::smallFixture(db);
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        tests::statement::connectAsModule(connection, db);
+        DreDatasets alone;
+        alone.setSessions(1);
+        QVERIFY(alone.run(kMarco));
+
+        const int open = db.adminValue("select count(*) from pg_stat_activity where datname = current_database()").toInt();
+        db.admin(QStringLiteral("alter database %1 connection limit %2")
+                     .arg(platform::db::quoteIdentifier(db.name())).arg(open + allowed));
+        DreDatasets together;
+        together.setSessions(4);
+        QVERIFY(together.run(kMarco));
+        QCOMPARE(together.openWorkerSessions(), workers);
+        QCOMPARE(figures(together), figures(alone));
+        db.admin(QStringLiteral("alter database %1 connection limit -1").arg(platform::db::quoteIdentifier(db.name())));
     }
 
     // A transaction the host left open is the host's: the run reads inside it, on the shared
