@@ -1,4 +1,4 @@
--- Lucro bruto atualizado - os blocos do periodo: devolucoes, ajustes, baixas, outras receitas e
+-- Lucro bruto atualizado - os blocos do periodo - devolucoes, ajustes, baixas, outras receitas e
 -- creditos indefinidos, somados por coluna.
 -- korva.clausula_in - chave 1 = empresas.
 -- The receivable frame - titles of the chosen companies whose customer, collection kind and
@@ -11,7 +11,7 @@
 -- on the rows they join.
 -- Read apart from the family and group arms, whose totals it does not need (on a session of its
 -- own, when the run has several); its sums go to qr_lucrobrutoatualizado.sql as one JSON object,
--- every number in the server's own decimal text, null where no row of the blocks has one.
+-- every number in the exact decimal text of the server, null where no row of the blocks has one.
 with receber as materialized (
     select t.sequencial_titulo_receber,
            -- the title kind, looked up once here - null when it does not exist, and the blocks that

@@ -1,8 +1,8 @@
 -- Lucro bruto atualizado - receitas, devolucoes, CMV, lucro bruto e os ajustes do periodo
 -- (descontos, juros, abatimentos, baixas, outras receitas e creditos indefinidos).
 -- The totals of the family and group statement are bound; the sums of the blocks, read apart by
--- qr_lucrobruto_blocos.sql, arrive as the JSON object it made (numbers in the server's own
--- decimal text), so each figure below is exactly the sum over the totals and every block row.
+-- qr_lucrobruto_blocos.sql, arrive as the JSON object it made (numbers in the exact decimal text
+-- of the server), so each figure below is exactly the sum over the totals and every block row.
 select s.receitas_vendas,
        s.devolucao_vendas,
        coalesce(s.receitas_vendas, 0) - coalesce(s.devolucao_vendas, 0) as receita_liquida,

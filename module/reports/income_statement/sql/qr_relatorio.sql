@@ -1,8 +1,9 @@
 -- Demonstrativo por familia e grupo - estoque inicial, compras, vendas e estoque final.
 -- Meets the three arms, read apart by qr_relatorio_estoques.sql, qr_relatorio_compras.sql and
 -- qr_relatorio_vendas.sql (on several sessions at once, when the run has them, all reading one
--- snapshot): each arrives as the JSON array its statement made, numbers in the server's own
--- decimal text, so the sums below are exactly those of one statement over the arms' rows.
+-- snapshot) - each arrives as the JSON array its statement made, numbers in the exact decimal
+-- text of the server, so the sums below are exactly those of one statement over the rows of the
+-- arms.
 with movimento as (
     -- ESTOQUES
     select e.codigo_grupo, e.nome_grupo, e.codigo_familia,

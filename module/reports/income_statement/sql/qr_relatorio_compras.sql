@@ -1,10 +1,14 @@
 -- Demonstrativo por familia e grupo - compras do periodo, por grupo.
--- korva.clausula_in - chave 1 = empresas, chave 2 = almoxarifados, chave 3 = contas de fornecedores.
--- A note, title or outgoing note of value zero gives no share - the share is null, as a null value
+-- korva.clausula_in - chave 1 = empresas.
+-- A note or title of value zero gives no share - the share is null, as a null value
 -- would be, and the rows it scales add nothing - instead of failing the whole statement.
 -- Read apart from the other arms (on a session of its own, when the run has several) and met
--- with them by qr_relatorio.sql: its rows go there as one JSON array, every number in the
--- server's own decimal text.
+-- with them by qr_relatorio.sql - its rows go there as one JSON array, every number in the
+-- exact decimal text of the server.
+-- Share of each purchase note booked to account 57 - the sum over its titles and their account-57
+-- allocations of (title / note total) x (allocation / title). An item times this sum equals the sum
+-- of the item times each share (numeric products and sums are exact), and the divisions are
+-- worked out only for notes that have an item of a grouped material, as per item they would be.
 with partes_compra as (
     select n.sequencial_nota_entrada,
            sum((t.valor / nullif(n.valor_total, 0)) * (ctp.valor / nullif(t.valor, 0))) as parte

@@ -1,12 +1,12 @@
 -- Demonstrativo por familia e grupo - estoque inicial e estoque final, por grupo.
--- korva.clausula_in - chave 1 = empresas, chave 2 = almoxarifados, chave 3 = contas de fornecedores.
+-- korva.clausula_in - chave 2 = almoxarifados.
 -- The stock figures come from the stock routines of the database. The balance as a table function
 -- is joined laterally, so the server expands it into this statement and reads it on the balance
 -- index; the balance in the stock unit is asked once per date and row, the average cost once per
 -- company and material. A material sold as several products counts its stock once per product.
 -- Read apart from the other arms (on a session of its own, when the run has several) and met
--- with them by qr_relatorio.sql: its rows go there as one JSON array, every number in the
--- server's own decimal text.
+-- with them by qr_relatorio.sql - its rows go there as one JSON array, every number in the
+-- exact decimal text of the server.
 with locais as (
     select al.codigo_almoxarifado, al.codigo_empresa
       from korva_mat.almoxarifado al
@@ -24,10 +24,6 @@ custos as materialized (
               from korva_mat.estoque es
               join locais l on l.codigo_almoxarifado = es.codigo_almoxarifado) p
 ),
--- Share of each purchase note booked to account 57 - the sum over its titles and their account-57
--- allocations of (title / note total) x (allocation / title). An item times this sum equals the sum
--- of the item times each share (numeric products and sums are exact), and the divisions are
--- worked out only for notes that have an item of a grouped material, as per item they would be.
 produtos as (
     select pr.codigo_material, count(*) as vezes
       from korva_ven.produto pr

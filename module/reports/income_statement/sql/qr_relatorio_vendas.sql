@@ -1,10 +1,10 @@
 -- Demonstrativo por familia e grupo - vendas do periodo (titulos a receber), por grupo.
--- korva.clausula_in - chave 1 = empresas, chave 2 = almoxarifados, chave 3 = contas de fornecedores.
--- A note, title or outgoing note of value zero gives no share - the share is null, as a null value
+-- korva.clausula_in - chave 1 = empresas.
+-- An outgoing note of value zero gives no share - the share is null, as a null value
 -- would be, and the rows it scales add nothing - instead of failing the whole statement.
 -- Read apart from the other arms (on a session of its own, when the run has several) and met
--- with them by qr_relatorio.sql: its rows go there as one JSON array, every number in the
--- server's own decimal text.
+-- with them by qr_relatorio.sql - its rows go there as one JSON array, every number in the
+-- exact decimal text of the server.
 select json_agg(v) as linhas
   from (select x.codigo_grupo, x.nome_grupo, x.codigo_familia,
               x.venda_quantidade, x.venda_peso, x.venda_valor
