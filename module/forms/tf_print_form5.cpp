@@ -87,12 +87,15 @@ void TF_Print_Form5::addTranslations()
     t.add(QStringLiteral("B_Imprime.Caption"), {"&Imprime", "&Imprime", "&Print"}, caption(B_Imprime));
     t.add(QStringLiteral("B_Envia.Caption"), {"&Envia", "&Envia", "&Send"}, caption(B_Envia));
     t.add(QStringLiteral("B_Sair.Caption"), {"&Sair", "&Salir", "E&xit"}, caption(B_Sair));
+    // English keeps Alt+X for leaving the window and Alt+P for printing.
+    t.add(QStringLiteral("B_Exportar.Caption"), {"E&xportar", "E&xportar", "Expor&t"}, caption(B_Exportar));
     t.add(QStringLiteral("B_Visualiza.Hint"),
           {"Exibir o relatório em vídeo", "Vea el informe en video", "View the report on video"}, hint(B_Visualiza));
     t.add(QStringLiteral("B_Imprime.Hint"), {"Imprimir o relatório", "Imprimir el informe", "Print the report"},
           hint(B_Imprime));
     t.add(QStringLiteral("B_Envia.Hint"), {"Enviar E-mail", "Enviar correo", "Send E-mail"}, hint(B_Envia));
     t.add(QStringLiteral("B_Sair.Hint"), {"Fechar a janela", "Cierre la ventana", "Close the window"}, hint(B_Sair));
+    t.add(QStringLiteral("B_Exportar.Hint"), {"Exportar", "Exportar", "Export"}, hint(B_Exportar));
     addDialogTexts(t);
 }
 

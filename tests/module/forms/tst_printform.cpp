@@ -277,8 +277,11 @@ void TestPrintForm::translationsFollowTheDispatcher()
     QCOMPARE(form.B_Visualiza->toolTip(), QStringLiteral("View the report on video"));
     QCOMPARE(form.B_Imprime->toolTip(), QStringLiteral("Print the report"));
     QCOMPARE(form.B_Envia->toolTip(), QStringLiteral("Send E-mail"));
+    QCOMPARE(form.B_Exportar->text(), QStringLiteral("Expor&t"));
+    QCOMPARE(form.B_Exportar->toolTip(), QStringLiteral("Export"));
 
     dispatcher.setActiveLanguage(1);
+    QCOMPARE(form.B_Exportar->text(), QStringLiteral("E&xportar"));
     QCOMPARE(form.windowTitle(), QStringLiteral("Relatorio"));
     QCOMPARE(form.B_Imprime->text(), QStringLiteral("&Imprime"));
     QCOMPARE(form.B_Sair->text(), QStringLiteral("&Sair"));
