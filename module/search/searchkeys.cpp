@@ -39,4 +39,28 @@ KeyAction legacyKeyAction(LegacyDialog dialog, int key, Qt::KeyboardModifiers mo
     }
 }
 
+bool KeyHandlers::run(KeyAction action) const
+{
+    const std::function<void()> *handler = nullptr;
+    switch (action) {
+    case KeyAction::None:
+        return false;
+    case KeyAction::Search:
+        handler = &search;
+        break;
+    case KeyAction::SearchThenFocusGrid:
+        handler = &searchThenFocusGrid;
+        break;
+    case KeyAction::Ok:
+        handler = &ok;
+        break;
+    case KeyAction::Cancel:
+        handler = &cancel;
+        break;
+    }
+    if (*handler)
+        (*handler)();
+    return true;
+}
+
 } // namespace module::search::keys

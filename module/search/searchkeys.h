@@ -2,6 +2,8 @@
 
 #include <Qt>
 
+#include <functional>
+
 // The keyboard of the single-pick search dialog. Its menu shortcuts take a key before the focused
 // control sees it: Enter in the search text searches (its own menu), Enter anywhere else confirms,
 // F3 searches while the search panel is offered, Esc cancels.
@@ -23,5 +25,16 @@ KeyAction keyAction(int key, Qt::KeyboardModifiers modifiers, bool inSearchText,
 enum class LegacyDialog { PesquisaGlobal2, PesquisaGlobal };
 KeyAction legacyKeyAction(LegacyDialog dialog, int key, Qt::KeyboardModifiers modifiers, bool inSearchPanel,
                           bool searchEnabled);
+
+// What a dialog does for each action; run() calls the one the action names and says whether the
+// key was taken (None leaves it to the focused control).
+struct KeyHandlers
+{
+    std::function<void()> search;
+    std::function<void()> searchThenFocusGrid;
+    std::function<void()> ok;
+    std::function<void()> cancel;
+    bool run(KeyAction action) const;
+};
 
 } // namespace module::search::keys

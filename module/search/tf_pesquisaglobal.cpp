@@ -255,24 +255,11 @@ bool TF_PesquisaGlobal::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        using keys::KeyAction;
-        switch (keys::legacyKeyAction(keys::LegacyDialog::PesquisaGlobal, key->key(), key->modifiers(),
-                                      watched != DBGrid1, Pesquisar1->isEnabled())) {
-        case KeyAction::None:
-            break;
-        case KeyAction::Search:
-            Pesquisar1Click();
+        const keys::KeyHandlers handlers{[this] { Pesquisar1Click(); }, [this] { Pesquisar2Click(); },
+                                         [this] { B_OKClick(); }, [this] { B_CancelaClick(); }};
+        if (handlers.run(keys::legacyKeyAction(keys::LegacyDialog::PesquisaGlobal, key->key(), key->modifiers(),
+                                               watched != DBGrid1, Pesquisar1->isEnabled())))
             return true;
-        case KeyAction::SearchThenFocusGrid:
-            Pesquisar2Click();
-            return true;
-        case KeyAction::Ok:
-            B_OKClick();
-            return true;
-        case KeyAction::Cancel:
-            B_CancelaClick();
-            return true;
-        }
         // Esc in the search panel does nothing here: the panel has no menu that takes it.
         if (watched != DBGrid1 && key->key() == Qt::Key_Escape)
             return true;

@@ -279,24 +279,11 @@ bool TF_PesquisaGlobal2::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool inPanel = watched != this && watched != DBGrid1;
-        using keys::KeyAction;
-        switch (keys::legacyKeyAction(keys::LegacyDialog::PesquisaGlobal2, key->key(), key->modifiers(), inPanel,
-                                      Pesquisar1->isEnabled())) {
-        case KeyAction::None:
-            break;
-        case KeyAction::Search:
-            Pesquisar1Click();
+        const keys::KeyHandlers handlers{[this] { Pesquisar1Click(); }, [this] { Localizar1Click(); },
+                                         [this] { B_OKClick(); }, [this] { B_CancelaClick(); }};
+        if (handlers.run(keys::legacyKeyAction(keys::LegacyDialog::PesquisaGlobal2, key->key(), key->modifiers(),
+                                               inPanel, Pesquisar1->isEnabled())))
             return true;
-        case KeyAction::SearchThenFocusGrid:
-            Localizar1Click();
-            return true;
-        case KeyAction::Ok:
-            B_OKClick();
-            return true;
-        case KeyAction::Cancel:
-            B_CancelaClick();
-            return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }

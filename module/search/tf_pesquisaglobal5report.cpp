@@ -554,23 +554,10 @@ bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
-        using keys::KeyAction;
-        switch (keys::keyAction(key->key(), key->modifiers(), watched == Word_Search, Pesquisar1->isEnabled())) {
-        case KeyAction::None:
-            break;
-        case KeyAction::Search:
-            Pesquisar1Click();
+        const keys::KeyHandlers handlers{[this] { Pesquisar1Click(); }, [this] { Localizar1Click(); },
+                                         [this] { OK1Click(); }, [this] { Cancela1Click(); }};
+        if (handlers.run(keys::keyAction(key->key(), key->modifiers(), watched == Word_Search, Pesquisar1->isEnabled())))
             return true;
-        case KeyAction::SearchThenFocusGrid:
-            Localizar1Click();
-            return true;
-        case KeyAction::Ok:
-            OK1Click();
-            return true;
-        case KeyAction::Cancel:
-            Cancela1Click();
-            return true;
-        }
     }
     return QDialog::eventFilter(watched, event);
 }
