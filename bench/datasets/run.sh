@@ -92,21 +92,20 @@ write_script() {
     echo "set role korva_user;"
     echo "\\ir $ROOT/tests/db/stage.sql"
     echo "\\set sqldir $SQLDIR"
-    echo "\\ir $ROOT/tests/db/relatorio.psql"
-    echo "\\set qr_relatorio \`cat \"\$SQLDIR/qr_relatorio.sql\"\`"
+    echo "\\set qr_relatorio_estoques \`cat \"\$SQLDIR/qr_relatorio_estoques.sql\"\`"
+    echo "\\set qr_relatorio_compras \`cat \"\$SQLDIR/qr_relatorio_compras.sql\"\`"
+    echo "\\set qr_relatorio_vendas \`cat \"\$SQLDIR/qr_relatorio_vendas.sql\"\`"
     echo "\\set qr_lucrobruto_blocos \`cat \"\$SQLDIR/qr_lucrobruto_blocos.sql\"\`"
-    echo "\\set qr_despesacontabil \`cat \"\$SQLDIR/qr_despesacontabil.sql\"\`"
+    # The statements that take earlier figures cost the same whatever those are.
+    for v in receitas_vendas estoque_inicial compras estoque_final total_despesas lucro_bruto valor_Venda; do
+        echo "\\set $v 0"
+    done
+    # A new session's first statement pays for memory the later ones reuse; one untimed
+    # statement first, so every round's figures are those of a session at work.
     echo "\\set listar_objeto_custo 0"
-    echo "select receitas_vendas, estoque_inicial, compras, estoque_final from ("
-    echo ":qr_relatorio"
-    echo ") r limit 1 \\gset"
-    echo "select coalesce((select valor_total from ("
-    echo ":qr_despesacontabil"
-    echo ") d limit 1), 0) as total_despesas \\gset"
-    echo "\\set lucro_bruto 0"
-    echo "\\set valor_Venda :receitas_vendas"
+    echo "\\i $SQLDIR/qr_despesacontabil.sql"
     echo "\\timing on"
-    for ((r = 1; r <= RUNS; r++)); do
+    for ((r = 1; r <= $1; r++)); do
         # parts read by the module apart are timed apart, and their text is passed on as it does
         for arm in estoques compras vendas; do
             echo "\\echo @relatorio/qr_relatorio_$arm"
@@ -212,17 +211,28 @@ summarize() { # psql-output figures-file slowest-file
         }' "$1"
 }
 
-script="$WORK/rounds.sql"
-write_script >"$script"
+# The rounds go scale after scale, one round of each in turn, each round a new session: a machine
+# whose speed drifts during the run (a shared host) then weighs on every scale alike.
+script="$WORK/round.sql"
+write_script 1 >"$script"
 scales=()
 for scale in $SCALES; do
     db="$(db_name "$scale")"
     gen="$(ensure_db "$scale" "$db")"
-    echo "== escala $scale ($db, gerado em ${gen:-?} s)"
-    psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U korva -d "$db" -f "$script" >"$WORK/out.$scale"
-    summarize "$WORK/out.$scale" "$WORK/figs.$scale" "$WORK/slow.$scale"
-    [ -z "$gen" ] || echo "geracao $gen" >>"$WORK/figs.$scale"
+    echo "geracao $gen" >"$WORK/gen.$scale"
+    : >"$WORK/out.$scale"
     scales+=("$scale")
+done
+for ((r = 1; r <= RUNS; r++)); do
+    for scale in "${scales[@]}"; do
+        psql -X -q -v ON_ERROR_STOP=1 -h "$HOST" -p "$PORT" -U korva -d "$(db_name "$scale")" -f "$script" \
+            >>"$WORK/out.$scale"
+    done
+done
+for scale in "${scales[@]}"; do
+    echo "== escala $scale ($(db_name "$scale"), gerado em $(cut -d' ' -f2 "$WORK/gen.$scale") s)"
+    summarize "$WORK/out.$scale" "$WORK/figs.$scale" "$WORK/slow.$scale"
+    cat "$WORK/gen.$scale" >>"$WORK/figs.$scale"
 done
 
 # Growth: each figure at every scale, and the largest scale against the one half its size.
