@@ -204,6 +204,14 @@ summarize() { # psql-output figures-file slowest-file
             printf "    dois saldos por material e almoxarifado       %8.1f  piso das 2 tabelas %6.1f  = %.1fx\n", se, me, se / me
             print "os_quatro_sem_quebra", sem > figs
             print "os_quatro_com_quebra", com > figs
+            # the quickest round as well: a busy host only ever adds time, so the best of the
+            # rounds is the figure least touched by it
+            for (c = 1; c <= cnt["relatorio"]; c++) {
+                t = v["relatorio", c] + v["despesa_sem_quebra", c] + v["lucro_bruto", c] + v["lucro_liquido", c]
+                if (c == 1 || t < melhor) melhor = t
+            }
+            printf "  os quatro, sem quebra, a rodada mais rapida %10.1f ms\n", melhor
+            print "os_quatro_melhor_rodada", melhor > figs
             print "piso", pm > figs
             print "juncao_vendas", jv > figs
             print "saldos_estoque", se > figs
@@ -240,7 +248,7 @@ echo "== crescimento (medianas, ms)"
 awk -v scales="${scales[*]}" -v dir="$WORK" '
     BEGIN {
         ns = split(scales, s, " ")
-        split("relatorio despesa_sem_quebra despesa_com_quebra lucro_bruto lucro_liquido os_quatro_sem_quebra os_quatro_com_quebra piso juncao_vendas saldos_estoque geracao", itens, " ")
+        split("relatorio despesa_sem_quebra despesa_com_quebra lucro_bruto lucro_liquido os_quatro_sem_quebra os_quatro_com_quebra os_quatro_melhor_rodada piso juncao_vendas saldos_estoque geracao", itens, " ")
         for (i = 1; i <= ns; i++) {
             f = dir "/figs." s[i]
             while ((getline line < f) > 0) { split(line, p, " "); v[p[1], i] = p[2] }
@@ -252,13 +260,13 @@ awk -v scales="${scales[*]}" -v dir="$WORK" '
         for (i = 1; i <= ns; i++) printf " %10s", s[i]
         if (hi) printf "   %s/%s", s[hi], s[lo]
         printf "\n"
-        for (k = 1; k <= 11; k++) {
+        for (k = 1; k <= 12; k++) {
             printf "  %-24s", (itens[k] == "geracao" ? "geracao (s)" : itens[k])
             for (i = 1; i <= ns; i++) printf " %10.1f", v[itens[k], i]
             if (hi && v[itens[k], lo] > 0) printf "   %5.2fx", v[itens[k], hi] / v[itens[k], lo]
             printf "\n"
         }
-        printf "  meta: o dobro dos dados em ate 2,2x o tempo\n"
+        printf "  meta: o dobro dos dados em ate 2,2x o tempo (medianas; a rodada mais rapida em os_quatro_melhor_rodada, para referencia)\n"
     }'
 
 if [ "${KORVA_BENCH_PLAN:-0}" = 1 ]; then
