@@ -53,6 +53,13 @@ void execOn(const QString &session, const QString &sql)
     q.exec();
 }
 
+void bindPeriod(platform::db::Query &q, const QDate &dataInicial, const QDate &dataFinal)
+{
+    q.close();
+    q.bind(QStringLiteral("data_inicial"), dataInicial);
+    q.bind(QStringLiteral("data_final"), dataFinal);
+}
+
 // SET TRANSACTION SNAPSHOT takes no parameter, so the name the server exported is spliced in;
 // only the shape the server gives its snapshot names gets there.
 QString checkedSnapshotName(const QString &name)
@@ -147,15 +154,15 @@ void DreDatasets::stageStockLocations()
 
 void DreDatasets::bindParts(const DreParametros &p)
 {
-    for (platform::db::Query *q : {&m_stockArm, &m_purchasesArm, &m_salesArm, &m_grossProfitBlocks}) {
-        q->close();
-        q->bind(QStringLiteral("data_inicial"), p.dataInicial);
-        q->bind(QStringLiteral("data_final"), p.dataFinal);
-    }
-    Qr_DespesaContabil.close();
-    Qr_DespesaContabil.bind(QStringLiteral("data_inicial"), p.dataInicial);
-    Qr_DespesaContabil.bind(QStringLiteral("data_final"), p.dataFinal);
-    Qr_DespesaContabil.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
+    for (platform::db::Query *q : {&m_stockArm, &m_purchasesArm, &m_salesArm, &m_grossProfitBlocks})
+        bindPeriod(*q, p.dataInicial, p.dataFinal);
+    bindDespesaContabil(p.dataInicial, p.dataFinal, p.quebrarObjetoCusto);
+}
+
+void DreDatasets::bindDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
+{
+    bindPeriod(Qr_DespesaContabil, dataInicial, dataFinal);
+    Qr_DespesaContabil.bind(QStringLiteral("listar_objeto_custo"), quebrarObjetoCusto ? 1 : 0);
 }
 
 bool DreDatasets::meetRelatorio()
@@ -183,22 +190,21 @@ void DreDatasets::meetLucroBrutoAtualizado(const QDate &dataInicial, const QDate
 
 bool DreDatasets::openRelatorio(const QDate &dataInicial, const QDate &dataFinal)
 {
-    bindParts({{}, dataInicial, dataFinal, false});
+    for (platform::db::Query *q : {&m_stockArm, &m_purchasesArm, &m_salesArm})
+        bindPeriod(*q, dataInicial, dataFinal);
     platform::db::Query::openAll({&m_purchasesArm, &m_stockArm, &m_salesArm}, {kSharedSession});
     return meetRelatorio();
 }
 
 void DreDatasets::openDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
 {
-    bindParts({{}, dataInicial, dataFinal, quebrarObjetoCusto});
+    bindDespesaContabil(dataInicial, dataFinal, quebrarObjetoCusto);
     platform::db::Query::openAll({&Qr_DespesaContabil}, {kSharedSession});
 }
 
 void DreDatasets::openLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal)
 {
-    m_grossProfitBlocks.close();
-    m_grossProfitBlocks.bind(QStringLiteral("data_inicial"), dataInicial);
-    m_grossProfitBlocks.bind(QStringLiteral("data_final"), dataFinal);
+    bindPeriod(m_grossProfitBlocks, dataInicial, dataFinal);
     platform::db::Query::openAll({&m_grossProfitBlocks}, {kSharedSession});
     meetLucroBrutoAtualizado(dataInicial, dataFinal);
 }

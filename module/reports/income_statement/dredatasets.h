@@ -92,6 +92,7 @@ public:
 private:
     void refuseCompaniesNotPermitted();
     void bindParts(const DreParametros &p);
+    void bindDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto);
     // The statements of a run that need nothing of each other, costliest first.
     QList<platform::db::Query *> independentStatements();
     bool meetRelatorio();
