@@ -7,6 +7,7 @@
 // through /proc/self/clear_refs), PDF writing time, time until the first page shows in the
 // viewer, and the floor: QPainter alone drawing the same texts, at the same places, with the
 // same fonts, into a PDF.
+#include "bench/support/processmemory.h"
 #include "platform/report/output.h"
 #include "platform/report/pageviewer.h"
 #include "platform/report/report.h"
@@ -23,24 +24,6 @@
 using namespace korva::report;
 
 namespace {
-
-long statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qsizetype(strlen(key))).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 std::unique_ptr<MemoryDataSource> makeRows(int n)
 {
@@ -213,13 +196,13 @@ int main(int argc, char **argv)
     }
 
     Bench b(lines);
-    const long rssBefore = statusKb("VmRSS:");
-    resetPeak();
+    const long rssBefore = bench::statusKb("VmRSS:");
+    bench::resetPeak();
     QElapsedTimer t;
     t.start();
     auto doc = b.report.generate();
     const double genMs = double(t.nsecsElapsed()) / 1e6;
-    const long hwmGen = statusKb("VmHWM:");
+    const long hwmGen = bench::statusKb("VmHWM:");
     std::printf("%-10d %8d %10.0f %12.0f %14.1f %14.1f\n", lines, doc->pageCount(), genMs, doc->pageCount() / genMs * 1000,
                 double(doc->memoryUsage()) / 1048576.0, double(doc->memoryUsage()) / 1024.0 / doc->pageCount());
     std::printf("\ngenerate all pages: %.0f ms, %d pages, %.0f pages/s\n", genMs, doc->pageCount(), doc->pageCount() / genMs * 1000);
@@ -252,12 +235,12 @@ int main(int argc, char **argv)
         // The floor first as well, so that neither side profits from a warm start alone.
         const double floorFirst = floorMs(*doc, dir.filePath("floor0.pdf"), false);
         std::printf("floor (run first): %.0f ms\n", floorFirst);
-        resetPeak();
+        bench::resetPeak();
         QElapsedTimer w;
         w.start();
         writePdf(*doc, file);
         const double pdfMs = double(w.nsecsElapsed()) / 1e6;
-        const long hwmPdf = statusKb("VmHWM:");
+        const long hwmPdf = bench::statusKb("VmHWM:");
         std::printf("write PDF: %.0f ms (%.1f MiB file, VmHWM %.1f MiB)\n", pdfMs, QFile(file).size() / 1048576.0, hwmPdf / 1024.0);
         const double floorText = floorMs(*doc, dir.filePath("floor.pdf"), false);
         const double floorAll = floorMs(*doc, dir.filePath("floor2.pdf"), true);

@@ -8,6 +8,7 @@
 // CONNINFO defaults to the scale-1 database "korva_bench" of the project's cluster (built by
 // bench/datasets/run.sh, or by ./run db create korva_bench + ./run db demo korva_bench --scale 1);
 // the period is the year 2026, companies 1 to 5.
+#include "bench/support/processmemory.h"
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "module/reports/income_statement/incomestatement.h"
@@ -54,17 +55,6 @@ public:
     }
     void reportDestroyed() override {}
 };
-
-QString peakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return QString::fromLatin1(line.mid(6).simplified());
-    return QStringLiteral("?");
-}
 
 // The project cluster's socket folder, found the way db/cluster/lib.sh places it.
 QString defaultConnInfo()
@@ -184,7 +174,7 @@ int main(int argc, char **argv)
                     median(queries) + median(wholePdf));
         std::printf("do botão à primeira página: %.2fx o tempo dos conjuntos (meta <= 1,15x)\n",
                     median(firstPageTotal) / median(queries));
-        std::printf("%d páginas, %lld bytes, pico de memória (VmHWM) %s\n", pages, bytes, qPrintable(peakMemory()));
+        std::printf("%d páginas, %lld bytes, pico de memória (VmHWM) %ld kB\n", pages, bytes, bench::statusKb("VmHWM:"));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -4,6 +4,7 @@
 // peak memory the export adds over the open query for several row counts. Figures only.
 //
 //     bench_xlsx_export CONNINFO [ROWS] [RUNS]
+#include "bench/support/processmemory.h"
 #include "module/forms/spreadsheetexport.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
@@ -32,24 +33,6 @@ const char *kStatement =
     "       lpad(cast(g % 99999 as text), 5, '0') as conta, cast(g * 0.001 as numeric(15,3)) as peso,"
     "       cast(g % 7 as smallint) as tipo, 'Grupo ' || (g % 50) as grupo, cast(-g * 2.5 as numeric(15,2)) as saldo"
     "  from generate_series(1, cast(:linhas as integer)) g";
-
-long statusKb(const char *key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(int(qstrlen(key))).simplified().split(' ').value(0).toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 double exportWithWriter(const platform::db::Query &q, const QString &path, bool constantMemory = true)
 {
@@ -187,10 +170,10 @@ int main(int argc, char **argv)
         open(q, n);
         double added[2];
         for (bool constantMemory : {true, false}) {
-            const long before = statusKb("VmRSS:");
-            resetPeak();
+            const long before = bench::statusKb("VmRSS:");
+            bench::resetPeak();
             exportWithWriter(q, dir.filePath(QStringLiteral("mem.xlsx")), constantMemory);
-            added[constantMemory ? 0 : 1] = (statusKb("VmHWM:") - before) / 1024.0;
+            added[constantMemory ? 0 : 1] = (bench::statusKb("VmHWM:") - before) / 1024.0;
         }
         std::printf("  %7d linhas: +%.1f MiB em memória constante (+%.1f MiB com a planilha inteira em memória)\n", n,
                     added[0], added[1]);
