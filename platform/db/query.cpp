@@ -263,7 +263,6 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
         QString name;
         PGconn *conn = nullptr;
         qsizetype reading = -1; // index of the query it is reading, -1 when free
-        Result result;
     };
     std::vector<Session> sessions;
     for (const QString &name : connections) {
@@ -273,7 +272,7 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
         Connection *c = Connection::find(name);
         if (!c)
             throw DatabaseError(QStringLiteral("Banco de dados '%1' desconhecido.").arg(name));
-        sessions.push_back({name, c->handle(), -1, nullptr});
+        sessions.push_back({name, c->handle(), -1});
     }
 
     std::vector<Result> results(size_t(queries.size()));

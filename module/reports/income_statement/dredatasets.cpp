@@ -190,9 +190,10 @@ void DreDatasets::meetLucroBrutoAtualizado(const QDate &dataInicial, const QDate
 
 bool DreDatasets::openRelatorio(const QDate &dataInicial, const QDate &dataFinal)
 {
-    for (platform::db::Query *q : {&m_stockArm, &m_purchasesArm, &m_salesArm})
+    const QList<platform::db::Query *> arms{&m_purchasesArm, &m_stockArm, &m_salesArm};
+    for (platform::db::Query *q : arms)
         bindPeriod(*q, dataInicial, dataFinal);
-    platform::db::Query::openAll({&m_purchasesArm, &m_stockArm, &m_salesArm}, {kSharedSession});
+    platform::db::Query::openAll(arms, {kSharedSession});
     return meetRelatorio();
 }
 
