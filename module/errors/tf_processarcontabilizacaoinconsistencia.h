@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/resultdatasource.h"
+#include "platform/dbreport/resultdatasource.h"
 #include "module/forms/tf_single_form5.h"
 #include "platform/db/query.h"
 #include "platform/report/report.h"
@@ -45,7 +45,7 @@ public:
     QWidget *cxGrid1 = nullptr;
     QTableView *cxGrid1DBTableView1 = nullptr;
     QLabel *cxGrid1DBTableView1Footer = nullptr;
-    platform::db::ResultDataSource Q_Relatorio{&Q_Inconsistencia};
+    platform::dbreport::ResultDataSource Q_Relatorio{&Q_Inconsistencia};
     korva::report::Report Relatorio;
 
     QString sEmpresaContabil;

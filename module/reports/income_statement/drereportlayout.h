@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/db/resultdatasource.h"
+#include "platform/dbreport/resultdatasource.h"
 #include "platform/report/report.h"
 
 #include <QImage>
@@ -63,10 +63,10 @@ public:
 
     korva::report::Report ppReport;
 
-    platform::db::ResultDataSource ppBDEPipeline_LucroBrutoAtualizado;
-    platform::db::ResultDataSource ppBDEPipeline_LucroLiquido;
-    platform::db::ResultDataSource ppBDEPipeline;
-    platform::db::ResultDataSource ppBDEPipeline_DespesaContabil;
+    platform::dbreport::ResultDataSource ppBDEPipeline_LucroBrutoAtualizado;
+    platform::dbreport::ResultDataSource ppBDEPipeline_LucroLiquido;
+    platform::dbreport::ResultDataSource ppBDEPipeline;
+    platform::dbreport::ResultDataSource ppBDEPipeline_DespesaContabil;
 
     // Page header and footer.
     korva::report::Band *ppHeaderBand1 = nullptr;

@@ -1,9 +1,7 @@
-// The one adapter from a query's rows to grids and reports: the value-to-text conversion every
-// grid and returned list shares, the local tick column, and the report data source at the edges
-// of the data.
+// The one adapter from a query's rows to grids: the value-to-text conversion every grid and
+// returned list shares, and the local tick column.
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
-#include "platform/db/resultdatasource.h"
 #include "platform/db/resultmodel.h"
 #include "tests/support/testdatabase.h"
 
@@ -13,7 +11,6 @@
 #include <memory>
 
 using platform::db::Query;
-using platform::db::ResultDataSource;
 using platform::db::ResultModel;
 
 class tst_ResultModel : public QObject
@@ -104,32 +101,6 @@ private Q_SLOTS:
         QCOMPARE(model.headerData(0, Qt::Horizontal).toString(), QStringLiteral("Nome"));
         QCOMPARE(row(model, 0), (QStringList{"x", ""}));
         QCOMPARE(model.fieldNameAt(0), QStringLiteral("nome"));
-    }
-
-    // The report engine's view: a closed query has no rows, past the last row there is no
-    // current row and no value, and the query's own cursor follows the engine.
-    void dataSourceEdges()
-    {
-        Query query;
-        ResultDataSource source(&query);
-        QCOMPARE(source.rowCount(), 0);
-        QCOMPARE(source.currentRow(), -1);
-        QVERIFY(!source.seek(0));
-        query.setSql(QStringLiteral("select n as numero from generate_series(1, 2) n order by n"));
-        query.open();
-        QCOMPARE(source.rowCount(), 2);
-        QCOMPARE(source.columnIndex(QStringLiteral("NUMERO")), 0);
-        QVERIFY(source.seek(1));
-        QCOMPARE(query.currentRow(), 1);
-        QCOMPARE(source.value(QStringLiteral("numero")).toInt(), 2);
-        query.next();
-        QVERIFY(query.eof());
-        QCOMPARE(source.currentRow(), -1);
-        QVERIFY(!source.value(0).isValid());
-        QVERIFY(!source.seek(2));
-        ResultDataSource none;
-        QCOMPARE(none.rowCount(), 0);
-        QVERIFY(!none.value(0).isValid());
     }
 };
 

@@ -1,8 +1,10 @@
-#include "platform/db/resultdatasource.h"
+#include "platform/dbreport/resultdatasource.h"
 
 #include "platform/db/query.h"
 
-namespace platform::db {
+namespace platform::dbreport {
+
+using platform::db::Query;
 
 bool ResultDataSource::usable() const
 {
@@ -42,4 +44,4 @@ QVariant ResultDataSource::value(int column) const
     return m_query->value(row, column);
 }
 
-} // namespace platform::db
+} // namespace platform::dbreport

@@ -2,9 +2,9 @@
 
 #include "platform/report/datasource.h"
 
-namespace platform::db {
+namespace platform::db { class Query; }
 
-class Query;
+namespace platform::dbreport {
 
 // A query's rows as the report engine reads them (a report's data pipeline). The engine moves the
 // query's own cursor, so code that reads the query while the report is generated (before-print
@@ -13,10 +13,10 @@ class Query;
 class ResultDataSource : public korva::report::DataSource
 {
 public:
-    explicit ResultDataSource(Query *query = nullptr) : m_query(query) {}
+    explicit ResultDataSource(platform::db::Query *query = nullptr) : m_query(query) {}
 
-    Query *query() const { return m_query; }
-    void setQuery(Query *query) { m_query = query; }
+    platform::db::Query *query() const { return m_query; }
+    void setQuery(platform::db::Query *query) { m_query = query; }
 
     int rowCount() const override;
     bool seek(int row) override;
@@ -30,7 +30,7 @@ public:
 private:
     bool usable() const;
 
-    Query *m_query;
+    platform::db::Query *m_query;
 };
 
-} // namespace platform::db
+} // namespace platform::dbreport
