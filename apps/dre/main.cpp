@@ -1,17 +1,17 @@
 // Batch front end of the income statement: stages the filters, opens the four datasets in its
 // own database session and writes the statement as JSON, as the report in PDF and/or as a workbook.
-#include "apps/dre/jsonwriter.h"
 #include "apps/dre/options.h"
 #include "apps/dre/outputfile.h"
 #include "module/reports/income_statement/dredatasets.h"
-#include "module/reports/income_statement/drereportlayout.h"
 #include "module/reports/income_statement/incomestatement.h"
-#include "module/reports/income_statement/statementworkbook.h"
+#include "module/reports/income_statement/statementjson.h"
+#include "module/reports/income_statement/statementoutput.h"
 #include "platform/app/failure.h"
 #include "module/data/modulesettings.h"
 #include "module/data/tdatamodule_library.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
+#include "platform/report/report.h"
 #include "platform/xlsx/workbook.h"
 
 #include <QApplication>
@@ -70,8 +70,7 @@ QString companiesCaption(const QList<int> &companies)
     return names.join(QStringLiteral(", "));
 }
 
-void writePdf(DreDatasets &datasets, const IncomeStatement &statement, const apps::dre::Options &options,
-              const QString &fileName)
+void writePdf(const IncomeStatement &statement, const apps::dre::Options &options, const QString &fileName)
 {
     // The logo is the session's current company's: make it the company that heads the report.
     {
@@ -80,21 +79,7 @@ void writePdf(DreDatasets &datasets, const IncomeStatement &statement, const app
         setEmpresa.bind(QStringLiteral("empresa"), options.companies.first());
         setEmpresa.open();
     }
-    DreReportLayout layout;
-    layout.setDatasets(datasets);
-    layout.bindStatement(statement);
-    korva::report::Report &report = layout.report();
-    report.setDevice(korva::report::Device::PDFFile);
-    report.setOutputFileName(fileName);
-    report.setShowPrintDialog(false);
-    report.print();
-}
-
-void writeXlsx(const IncomeStatement &statement, const QString &path)
-{
-    korva::xlsx::Workbook workbook(path, {.constantMemory = true});
-    fillStatementWorkbook(statement, workbook);
-    workbook.save();
+    writeStatement(statement, StatementFormat::Pdf, fileName);
 }
 }
 
@@ -169,7 +154,7 @@ int main(int argc, char **argv)
         };
         QByteArray json;
         if (!options.json.isEmpty()) {
-            json = apps::dre::statementToJson(*statement);
+            json = statementToJson(*statement);
             if (options.json != u"-") {
                 apps::dre::StagedFile *file = stage(targets.at(0));
                 if (!file || !file->write(json, &error))
@@ -180,13 +165,13 @@ int main(int argc, char **argv)
             apps::dre::StagedFile *file = stage(targets.at(1));
             if (!file)
                 return fail(error, Failure);
-            writePdf(datasets, *statement, options, file->temporaryPath());
+            writePdf(*statement, options, file->temporaryPath());
         }
         if (!options.xlsx.isEmpty()) {
             apps::dre::StagedFile *file = stage(targets.at(2));
             if (!file)
                 return fail(error, Failure);
-            writeXlsx(*statement, file->temporaryPath());
+            writeStatement(*statement, StatementFormat::Workbook, file->temporaryPath());
         }
         if (options.json == u"-" && !apps::dre::writeAll(STDOUT_FILENO, json))
             return fail(QStringLiteral("não foi possível gravar o JSON na saída padrão: %1")

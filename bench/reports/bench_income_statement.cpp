@@ -139,8 +139,7 @@ int main(int argc, char **argv)
             expenseRows = datasets.Qr_DespesaContabil.rowCount();
 
             DreReportLayout layout;
-            layout.setDatasets(datasets);
-            layout.bindStatement(*statement);
+            layout.bind(*statement);
             report::Report &r = layout.report();
 
             FirstPageClock clock;

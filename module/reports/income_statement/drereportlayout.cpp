@@ -1,9 +1,7 @@
 #include "module/reports/income_statement/drereportlayout.h"
 
 #include "module/data/sessionhelpers.h"
-#include "module/reports/income_statement/dredatasets.h"
-#include "module/reports/income_statement/incomestatement.h"
-#include "platform/db/query.h"
+#include "module/reports/income_statement/statementlists.h"
 
 #include <initializer_list>
 
@@ -14,12 +12,9 @@ using namespace korva::report;
 namespace {
 
 // Printable width of Letter landscape with 6.35 mm margins.
-constexpr double kLargura = 266.7;
+constexpr double kLargura = kListWidth;
 
 const QString kValor = QStringLiteral("##,#0.00");
-const QString kPeso = QStringLiteral("##,#0.000");
-const QString kQuantidade = QStringLiteral("##,#0");
-const QString kQuantidadeTotal = QStringLiteral("#,0;-#,0");
 
 const QColor kCinzaCodigo(201, 201, 201);
 const QColor kCinzaTexto(128, 128, 128);
@@ -62,38 +57,56 @@ constexpr double kPasso = 3.6;
 constexpr double kAlturaLinha = 3.2;
 constexpr double kLinhaResultado = 41.5;
 
-// Column positions of the family and group list: the "Grupos" block, then four blocks of
-// quantity, stock-unit quantity and value.
-constexpr double kGrupos = 58.0;
-constexpr double kBloco = (kLargura - kGrupos) / 4;
-struct Medida { double left, width; };
-// Each column keeps its left edge; the value column stops short of the next block's rule so
-// that its figures never touch it.
-constexpr Medida kQtd{0.2, 12.6};
-constexpr Medida kPesoCol{13.3, 18.2};
-constexpr Medida kValorCol{32.0, 18.9};
+constexpr double kGrupos = kFamilyGroupsWidth;
 
-// Column positions of the expense list.
-constexpr double kCodigoObjetoLbl = 3.44, kCodigoObjetoFld = 3.57, kCodigoLargura = 9.0;
-constexpr double kDescricaoObjetoLbl = 14.29, kDescricaoObjetoFld = 14.42, kDescricaoObjetoLargura = 73.0;
-constexpr double kCodigoContaDesenho = 89.17, kDescricaoContaDesenho = 100.01, kDescricaoContaLargura = 64.0;
-constexpr double kCreditoX = 166.7, kDebitoX = 192.4, kSaldoX = 218.3, kPercentualX = 244.2;
-constexpr double kValoresLargura = 22.0;
+// The expense list's elements the form and the print handlers reach by name, by column.
+struct ExpenseElements
+{
+    const char *field;
+    const char *label;
+    Label *DreReportLayout::*labelMember;
+    const char *figure;
+    DataField *DreReportLayout::*figureMember;
+    const char *subtotal;
+    Calc *DreReportLayout::*subtotalMember;
+    const char *rule;
+    Line *DreReportLayout::*ruleMember;
+};
+const ExpenseElements *expenseElements(const QString &field)
+{
+    using L = DreReportLayout;
+    static const ExpenseElements table[] = {
+        {"CODIGO_OBJETO_CUSTO", "pplblCodigoObjetoCusto", &L::pplblCodigoObjetoCusto, "ppDBTextCodigoObjetoCusto",
+         &L::ppDBTextCodigoObjetoCusto, nullptr, nullptr, nullptr, nullptr},
+        {"DESCRICAO_OBJETO_CUSTO", "pplblDescricaoObjetoCusto", &L::pplblDescricaoObjetoCusto,
+         "ppDBTextDescricaoObjetoCusto", &L::ppDBTextDescricaoObjetoCusto, nullptr, nullptr, nullptr, nullptr},
+        {"CODIGO_EMPENHO", "ppLblCodigoConta", &L::ppLblCodigoConta, "ppDBTextCodigoConta", &L::ppDBTextCodigoConta,
+         nullptr, nullptr, nullptr, nullptr},
+        {"CONTA_CONTABIL", "ppLblDescricaoConta", &L::ppLblDescricaoConta, "ppDBTextDescricaoConta",
+         &L::ppDBTextDescricaoConta, nullptr, nullptr, nullptr, nullptr},
+        {"CREDITO", "ppLblCreditoDespesa", nullptr, "ppDBTextCREDITO", nullptr, "ppDBCalcCreditoObjetoCusto",
+         &L::ppDBCalcCreditoObjetoCusto, "ppLineCredito", &L::ppLineCredito},
+        {"DEBITO", "ppLblDebitoDespesa", nullptr, "ppDBTextDEBITO", nullptr, "ppDBCalcDebitoObjetoCusto",
+         &L::ppDBCalcDebitoObjetoCusto, "ppLineDebito", &L::ppLineDebito},
+        {"SALDO", "ppLblValorDespesa", &L::ppLblValorDespesa, "ppDBTextSALDO", nullptr, "ppDBCalcValorObjetoCusto",
+         &L::ppDBCalcValorObjetoCusto, "ppLineValor", &L::ppLineValor},
+        {"PERCENTUAL", "ppLblPercentualDespesa", &L::ppLblPercentualDespesa, "ppDBTextPERCENTUAL", nullptr,
+         "ppDBCalcPercentualObjetoCusto", &L::ppDBCalcPercentualObjetoCusto, "ppLinePercentual", &L::ppLinePercentual},
+    };
+    for (const ExpenseElements &e : table)
+        if (field == QLatin1String(e.field))
+            return &e;
+    return nullptr;
+}
+
 constexpr double kFiletePequeno = 13.2;
 
-} // namespace
-
-QString descricaoEmpresa(double codigoEmpresa)
+Qt::Alignment alignmentOf(const ListColumnSpec &column)
 {
-    platform::db::Query query;
-    query.setSql(QStringList{
-        QStringLiteral("select '(' || to_char(codigo_empresa, '00') || ') ' || razao_social as razao_social"),
-        QStringLiteral("  from korva_fis.empresa"),
-        QStringLiteral(" where codigo_empresa = :codigo_empresa")});
-    query.bind(QStringLiteral("codigo_empresa"), codigoEmpresa);
-    query.open();
-    return query.isEmpty() ? QString() : query.field(QStringLiteral("RAZAO_SOCIAL")).asText();
+    return column.value == ListValue::Text ? Qt::AlignLeft : Qt::AlignRight;
 }
+
+} // namespace
 
 DreReportLayout::DreReportLayout() : m_fonteLogotipo(&data::GetLogotipoEmpresa)
 {
@@ -109,14 +122,6 @@ DreReportLayout::DreReportLayout() : m_fonteLogotipo(&data::GetLogotipoEmpresa)
     ppGroupFooterBand3->setBeforePrint([this] { ppGroupFooterBand3BeforePrint(); });
 }
 
-void DreReportLayout::setDatasets(DreDatasets &datasets)
-{
-    ppBDEPipeline_LucroBrutoAtualizado.setQuery(&datasets.Qr_LucroBrutoAtualizado);
-    ppBDEPipeline_LucroLiquido.setQuery(&datasets.Qr_LucroLiquido);
-    ppBDEPipeline.setQuery(&datasets.Qr_Relatorio);
-    ppBDEPipeline_DespesaContabil.setQuery(&datasets.Qr_DespesaContabil);
-}
-
 void DreReportLayout::montarPagina()
 {
     PageSetup &page = ppReport.pageSetup();
@@ -126,7 +131,7 @@ void DreReportLayout::montarPagina()
     // The title a PDF viewer shows for the file.
     ppReport.setDocumentName(QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
     ppReport.setAllowPrintToFile(true);
-    ppReport.setDataSource(&ppBDEPipeline_LucroBrutoAtualizado);
+    ppReport.setDataSource(&statementLines);
 }
 
 void DreReportLayout::montarCabecalho()
@@ -204,21 +209,19 @@ void DreReportLayout::montarDemonstrativo()
     const Font normal = Font::arial(7);
     const Font negrito = Font::arial(7, true);
     auto linha = [&](int coluna, double top, const QString &legenda, const QString &campo, const QString &sinal,
-                     bool bold, DataSource *fonte = nullptr) {
+                     bool bold) {
         const double x = coluna * kColuna;
         const Font f = bold ? negrito : normal;
         b->addLabel(legenda, {x + 1.0, top, 38.5, kAlturaLinha}, f);
-        if (!campo.isEmpty()) {
-            DataField *field = nomear(b->addField(campo, {x + 39.5, top, 20.3, kAlturaLinha}, f, Qt::AlignRight, kValor),
-                                      QStringLiteral("ppDBText") + campo);
-            field->setDataSource(fonte);
-        }
+        if (!campo.isEmpty())
+            nomear(b->addField(campo, {x + 39.5, top, 20.3, kAlturaLinha}, f, Qt::AlignRight, kValor),
+                   QStringLiteral("ppDBText") + campo);
         if (!sinal.isEmpty())
             b->addLabel(sinal, {x + 60.5, top, 4.6, kAlturaLinha}, f);
     };
     auto item = [](int n) { return kTopoLinhas + n * kPasso; };
-    // The statement's lines, captions and signs are the statement model's; the band draws them
-    // in its four columns, each column's result on the result line.
+    // The statement's lines, captions, signs and amounts are the statement model's; the band
+    // draws them in its four columns, each column's result on the result line.
     for (const StatementLineSpec &spec : statementLineSpecs()) {
         const double top = spec.position == StatementLineSpec::kResult        ? kLinhaResultado
                            : spec.position == StatementLineSpec::kUnderResult ? kLinhaResultado + kPasso
@@ -228,10 +231,7 @@ void DreReportLayout::montarDemonstrativo()
                         Font::arial(7, false, true).withColor(kCinzaTexto));
             continue;
         }
-        DataSource *fonte = spec.source == StatementSource::Expenses    ? &ppBDEPipeline_DespesaContabil
-                            : spec.source == StatementSource::NetProfit ? &ppBDEPipeline_LucroLiquido
-                                                                         : nullptr;
-        linha(spec.section, top, spec.caption, spec.field, signMarker(spec.sign), spec.bold, fonte);
+        linha(spec.section, top, spec.caption, spec.field, signMarker(spec.sign), spec.bold);
     }
 
     for (int c = 1; c <= 3; ++c)
@@ -264,33 +264,12 @@ void DreReportLayout::montarListaFamiliaGrupo()
     const Font sub = Font::arial(7, true).withColor(kCinzaTexto);
     const double subTopo = divisao + 2.2;
     h->addLabel(QStringLiteral("Grupos"), {0, caixaTopo + 0.7, kGrupos, 3.6}, titulo, Qt::AlignHCenter);
-    h->addLabel(QStringLiteral("Fam"), {0.5, subTopo, 7, 3.2}, sub, Qt::AlignRight);
-    h->addLabel(QStringLiteral("Grupo"), {9.0, subTopo, 9, 3.2}, sub, Qt::AlignRight);
-    const char *blocos[] = {"Estoque Inicial", "Compras", "Vendas", "Estoque Final"};
-    for (int i = 0; i < 4; ++i) {
-        const double x = kGrupos + i * kBloco;
-        h->addLine({x, caixaTopo, 0.3, caixaBase - caixaTopo}, Qt::Vertical);
-        h->addLabel(QString::fromLatin1(blocos[i]), {x, caixaTopo + 0.7, kBloco, 3.6}, titulo, Qt::AlignHCenter);
-        h->addLabel(QStringLiteral("Qtd"), {x + kQtd.left, subTopo, kQtd.width, 3.2}, sub, Qt::AlignRight);
-        h->addLabel(QStringLiteral("Peso"), {x + kPesoCol.left, subTopo, kPesoCol.width, 3.2}, sub, Qt::AlignRight);
-        h->addLabel(QStringLiteral("Valor"), {x + kValorCol.left, subTopo, kValorCol.width, 3.2}, sub, Qt::AlignRight);
-    }
 
     Band *d = nomear(body.detail(), QStringLiteral("ppDetailBand3"));
     d->setHeight(mm(3.969));
     d->setAlternateRowColor(kPrata);
     const Font f = Font::arial(7);
     const double y = 0.4, alt = 3.2;
-    d->addField(QStringLiteral("CODIGO_FAMILIA"), {0.5, y, 7, alt}, f, Qt::AlignRight);
-    d->addField(QStringLiteral("CODIGO_GRUPO"), {9.0, y, 9, alt}, f, Qt::AlignRight);
-    cortarNaLargura(d->addField(QStringLiteral("NOME_GRUPO"), {19.5, y, kGrupos - 20.0, alt}, f));
-
-    const struct { const char *qtd, *peso, *valor; } medidas[] = {
-        {"QUANTIDADE_ESTOQUE_INICIAL", "PESO_ESTOQUE_INICIAL", "VALOR_ESTOQUE_INICIAL"},
-        {"COMPRA_QUANTIDADE", "COMPRA_PESO", "COMPRA_VALOR"},
-        {"VENDA_QUANTIDADE", "VENDA_PESO", "VENDA_VALOR"},
-        {"QUANTIDADE_ESTOQUE_FINAL", "PESO_ESTOQUE_FINAL", "VALOR_ESTOQUE_FINAL"},
-    };
 
     ppSummaryBand3 = nomear(body.summary(), QStringLiteral("ppSummaryBand3"));
     Band *s = ppSummaryBand3;
@@ -300,28 +279,33 @@ void DreReportLayout::montarListaFamiliaGrupo()
     s->addLabel(QStringLiteral("TOTAL"), {19.5, 2.4, 30, alt}, fb);
     s->addLine({0, 6.6, kLargura, 0.3});
 
-    for (int i = 0; i < 4; ++i) {
-        const double x = kGrupos + i * kBloco;
-        const QString qtd = QString::fromLatin1(medidas[i].qtd);
-        const QString peso = QString::fromLatin1(medidas[i].peso);
-        const QString valor = QString::fromLatin1(medidas[i].valor);
-        // The closing quantity has no display format in the layout: it prints the plain number.
-        DataField *q = d->addField(qtd, {x + kQtd.left, y, kQtd.width, alt}, f, Qt::AlignRight,
-                                   i == 3 ? QString() : kQuantidade);
-        q->setNumeric(true);
-        d->addField(peso, {x + kPesoCol.left, y, kPesoCol.width, alt}, f, Qt::AlignRight, kPeso);
-        d->addField(valor, {x + kValorCol.left, y, kValorCol.width, alt}, f, Qt::AlignRight, kValor);
-
-        s->addSum(qtd, {x + kQtd.left, 2.4, kQtd.width, alt}, fb, Qt::AlignRight, kQuantidadeTotal);
-        s->addSum(peso, {x + kPesoCol.left, 2.4, kPesoCol.width, alt}, fb, Qt::AlignRight, kPeso);
-        s->addSum(valor, {x + kValorCol.left, 2.4, kValorCol.width, alt}, fb, Qt::AlignRight, kValor);
-    }
-    for (const auto &e : d->elements())
-        if (e->kind() == ElementKind::DataField && e->left().mm() >= kGrupos) {
-            auto *field = static_cast<DataField *>(e.get());
-            field->setBlankWhenZero(true);
-            field->setName(QStringLiteral("ppDBText") + field->field());
+    QString bloco;
+    int blocos = 0;
+    for (const ListColumnSpec &column : familyGroupColumns()) {
+        if (column.block != bloco) {
+            // Each block opens with its rule and its title across the block.
+            bloco = column.block;
+            const double x = kGrupos + blocos++ * kFamilyBlockWidth;
+            h->addLine({x, caixaTopo, 0.3, caixaBase - caixaTopo}, Qt::Vertical);
+            h->addLabel(bloco, {x, caixaTopo + 0.7, kFamilyBlockWidth, 3.6}, titulo, Qt::AlignHCenter);
         }
+        if (!column.caption.isEmpty())
+            h->addLabel(column.caption, {column.heading.left, subTopo, column.heading.width, 3.2}, sub, alignmentOf(column));
+        DataField *field = d->addField(column.field, {column.figure.left, y, column.figure.width, alt}, f,
+                                       alignmentOf(column), column.format);
+        if (column.value == ListValue::Text)
+            cortarNaLargura(field);
+        if (column.value == ListValue::Quantity)
+            field->setNumeric(true);
+        if (column.isFigure()) {
+            // Zero and null measures leave their cell blank.
+            field->setBlankWhenZero(true);
+            field->setName(QStringLiteral("ppDBText") + column.field);
+        }
+        if (column.totalled())
+            s->addSum(column.field, {column.figure.left, 2.4, column.figure.width, alt}, fb, Qt::AlignRight,
+                      column.totalFormat);
+    }
 }
 
 void DreReportLayout::montarListaDespesas()
@@ -350,77 +334,14 @@ void DreReportLayout::montarListaDespesas()
     h->addLabel(QStringLiteral("DEMONSTRATIVO DE DESPESAS"), {0, 0.8, 120, 3.2}, fb);
     h->addLine({0, 4.6, kLargura, 0.3});
     const double ty = 5.6;
-    pplblCodigoObjetoCusto = nomear(h->addLabel(QString::fromUtf8("Código"), {kCodigoObjetoLbl, ty, kCodigoLargura, alt},
-                                                fb, Qt::AlignRight),
-                                    QStringLiteral("pplblCodigoObjetoCusto"));
-    pplblDescricaoObjetoCusto = nomear(h->addLabel(QStringLiteral("Objeto de Custo"),
-                                                   {kDescricaoObjetoLbl, ty, kDescricaoObjetoLargura, alt}, fb),
-                                       QStringLiteral("pplblDescricaoObjetoCusto"));
-    ppLblCodigoConta = nomear(h->addLabel(QString::fromUtf8("Código"), {kCodigoContaDesenho, ty, kCodigoLargura, alt}, fb,
-                                          Qt::AlignRight),
-                              QStringLiteral("ppLblCodigoConta"));
-    ppLblDescricaoConta = nomear(h->addLabel(QString::fromUtf8("Conta Contábil"),
-                                             {kDescricaoContaDesenho, ty, kDescricaoContaLargura, alt}, fb),
-                                 QStringLiteral("ppLblDescricaoConta"));
-    nomear(h->addLabel(QString::fromUtf8("Créditos"), {kCreditoX, ty, kValoresLargura, alt}, fb, Qt::AlignRight),
-           QStringLiteral("ppLblCreditoDespesa"));
-    nomear(h->addLabel(QString::fromUtf8("Débitos"), {kDebitoX, ty, kValoresLargura, alt}, fb, Qt::AlignRight),
-           QStringLiteral("ppLblDebitoDespesa"));
-    // "Sado" is the heading's own text.
-    ppLblValorDespesa = nomear(h->addLabel(QStringLiteral("Sado"), {kSaldoX, ty, kValoresLargura, alt}, fb, Qt::AlignRight),
-                               QStringLiteral("ppLblValorDespesa"));
-    ppLblPercentualDespesa = nomear(h->addLabel(QString::fromUtf8("Proporção (%)"), {kPercentualX, ty, kValoresLargura, alt},
-                                                fb, Qt::AlignRight),
-                                    QStringLiteral("ppLblPercentualDespesa"));
-    h->addLine({0, 9.5, kLargura, 0.3});
 
     Band *d = nomear(body.detail(), QStringLiteral("ppDetailBand2"));
     d->setHeight(mm(3.175));
     const double y = 0.1;
-    ppDBTextCodigoObjetoCusto = nomear(d->addField(QStringLiteral("CODIGO_OBJETO_CUSTO"),
-                                                   {kCodigoObjetoFld, y, kCodigoLargura, alt}, f, Qt::AlignRight),
-                                       QStringLiteral("ppDBTextCodigoObjetoCusto"));
-    ppDBTextCodigoObjetoCusto->setSuppressRepeatedValues(true);
-    ppDBTextDescricaoObjetoCusto = nomear(d->addField(QStringLiteral("DESCRICAO_OBJETO_CUSTO"),
-                                                      {kDescricaoObjetoFld, y, kDescricaoObjetoLargura, alt}, f),
-                                          QStringLiteral("ppDBTextDescricaoObjetoCusto"));
-    ppDBTextDescricaoObjetoCusto->setSuppressRepeatedValues(true);
-    cortarNaLargura(ppDBTextDescricaoObjetoCusto);
-    ppDBTextCodigoConta = nomear(d->addField(QStringLiteral("CODIGO_EMPENHO"),
-                                             {kCodigoContaDesenho, y, kCodigoLargura, alt}, f, Qt::AlignRight),
-                                 QStringLiteral("ppDBTextCodigoConta"));
-    ppDBTextDescricaoConta = nomear(d->addField(QStringLiteral("CONTA_CONTABIL"),
-                                                {kDescricaoContaDesenho, y, kDescricaoContaLargura, alt}, f),
-                                    QStringLiteral("ppDBTextDescricaoConta"));
-    cortarNaLargura(ppDBTextDescricaoConta);
-    const struct { const char *campo; double x; const QString &formato; } valores[] = {
-        {"CREDITO", kCreditoX, kValor},
-        {"DEBITO", kDebitoX, kValor},
-        {"SALDO", kSaldoX, kValor},
-        {"PERCENTUAL", kPercentualX, kPeso},
-    };
-    for (const auto &v : valores)
-        nomear(d->addField(QString::fromLatin1(v.campo), {v.x, y, kValoresLargura, alt}, f, Qt::AlignRight, v.formato),
-               QStringLiteral("ppDBText") + QString::fromLatin1(v.campo));
 
     ppGroupFooterBand3 = nomear(ppGroup3->footer(), QStringLiteral("ppGroupFooterBand3"));
     Band *g = ppGroupFooterBand3;
     g->setHeight(mm(4.233));
-    auto subtotal = [&](const char *campo, double x, const QString &formato, const QString &calc, const QString &filete,
-                        Calc *&calcOut, Line *&lineOut) {
-        lineOut = nomear(g->addLine({x + kValoresLargura - kFiletePequeno, 0.4, kFiletePequeno, 0.3}), filete);
-        calcOut = nomear(g->addSum(QString::fromLatin1(campo), {x, 0.8, kValoresLargura, alt}, fb, Qt::AlignRight, formato,
-                                   ppGroup3),
-                         calc);
-    };
-    subtotal("CREDITO", kCreditoX, kValor, QStringLiteral("ppDBCalcCreditoObjetoCusto"), QStringLiteral("ppLineCredito"),
-             ppDBCalcCreditoObjetoCusto, ppLineCredito);
-    subtotal("DEBITO", kDebitoX, kValor, QStringLiteral("ppDBCalcDebitoObjetoCusto"), QStringLiteral("ppLineDebito"),
-             ppDBCalcDebitoObjetoCusto, ppLineDebito);
-    subtotal("SALDO", kSaldoX, kValor, QStringLiteral("ppDBCalcValorObjetoCusto"), QStringLiteral("ppLineValor"),
-             ppDBCalcValorObjetoCusto, ppLineValor);
-    subtotal("PERCENTUAL", kPercentualX, kPeso, QStringLiteral("ppDBCalcPercentualObjetoCusto"),
-             QStringLiteral("ppLinePercentual"), ppDBCalcPercentualObjetoCusto, ppLinePercentual);
 
     ppGroupFooterBand1 = nomear(ppGroup1->footer(), QStringLiteral("ppGroupFooterBand1"));
     ppGroupFooterBand1->setHeight(inch(0.1979));
@@ -429,16 +350,68 @@ void DreReportLayout::montarListaDespesas()
     Band *s = ppSummaryBand1;
     s->setHeight(mm(4.233));
     s->addLine({0, 0.1, kLargura, 0.3});
-    s->addLabel(QStringLiteral("TOTAL"), {kCodigoObjetoFld, 0.6, 30, alt}, fb);
-    for (const auto &v : valores)
-        nomear(s->addSum(QString::fromLatin1(v.campo), {v.x, 0.6, kValoresLargura, alt}, fb, Qt::AlignRight, v.formato),
-               QStringLiteral("ppDBCalcTotal") + QString::fromLatin1(v.campo));
+    s->addLabel(QStringLiteral("TOTAL"), {expenseColumns().first().figure.left, 0.6, 30, alt}, fb);
+
+    for (const ListColumnSpec &column : expenseColumns()) {
+        const ExpenseElements *names = expenseElements(column.field);
+        Label *label = h->addLabel(column.caption, {column.heading.left, ty, column.heading.width, alt}, fb,
+                                   alignmentOf(column));
+        DataField *field = d->addField(column.field, {column.figure.left, y, column.figure.width, alt}, f,
+                                       alignmentOf(column), column.format);
+        if (names) {
+            nomear(label, QString::fromLatin1(names->label));
+            nomear(field, QString::fromLatin1(names->figure));
+            if (names->labelMember)
+                this->*names->labelMember = label;
+            if (names->figureMember)
+                this->*names->figureMember = field;
+        }
+        // The cost object prints on its first row only.
+        if (column.costObject)
+            field->setSuppressRepeatedValues(true);
+        if (column.value == ListValue::Text)
+            cortarNaLargura(field);
+        if (!column.totalled())
+            continue;
+        // Each cost object's subtotal under a short rule, and the list's total.
+        Line *rule = g->addLine({column.figure.left + column.figure.width - kFiletePequeno, 0.4, kFiletePequeno, 0.3});
+        Calc *subtotal = g->addSum(column.field, {column.figure.left, 0.8, column.figure.width, alt}, fb, Qt::AlignRight,
+                                   column.totalFormat, ppGroup3);
+        Calc *total = s->addSum(column.field, {column.figure.left, 0.6, column.figure.width, alt}, fb, Qt::AlignRight,
+                                column.totalFormat);
+        nomear(total, QStringLiteral("ppDBCalcTotal") + column.field);
+        if (names && names->subtotalMember) {
+            this->*names->subtotalMember = nomear(subtotal, QString::fromLatin1(names->subtotal));
+            this->*names->ruleMember = nomear(rule, QString::fromLatin1(names->rule));
+        }
+    }
+    h->addLine({0, 9.5, kLargura, 0.3});
     s->addLine({0, 3.9, kLargura, 0.3});
 }
 
-void DreReportLayout::ajustarLayout(bool quebrarObjetoCusto)
+void DreReportLayout::bind(const IncomeStatement &statement)
 {
-    const bool c = quebrarObjetoCusto;
+    m_statement = statement;
+    // The statement band's one row: every line's amount under its field.
+    m_statementLines = {};
+    QList<QVariant> amounts;
+    for (const StatementLine &line : m_statement->lines()) {
+        if (line.spec.field.isEmpty())
+            continue;
+        m_statementLines.columns << line.spec.field;
+        m_statementLines.types << QMetaType(QMetaType::QString);
+        amounts << line.amount;
+    }
+    m_statementLines.rows << amounts;
+    statementLines.setTable(&m_statementLines);
+    ppBDEPipeline.setTable(&m_statement->familiesAndGroups());
+    ppBDEPipeline_DespesaContabil.setTable(&m_statement->expenses());
+    showCostObjects(m_statement->heading().costObjects);
+}
+
+void DreReportLayout::showCostObjects(bool costObjects)
+{
+    const bool c = costObjects;
     for (Element *e : std::initializer_list<Element *>{pplblCodigoObjetoCusto, pplblDescricaoObjetoCusto,
                                                        ppDBTextCodigoObjetoCusto, ppDBTextDescricaoObjetoCusto})
         e->setVisible(c);
@@ -450,14 +423,6 @@ void DreReportLayout::ajustarLayout(bool quebrarObjetoCusto)
     ppDBTextDescricaoConta->setLeft(ppLblDescricaoConta->left());
     myCheckBoxQuebrarObjetoCusto->setChecked(c);
     ppGroupHeaderBand2->setVisible(true);
-}
-
-void DreReportLayout::bindStatement(const IncomeStatement &statement)
-{
-    const StatementHeading heading = statement.heading();
-    setCabecalho({[heading] { return heading.company; }, [heading] { return heading.periodStart; },
-                  [heading] { return heading.periodEnd; }});
-    ajustarLayout(heading.costObjects);
 }
 
 void DreReportLayout::ppReportBeforePrint()
@@ -472,15 +437,14 @@ void DreReportLayout::ppReportBeforePrint()
             ppImage1->clear();
         }
     }
+    const StatementHeading heading = m_statement ? m_statement->heading() : StatementHeading();
     ppEmpresa->setFont(Font::arial(8, false, true));
-    ppEmpresa->setText(m_cabecalho.empresa ? m_cabecalho.empresa() : QString());
+    ppEmpresa->setText(heading.company);
     reduzirAteCaber(ppEmpresa, 5.0);
-    const QString inicio = m_cabecalho.dataInicialTexto ? m_cabecalho.dataInicialTexto() : QString();
-    const QString fim = m_cabecalho.dataFinalTexto ? m_cabecalho.dataFinalTexto() : QString();
-    ppDataBase->setText(inicio + QStringLiteral(" a ") + fim);
+    ppDataBase->setText(heading.periodStart + QStringLiteral(" a ") + heading.periodEnd);
     // A PDF's subject: the companies and the period.
     ppReport.setDocumentSubject(ppEmpresa->text() + QStringLiteral("; ") + ppDataBase->text());
-    ppNomeUsuario->setText(data::GetUsuario());
+    ppNomeUsuario->setText(heading.user);
 }
 
 // This band closes the expense list once, after the last cost object's subtotal. The visibility
@@ -503,18 +467,16 @@ void DreReportLayout::ppGroupFooterBand1BeforePrint()
 
 int DreReportLayout::linhasDoObjetoCusto() const
 {
-    const platform::db::Query *q = ppBDEPipeline_DespesaContabil.query();
-    if (!q || !q->isOpen())
-        return 0;
-    const int coluna = q->fieldIndex(QStringLiteral("CODIGO_OBJETO_CUSTO"));
+    const DatasetTable *table = ppBDEPipeline_DespesaContabil.table();
+    const int coluna = table ? table->column(QStringLiteral("CODIGO_OBJETO_CUSTO")) : -1;
     if (coluna < 0)
         return 0;
-    const QVariant atual = ppBDEPipeline_DespesaContabil.value(ppBDEPipeline_DespesaContabil.columnIndex(QStringLiteral("CODIGO_OBJETO_CUSTO")));
+    const QVariant atual = ppBDEPipeline_DespesaContabil.value(coluna);
+    const bool atualNulo = atual.isNull() || !atual.isValid();
     int linhas = 0;
-    for (int row = 0; row < q->rowCount(); ++row) {
-        const QVariant v = q->value(row, coluna);
+    for (const QList<QVariant> &row : table->rows) {
+        const QVariant v = row.value(coluna);
         const bool nulo = v.isNull() || !v.isValid();
-        const bool atualNulo = atual.isNull() || !atual.isValid();
         if (nulo == atualNulo && (nulo || v.toString() == atual.toString()))
             ++linhas;
     }

@@ -1,32 +1,21 @@
 #pragma once
 
-#include "platform/dbreport/resultdatasource.h"
+#include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/tabledatasource.h"
 #include "platform/report/report.h"
 
 #include <QImage>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace module::reports::income_statement {
 
-class DreDatasets;
-class IncomeStatement;
-
-// What the page header shows that only the caller knows: the company caption and the period
-// as its date editors display it. Kept as callbacks so the layout needs no widget; an empty
-// callback leaves its part blank.
-struct DreCabecalho
-{
-    std::function<QString()> empresa;          // "Empresa:" value
-    std::function<QString()> dataInicialTexto; // period start, dd/mm/yyyy as shown
-    std::function<QString()> dataFinalTexto;   // period end, dd/mm/yyyy as shown
-};
-
-// The income statement report ("ppReport"): built whole by the constructor, bound to the four
-// datasets by setDatasets(), switched to the cost-object choice by ajustarLayout() before each
-// output. The named elements are members, so the form reaches them as it would its components;
-// every element also carries its name for ppReport.find<T>(name).
+// The income statement report ("ppReport"): built whole by the constructor, bound to a
+// statement by bind() before each output. The named elements are members, so the form reaches
+// them as it would its components; every element also carries its name for
+// ppReport.find<T>(name).
 class DreReportLayout
 {
 public:
@@ -36,22 +25,18 @@ public:
 
     korva::report::Report &report() { return ppReport; }
 
-    // Points the four pipelines at the datasets; the datasets stay owned (and opened) by the caller.
-    void setDatasets(DreDatasets &datasets);
-    void setCabecalho(DreCabecalho cabecalho) { m_cabecalho = std::move(cabecalho); }
+    // Prints `statement` from now on: its lines in the statement band, its two lists, its
+    // heading (company, period, user), and the layout switched to its cost-object choice (the
+    // cost-object columns and subtotals shown exactly when it breaks by cost object, the account
+    // columns moved into or out of their place, the header's check box, the main group's rule
+    // made visible). The layout keeps its own copy.
+    void bind(const IncomeStatement &statement);
+    const std::optional<IncomeStatement> &statement() const { return m_statement; }
     // Where the logo comes from; the session's current company by default.
     void setFonteLogotipo(std::function<QImage()> fonte) { m_fonteLogotipo = std::move(fonte); }
 
-    // The run flow's layout switch: cost-object columns and subtotals shown exactly when
-    // `quebrarObjetoCusto`, account columns moved into or out of their place, the header's check
-    // box, and the main group's rule made visible.
-    void ajustarLayout(bool quebrarObjetoCusto);
-    // Heads the report with the statement's company and period and switches the layout to its
-    // cost-object choice: what every front end does before an output.
-    void bindStatement(const IncomeStatement &statement);
-
     // Print handlers. The constructor hooks both into the report; a form that wants its own
-    // handler replaces the hook and calls these from it.
+    // handler replaces the hook and calls these from it. They read the bound statement only.
     void ppReportBeforePrint();
     void ppGroupFooterBand1BeforePrint();
     // Shows a cost object's subtotal figures when it has more than one row.
@@ -63,10 +48,10 @@ public:
 
     korva::report::Report ppReport;
 
-    platform::dbreport::ResultDataSource ppBDEPipeline_LucroBrutoAtualizado;
-    platform::dbreport::ResultDataSource ppBDEPipeline_LucroLiquido;
-    platform::dbreport::ResultDataSource ppBDEPipeline;
-    platform::dbreport::ResultDataSource ppBDEPipeline_DespesaContabil;
+    // The statement band's one row: each line's amount under its field. The lists' rows.
+    TableDataSource statementLines;
+    TableDataSource ppBDEPipeline;
+    TableDataSource ppBDEPipeline_DespesaContabil;
 
     // Page header and footer.
     korva::report::Band *ppHeaderBand1 = nullptr;
@@ -117,6 +102,7 @@ public:
     korva::report::Line *ppLinePercentual = nullptr;
 
 private:
+    void showCostObjects(bool costObjects);
     void montarPagina();
     void montarCabecalho();
     void montarRodape();
@@ -124,13 +110,10 @@ private:
     void montarListaFamiliaGrupo();
     void montarListaDespesas();
 
-    DreCabecalho m_cabecalho;
+    std::optional<IncomeStatement> m_statement;
+    DatasetTable m_statementLines;
     std::function<QImage()> m_fonteLogotipo;
     bool m_logotipoCarregado = false;
 };
-
-// The company as the form's company list names it: "(" + the code in the server's "00" number
-// format + ") " + the legal name, e.g. "( 01) Comercial Um". Empty when there is no such company.
-QString descricaoEmpresa(double codigoEmpresa);
 
 } // namespace module::reports::income_statement

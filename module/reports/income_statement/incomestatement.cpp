@@ -1,5 +1,6 @@
 #include "module/reports/income_statement/incomestatement.h"
 
+#include "module/data/sessionhelpers.h"
 #include "platform/db/query.h"
 
 namespace module::reports::income_statement {
@@ -117,24 +118,28 @@ QVariant DatasetTable::value(int row, const QString &name) const
     return rows[row].value(c);
 }
 
-IncomeStatement IncomeStatement::read(const DreDatasets &datasets, StatementHeading heading)
+IncomeStatement IncomeStatement::fromTables(StatementHeading heading, StatementTables tables)
 {
     IncomeStatement s;
     s.m_heading = std::move(heading);
     if (!s.m_heading.emission.isValid())
         s.m_heading.emission = QDateTime::currentDateTime();
-    s.m_relatorio = DatasetTable::of(datasets.Qr_Relatorio);
-    s.m_despesas = DatasetTable::of(datasets.Qr_DespesaContabil);
-    s.m_lucroBruto = DatasetTable::of(datasets.Qr_LucroBrutoAtualizado);
-    s.m_lucroLiquido = DatasetTable::of(datasets.Qr_LucroLiquido);
+    s.m_tables = std::move(tables);
     for (const StatementLineSpec &spec : statementLineSpecs()) {
-        const DatasetTable &from = spec.source == StatementSource::Expenses ? s.m_despesas
-                                   : spec.source == StatementSource::NetProfit ? s.m_lucroLiquido
-                                                                               : s.m_lucroBruto;
+        const DatasetTable &from = spec.source == StatementSource::Expenses    ? s.m_tables.expenses
+                                   : spec.source == StatementSource::NetProfit ? s.m_tables.netProfit
+                                                                               : s.m_tables.grossProfit;
         // Each amount is the first row's, as the report's statement band prints it.
         s.m_lines.append({spec, spec.field.isEmpty() ? QVariant() : from.value(0, spec.field)});
     }
     return s;
+}
+
+IncomeStatement IncomeStatement::read(const DreDatasets &datasets, StatementHeading heading)
+{
+    return fromTables(std::move(heading), {DatasetTable::of(datasets.Qr_Relatorio), DatasetTable::of(datasets.Qr_DespesaContabil),
+                                           DatasetTable::of(datasets.Qr_LucroBrutoAtualizado),
+                                           DatasetTable::of(datasets.Qr_LucroLiquido)});
 }
 
 const StatementLine *IncomeStatement::line(const QString &field) const
@@ -148,10 +153,10 @@ const StatementLine *IncomeStatement::line(const QString &field) const
 QList<QPair<QString, const DatasetTable *>> IncomeStatement::datasets() const
 {
     return {
-        {QStringLiteral("Qr_Relatorio"), &m_relatorio},
-        {QStringLiteral("Qr_DespesaContabil"), &m_despesas},
-        {QStringLiteral("Qr_LucroBrutoAtualizado"), &m_lucroBruto},
-        {QStringLiteral("Qr_LucroLiquido"), &m_lucroLiquido},
+        {QStringLiteral("Qr_Relatorio"), &m_tables.familiesAndGroups},
+        {QStringLiteral("Qr_DespesaContabil"), &m_tables.expenses},
+        {QStringLiteral("Qr_LucroBrutoAtualizado"), &m_tables.grossProfit},
+        {QStringLiteral("Qr_LucroLiquido"), &m_tables.netProfit},
     };
 }
 
@@ -161,7 +166,20 @@ std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const D
     if (!datasets.run(parametros))
         return std::nullopt;
     heading.costObjects = parametros.quebrarObjetoCusto;
+    heading.user = data::GetUsuario();
     return IncomeStatement::read(datasets, std::move(heading));
+}
+
+QString descricaoEmpresa(double codigoEmpresa)
+{
+    platform::db::Query query;
+    query.setSql(QStringList{
+        QStringLiteral("select '(' || to_char(codigo_empresa, '00') || ') ' || razao_social as razao_social"),
+        QStringLiteral("  from korva_fis.empresa"),
+        QStringLiteral(" where codigo_empresa = :codigo_empresa")});
+    query.bind(QStringLiteral("codigo_empresa"), codigoEmpresa);
+    query.open();
+    return query.isEmpty() ? QString() : query.field(QStringLiteral("RAZAO_SOCIAL")).asText();
 }
 
 } // namespace module::reports::income_statement

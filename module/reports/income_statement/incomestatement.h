@@ -68,15 +68,29 @@ struct StatementHeading
     QString periodStart;    // dd/mm/yyyy as the caller shows it
     QString periodEnd;
     bool costObjects = false;
-    QDateTime emission;     // when the statement was read
+    QDateTime emission {};  // when the statement was read
+    QString user {};        // the session's login user, who signs the printed pages
+};
+
+// The four datasets a statement is read from, by the names the report gives them.
+struct StatementTables
+{
+    DatasetTable familiesAndGroups; // Qr_Relatorio
+    DatasetTable expenses;          // Qr_DespesaContabil
+    DatasetTable grossProfit;       // Qr_LucroBrutoAtualizado
+    DatasetTable netProfit;         // Qr_LucroLiquido
 };
 
 // The income statement as data: its lines with their amounts, the family and group rows, the
 // expense rows (with or without cost objects) and its heading. Every output (report, JSON,
-// spreadsheet) reads it; none of them reads the datasets on its own.
+// spreadsheet) reads it and nothing else; none of them reads the datasets on its own.
 class IncomeStatement
 {
 public:
+    // The statement of four tables, whether read from the server or written by hand: each
+    // line's amount is the first row's value of its field in its source table (null when the
+    // table has no row or no such column). An invalid emission becomes the current time.
+    static IncomeStatement fromTables(StatementHeading heading, StatementTables tables);
     // Reads the opened datasets.
     static IncomeStatement read(const DreDatasets &datasets, StatementHeading heading);
 
@@ -86,23 +100,25 @@ public:
     // The line whose amount is `field`; nullptr when none.
     const StatementLine *line(const QString &field) const;
 
-    const DatasetTable &familiesAndGroups() const { return m_relatorio; }
-    const DatasetTable &expenses() const { return m_despesas; }
+    const DatasetTable &familiesAndGroups() const { return m_tables.familiesAndGroups; }
+    const DatasetTable &expenses() const { return m_tables.expenses; }
     // The four datasets by name, in the order they are opened.
     QList<QPair<QString, const DatasetTable *>> datasets() const;
 
 private:
     StatementHeading m_heading;
     QList<StatementLine> m_lines;
-    DatasetTable m_relatorio;
-    DatasetTable m_despesas;
-    DatasetTable m_lucroBruto;
-    DatasetTable m_lucroLiquido;
+    StatementTables m_tables;
 };
 
 // The run flow, the one every front end runs: stages the filters, opens the four datasets in
-// order and reads the statement. Nothing when the inventory query finds no row.
+// order and reads the statement, with the session's user. Nothing when the inventory query
+// finds no row.
 std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const DreParametros &parametros,
                                                   StatementHeading heading);
+
+// The company as the form's company list names it: "(" + the code in the server's "00" number
+// format + ") " + the legal name, e.g. "( 01) Comercial Um". Empty when there is no such company.
+QString descricaoEmpresa(double codigoEmpresa);
 
 } // namespace module::reports::income_statement

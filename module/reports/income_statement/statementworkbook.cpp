@@ -1,6 +1,7 @@
 #include "module/reports/income_statement/statementworkbook.h"
 
 #include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statementlists.h"
 #include "platform/xlsx/workbook.h"
 
 #include <algorithm>
@@ -41,26 +42,40 @@ void writeAmount(Sheet &sheet, int row, int column, const QVariant &value, CellF
         sheet.writeText(row, column, text);
 }
 
-enum class Kind { Code, Text, Amount };
-struct Column
+CellFormat formatOf(ListValue value, const Formats &f)
 {
-    QString heading;
-    QString field;
-    Kind kind;
-    CellFormat format;
-    double width;
-};
+    switch (value) {
+    case ListValue::Quantity:
+        return f.quantity;
+    case ListValue::Weight:
+    case ListValue::Share:
+        return f.weight;
+    case ListValue::Amount:
+        return f.amount;
+    case ListValue::Code:
+    case ListValue::Text:
+        break;
+    }
+    return {};
+}
 
-void writeTable(Sheet &sheet, const QList<Column> &columns, const DatasetTable &table, const Formats &f)
+// A list as the report shows it, the columns its spec table gives (the cost object's only when
+// the statement breaks by it): codes and names as text, figures as numbers.
+void writeList(Sheet &sheet, const QList<ListColumnSpec> &specs, bool costObjects, const DatasetTable &table,
+               const Formats &f)
 {
+    QList<ListColumnSpec> columns;
+    for (const ListColumnSpec &spec : specs)
+        if (costObjects || !spec.costObject)
+            columns << spec;
     sheet.setLandscapeFitToWidth();
     for (int c = 0; c < columns.size(); ++c) {
-        sheet.writeText(0, c, columns[c].heading, f.bold);
+        sheet.writeText(0, c, columns[c].sheetCaption, f.bold);
         // Wide enough for its heading, which names the block and the measure.
-        sheet.setColumnWidth(c, std::max(columns[c].width, double(columns[c].heading.size()) + 2));
+        sheet.setColumnWidth(c, std::max(columns[c].sheetWidth, double(columns[c].sheetCaption.size()) + 2));
     }
     QList<int> source;
-    for (const Column &column : columns)
+    for (const ListColumnSpec &column : columns)
         source << table.column(column.field);
     for (int r = 0; r < table.rowCount(); ++r) {
         for (int c = 0; c < columns.size(); ++c) {
@@ -69,8 +84,8 @@ void writeTable(Sheet &sheet, const QList<Column> &columns, const DatasetTable &
             const QVariant value = table.rows[r].value(source[c]);
             if (isNull(value))
                 continue;
-            if (columns[c].kind == Kind::Amount)
-                writeAmount(sheet, r + 1, c, value, columns[c].format);
+            if (columns[c].isFigure())
+                writeAmount(sheet, r + 1, c, value, formatOf(columns[c].value, f));
             else
                 sheet.writeText(r + 1, c, value.toString());
         }
@@ -111,44 +126,6 @@ void writeStatementSheet(const IncomeStatement &statement, Sheet &sheet, const F
     sheet.setColumnWidth(3, 18);
 }
 
-void writeFamilySheet(const IncomeStatement &statement, Sheet &sheet, const Formats &f)
-{
-    QList<Column> columns{
-        {QStringLiteral("Fam"), QStringLiteral("CODIGO_FAMILIA"), Kind::Code, {}, 6},
-        {QStringLiteral("Grupo"), QStringLiteral("CODIGO_GRUPO"), Kind::Code, {}, 7},
-        {QStringLiteral("Nome do Grupo"), QStringLiteral("NOME_GRUPO"), Kind::Text, {}, 36},
-    };
-    const struct { const char *title, *qtd, *peso, *valor; } blocks[] = {
-        {"Estoque Inicial", "QUANTIDADE_ESTOQUE_INICIAL", "PESO_ESTOQUE_INICIAL", "VALOR_ESTOQUE_INICIAL"},
-        {"Compras", "COMPRA_QUANTIDADE", "COMPRA_PESO", "COMPRA_VALOR"},
-        {"Vendas", "VENDA_QUANTIDADE", "VENDA_PESO", "VENDA_VALOR"},
-        {"Estoque Final", "QUANTIDADE_ESTOQUE_FINAL", "PESO_ESTOQUE_FINAL", "VALOR_ESTOQUE_FINAL"},
-    };
-    for (const auto &b : blocks) {
-        const QString title = QString::fromLatin1(b.title);
-        columns.append({title + QStringLiteral(" Qtd"), QString::fromLatin1(b.qtd), Kind::Amount, f.quantity, 14});
-        columns.append({title + QStringLiteral(" Peso"), QString::fromLatin1(b.peso), Kind::Amount, f.weight, 16});
-        columns.append({title + QStringLiteral(" Valor"), QString::fromLatin1(b.valor), Kind::Amount, f.amount, 18});
-    }
-    writeTable(sheet, columns, statement.familiesAndGroups(), f);
-}
-
-void writeExpenseSheet(const IncomeStatement &statement, Sheet &sheet, const Formats &f)
-{
-    QList<Column> columns;
-    if (statement.heading().costObjects) {
-        columns.append({QString::fromUtf8("Código"), QStringLiteral("CODIGO_OBJETO_CUSTO"), Kind::Code, {}, 8});
-        columns.append({QStringLiteral("Objeto de Custo"), QStringLiteral("DESCRICAO_OBJETO_CUSTO"), Kind::Text, {}, 32});
-    }
-    columns.append({QString::fromUtf8("Código"), QStringLiteral("CODIGO_EMPENHO"), Kind::Code, {}, 8});
-    columns.append({QString::fromUtf8("Conta Contábil"), QStringLiteral("CONTA_CONTABIL"), Kind::Text, {}, 40});
-    columns.append({QString::fromUtf8("Créditos"), QStringLiteral("CREDITO"), Kind::Amount, f.amount, 16});
-    columns.append({QString::fromUtf8("Débitos"), QStringLiteral("DEBITO"), Kind::Amount, f.amount, 16});
-    columns.append({QStringLiteral("Saldo"), QStringLiteral("SALDO"), Kind::Amount, f.amount, 16});
-    columns.append({QString::fromUtf8("Proporção (%)"), QStringLiteral("PERCENTUAL"), Kind::Amount, f.weight, 14});
-    writeTable(sheet, columns, statement.expenses(), f);
-}
-
 } // namespace
 
 void fillStatementWorkbook(const IncomeStatement &statement, Workbook &workbook)
@@ -159,8 +136,10 @@ void fillStatementWorkbook(const IncomeStatement &statement, Workbook &workbook)
     f.weight = workbook.addFormat({QStringLiteral("#,##0.000"), false});
     f.quantity = workbook.addFormat({QStringLiteral("#,##0"), false});
     writeStatementSheet(statement, workbook.addSheet(QStringLiteral("Demonstrativo")), f);
-    writeFamilySheet(statement, workbook.addSheet(QString::fromUtf8("Família e Grupo")), f);
-    writeExpenseSheet(statement, workbook.addSheet(QStringLiteral("Despesas")), f);
+    writeList(workbook.addSheet(QString::fromUtf8("Família e Grupo")), familyGroupColumns(), false,
+              statement.familiesAndGroups(), f);
+    writeList(workbook.addSheet(QStringLiteral("Despesas")), expenseColumns(), statement.heading().costObjects,
+              statement.expenses(), f);
 }
 
 } // namespace module::reports::income_statement

@@ -52,12 +52,6 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(
     siLang_F_Print_Form5->add(QStringLiteral("F_RDemonstrativoResultadoExercicio.Caption"), {titulo, titulo, titulo},
                               [this](const QString &text) { setWindowTitle(text); });
 
-    layout.setDatasets(datasets);
-    layout.setCabecalho({
-        [this] { return empresasEscolhidas(); },
-        [this] { return Edt_DataInicial->displayText(); },
-        [this] { return Edt_DataFinal->displayText(); },
-    });
     ppRelatorio = &ppReport;
 
     module::forms::setToolbarWidgetVisible(ToolBar1, B_Exportar, true);
@@ -204,9 +198,9 @@ void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
     }
     m_demonstrativo = std::move(lido);
 
-    // Step 7: the layout follows the cost-object choice and heads the report with this run's
-    // companies and period.
-    layout.bindStatement(*m_demonstrativo);
+    // Step 7: the report prints this statement: its figures, this run's companies and period,
+    // and its cost-object choice.
+    layout.bind(*m_demonstrativo);
 }
 
 void TF_RDemonstrativoResultadoExercicio::B_ExportarClick(QObject *)

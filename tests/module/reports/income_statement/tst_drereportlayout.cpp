@@ -2,7 +2,9 @@
 // pages, the cost-object switch, the print handlers and the batch command's --pdf.
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
+#include "module/reports/income_statement/incomestatement.h"
 #include "platform/db/connection.h"
+#include "tests/module/reports/income_statement/handstatement.h"
 #include "tests/module/reports/income_statement/statementfixture.h"
 #include "tests/support/testdatabase.h"
 
@@ -183,14 +185,20 @@ const Line *lineWith(const Page &page, const QString &word)
 
 const QDate kInicio(2026, 3, 1), kFim(2026, 3, 31);
 
-// The form's run flow for company 1 in March 2026, then the report into `pdf`.
+// The form's run flow for company 1 in March 2026: the statement read, the layout bound to it.
+void bindRun(DreDatasets &datasets, DreReportLayout &layout, bool quebrar, const QString &empresa)
+{
+    const std::optional<IncomeStatement> statement = runIncomeStatement(
+        datasets, {{QStringLiteral("1")}, kInicio, kFim, quebrar},
+        {empresa, QStringLiteral("01/03/2026"), QStringLiteral("31/03/2026")});
+    QVERIFY(statement);
+    layout.bind(*statement);
+}
+
+// The run, then the report into `pdf`.
 void runReport(DreDatasets &datasets, DreReportLayout &layout, bool quebrar, const QString &pdf)
 {
-    QVERIFY(datasets.run({{QStringLiteral("1")}, kInicio, kFim, quebrar}));
-    layout.setDatasets(datasets);
-    layout.setCabecalho({[] { return descricaoEmpresa(1); }, [] { return QStringLiteral("01/03/2026"); },
-                         [] { return QStringLiteral("31/03/2026"); }});
-    layout.ajustarLayout(quebrar);
+    bindRun(datasets, layout, quebrar, descricaoEmpresa(1));
     report::Report &r = layout.report();
     r.setPrintDateTime(QDateTime(QDate(2026, 3, 15), QTime(14, 5)));
     r.setDevice(report::Device::PDFFile);
@@ -375,11 +383,7 @@ private Q_SLOTS:
             "( 05) Mercantil Guaraná & Cia. Ltda").split(u'|');
         DreDatasets datasets;
         DreReportLayout layout;
-        QVERIFY(datasets.run({{QStringLiteral("1")}, kInicio, kFim, false}));
-        layout.setDatasets(datasets);
-        layout.setCabecalho({[&] { return empresas.join(QStringLiteral(", ")); }, [] { return QStringLiteral("01/03/2026"); },
-                             [] { return QStringLiteral("31/03/2026"); }});
-        layout.ajustarLayout(false);
+        bindRun(datasets, layout, false, empresas.join(QStringLiteral(", ")));
         const QString pdf = m_dir.filePath("longos.pdf");
         layout.report().setDevice(report::Device::PDFFile);
         layout.report().setOutputFileName(pdf);
@@ -604,14 +608,53 @@ private Q_SLOTS:
         db.admin("update korva_fis.empresa set logotipo = ?", {png});
         db.admin("revoke select on korva_fis.empresa from korva_user");
         DreReportLayout denied;
-        denied.setCabecalho({[] { return QStringLiteral("Empresa"); }, {}, {}});
-        QVERIFY(datasets.run({{QStringLiteral("1")}, kInicio, kFim, false}));
-        denied.setDatasets(datasets);
+        bindRun(datasets, denied, false, QStringLiteral("Empresa"));
         denied.report().setDevice(report::Device::PDFFile);
         denied.report().setOutputFileName(pdf);
         QVERIFY(denied.report().print());
         QCOMPARE(imageCount(pdf), 0);
         QVERIFY(readPdf(pdf).at(0).contains(QStringLiteral("Empresa: Empresa")));
+    }
+
+    // The report prints the statement it is given and nothing else: a statement written by hand
+    // prints with no database session at all, its 13-digit amounts to the cent, its null lines
+    // blank, its heading and user, both lists with the cost object's subtotal and the totals.
+    void handBuiltStatement()
+    {
+        DreReportLayout layout;
+        layout.setFonteLogotipo({});
+        layout.bind(tests::statement::handStatement(true));
+        const QString pdf = m_dir.filePath("hand.pdf");
+        report::Report &r = layout.report();
+        r.setPrintDateTime(QDateTime(QDate(2026, 4, 1), QTime(9, 30)));
+        r.setDevice(report::Device::PDFFile);
+        r.setOutputFileName(pdf);
+        QVERIFY(r.print());
+        const QList<Page> pages = readPdf(pdf);
+        QCOMPARE(pages.size(), 1);
+        const Page &page = pages.at(0);
+        // A 13-digit amount is wider than its box and runs to the left of it, so the lines are
+        // read as printed rows rather than by column.
+        for (const char *expected : {"Receitas de Vendas 1.207.074.802.900,76 (+)", "Devoluções (-)", "CMV 90,00 (=)",
+                                     "TOTAL DESPESAS -250,00", "LUCRO LIQUIDO 1.207.074.802.555,76",
+                                     "% sobre Faturamento 100,00"})
+            QVERIFY2(page.contains(QString::fromUtf8(expected)), expected);
+        QVERIFY(page.contains(QString::fromUtf8("Empresa: ( 01) Comércio Um Ltda")));
+        QVERIFY(page.contains(QStringLiteral("Data Base: 01/03/2026 a 31/03/2026")));
+        QVERIFY2(page.contains(QString::fromUtf8("TELMARIS Software contador Emissão: 01/04/2026 09:30")),
+                 qPrintable(page.texts().filter("TELMARIS").join(u'|')));
+
+        const Line *grupo = lineWith(page, QStringLiteral("\"lata\""));
+        QVERIFY(grupo);
+        QCOMPARE(familyCells(*grupo).value("c_v"), QStringLiteral("100,00"));
+        QCOMPARE(familyCells(*grupo).value("ef_q"), QStringLiteral("1234,5"));
+        const Line *avulsos = lineWith(page, QStringLiteral("AVULSOS"));
+        QVERIFY(avulsos);
+        QCOMPARE(familyCells(*avulsos), (QMap<QString, QString>{{"v_v", "1.000,00"}}));
+
+        QCOMPARE(page.count(QString::fromUtf8("Administração")), 1);
+        QCOMPARE(page.count(QStringLiteral("-350,00")), 1);
+        QVERIFY(page.contains(QStringLiteral("TOTAL 100,00 350,00 -250,00 100,000")));
     }
 
     void batchPdf()

@@ -1,10 +1,10 @@
-#include "apps/dre/jsonwriter.h"
+#include "module/reports/income_statement/statementjson.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonValue>
 
-namespace apps::dre {
+namespace module::reports::income_statement {
 
 namespace {
 QByteArray jsonString(const QString &text)
@@ -50,7 +50,7 @@ QByteArray jsonValue(const QVariant &value, QMetaType type)
 }
 }
 
-QByteArray datasetsToJson(const QList<QPair<QString, const module::reports::income_statement::DatasetTable *>> &datasets)
+QByteArray datasetsToJson(const QList<QPair<QString, const DatasetTable *>> &datasets)
 {
     QByteArray out = "{";
     bool firstSet = true;
@@ -74,9 +74,9 @@ QByteArray datasetsToJson(const QList<QPair<QString, const module::reports::inco
     return out;
 }
 
-QByteArray statementToJson(const module::reports::income_statement::IncomeStatement &statement)
+QByteArray statementToJson(const IncomeStatement &statement)
 {
     return datasetsToJson(statement.datasets());
 }
 
-} // namespace apps::dre
+} // namespace module::reports::income_statement

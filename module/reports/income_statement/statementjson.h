@@ -6,12 +6,12 @@
 #include <QList>
 #include <QString>
 
-namespace apps::dre {
+namespace module::reports::income_statement {
 
 // One JSON object whose keys are the dataset names, each an array of row objects keyed by the
 // upper-case column names. Numbers are written as the server's exact decimal text.
-QByteArray datasetsToJson(const QList<QPair<QString, const module::reports::income_statement::DatasetTable *>> &datasets);
+QByteArray datasetsToJson(const QList<QPair<QString, const DatasetTable *>> &datasets);
 // The statement's four datasets, in the order they are opened.
-QByteArray statementToJson(const module::reports::income_statement::IncomeStatement &statement);
+QByteArray statementToJson(const IncomeStatement &statement);
 
-} // namespace apps::dre
+} // namespace module::reports::income_statement

@@ -1,0 +1,133 @@
+// The statement model built from plain tables, without a database, and what the core's writers
+// make of it. Linked against the statement core alone: no widgets, no report engine.
+#include "handstatement.h"
+#include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statementjson.h"
+
+#include <QTest>
+
+using namespace module::reports::income_statement;
+using tests::statement::handStatement;
+using tests::statement::handTables;
+using tests::statement::table;
+
+Q_DECLARE_METATYPE(LineSign)
+
+class tst_IncomeStatement : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Each line's amount is its source table's first row, exactly as the server wrote it.
+    void lines_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("amount");
+        QTest::addColumn<LineSign>("sign");
+        QTest::addColumn<int>("section");
+        const QVariant null;
+        QTest::newRow("13-digit sales keep every digit") << "RECEITAS_VENDAS" << QVariant("1207074802900.7552")
+                                                         << LineSign::Plus << 0;
+        QTest::newRow("no returns stay null, not zero") << "DEVOLUCAO_VENDAS" << null << LineSign::Minus << 0;
+        QTest::newRow("cost of goods sold") << "CMV" << QVariant("90.00") << LineSign::Equals << 1;
+        QTest::newRow("an adjustment that takes away") << "DESCONTOS_CONCEDIDOS" << QVariant("10.00") << LineSign::Minus << 2;
+        QTest::newRow("an adjustment that adds") << "JUROS_COBRADOS" << QVariant("5.00") << LineSign::Plus << 2;
+        QTest::newRow("expense total from the expense list") << "VALOR_TOTAL" << QVariant("-250.00") << LineSign::None << 3;
+        QTest::newRow("net profit, its column named in lower case") << "LUCRO_LIQUIDO" << QVariant("1207074802555.7552")
+                                                                    << LineSign::None << 3;
+        QTest::newRow("share of sales") << "PERC_SOBRE_FATURAMENTO" << QVariant("100.00") << LineSign::None << 3;
+    }
+    void lines()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, amount);
+        QFETCH(LineSign, sign);
+        QFETCH(int, section);
+        const IncomeStatement statement = handStatement(false);
+        const StatementLine *line = statement.line(field);
+        QVERIFY(line);
+        QCOMPARE(line->amount.isNull(), amount.isNull());
+        QCOMPARE(line->amount.toString(), amount.toString());
+        QCOMPARE(line->spec.sign, sign);
+        QCOMPARE(line->spec.section, section);
+    }
+
+    // Every line of the table, in reading order, the note without amount; the heading as given.
+    void wholeStatement()
+    {
+        const IncomeStatement statement = handStatement(true);
+        QCOMPARE(statement.lines().size(), statementLineSpecs().size());
+        for (int i = 0; i < statement.lines().size(); ++i) {
+            const StatementLine &line = statement.lines().at(i);
+            QCOMPARE(line.spec.caption, statementLineSpecs().at(i).caption);
+            if (line.spec.note)
+                QVERIFY(line.amount.isNull());
+            else
+                QVERIFY2(!line.amount.isNull() || line.spec.field.startsWith(u"DEVOLUCAO"), qPrintable(line.spec.field));
+        }
+        QCOMPARE(statement.period(), QStringLiteral("01/03/2026 a 31/03/2026"));
+        QVERIFY(statement.heading().costObjects);
+        QCOMPARE(statement.familiesAndGroups().rowCount(), 2);
+        QCOMPARE(statement.expenses().rowCount(), 3);
+        QCOMPARE(statement.expenses().value(2, QStringLiteral("descricao_objeto_custo")).toString(),
+                 QStringLiteral("SEM OBJETO DE CUSTO"));
+    }
+
+    // A table without rows, or without the column, gives null amounts; a statement always has
+    // an emission time.
+    void missingFiguresReadAsNull_data()
+    {
+        QTest::addColumn<int>("emptied");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("no expense rows") << 1 << "VALOR_TOTAL";
+        QTest::newRow("no gross-profit row") << 2 << "LUCRO_BRUTO_ATUALIZADO";
+        QTest::newRow("net profit without the column") << 3 << "PERC_SOBRE_FATURAMENTO";
+    }
+    void missingFiguresReadAsNull()
+    {
+        QFETCH(int, emptied);
+        QFETCH(QString, field);
+        StatementTables tables = handTables();
+        if (emptied == 1)
+            tables.expenses.rows.clear();
+        else if (emptied == 2)
+            tables.grossProfit.rows.clear();
+        else
+            tables.netProfit = table({"LUCRO_LIQUIDO"}, {QMetaType::Double}, {{QStringLiteral("1.00")}});
+        const IncomeStatement statement = IncomeStatement::fromTables({}, tables);
+        QVERIFY(statement.line(field));
+        QVERIFY(statement.line(field)->amount.isNull());
+        QVERIFY(statement.heading().emission.isValid());
+    }
+
+    // The JSON of the four datasets, byte for byte: names upper-cased, numbers as the exact text,
+    // null, not-a-number as null, text escaped, an empty dataset as [].
+    void json()
+    {
+        using T = QMetaType::Type;
+        StatementTables tables;
+        tables.familiesAndGroups = table({"codigo_familia", "nome_grupo", "valor_estoque_inicial"}, {T::Int, T::QString, T::Double},
+                                         {{1, QString::fromUtf8("Açúcar \"cristal\"\\1kg"), QStringLiteral("1207074802900.7552")}});
+        tables.expenses = table({"CODIGO_EMPENHO"}, {T::Int}, {});
+        tables.grossProfit = table({"RECEITAS_VENDAS", "DEVOLUCAO_VENDAS"}, {T::Double, T::Double},
+                                   {{QStringLiteral("10.50"), QVariant()}});
+        tables.netProfit = table({"LUCRO_LIQUIDO"}, {T::Double}, {{QStringLiteral("NaN")}});
+        const QByteArray expected = QString::fromUtf8(
+            "{\n"
+            "  \"Qr_Relatorio\": [\n"
+            "    {\"CODIGO_FAMILIA\": 1, \"NOME_GRUPO\": \"Açúcar \\\"cristal\\\"\\\\1kg\", \"VALOR_ESTOQUE_INICIAL\": 1207074802900.7552}\n"
+            "  ],\n"
+            "  \"Qr_DespesaContabil\": [],\n"
+            "  \"Qr_LucroBrutoAtualizado\": [\n"
+            "    {\"RECEITAS_VENDAS\": 10.50, \"DEVOLUCAO_VENDAS\": null}\n"
+            "  ],\n"
+            "  \"Qr_LucroLiquido\": [\n"
+            "    {\"LUCRO_LIQUIDO\": null}\n"
+            "  ]\n"
+            "}\n").toUtf8();
+        QCOMPARE(statementToJson(IncomeStatement::fromTables({}, tables)), expected);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_IncomeStatement)
+#include "tst_incomestatement.moc"
