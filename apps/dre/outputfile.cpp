@@ -351,22 +351,19 @@ bool StagedFile::create(QString *error)
 
 bool StagedFile::write(const QByteArray &bytes, QString *error)
 {
-    const int fd = ::open(QFile::encodeName(m_temporary).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    bool ok = fd >= 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int failed = ok ? 0 : errno;
-    if (fd >= 0 && ::close(fd) != 0 && ok) {
-        ok = false;
-        failed = errno;
-    }
-    if (!ok)
-        *error = failure(failed);
-    return ok;
+    return toDisk(&bytes, error);
 }
 
 bool StagedFile::sync(QString *error)
 {
-    const int fd = ::open(QFile::encodeName(m_temporary).constData(), O_RDONLY | O_CLOEXEC);
-    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    return toDisk(nullptr, error);
+}
+
+bool StagedFile::toDisk(const QByteArray *bytes, QString *error)
+{
+    const int flags = bytes ? O_WRONLY | O_TRUNC | O_CLOEXEC : O_RDONLY | O_CLOEXEC;
+    const int fd = ::open(QFile::encodeName(m_temporary).constData(), flags);
+    bool ok = fd >= 0 && (!bytes || writeAll(fd, *bytes)) && ::fsync(fd) == 0;
     int failed = ok ? 0 : errno;
     if (fd >= 0 && ::close(fd) != 0 && ok) {
         ok = false;

@@ -53,6 +53,8 @@ public:
 private:
     friend bool commitAll(const std::vector<StagedFile *> &files, QString *error);
     QString failure(int error) const;
+    // Writes `bytes` when given (over what the file held), then syncs the file to disk.
+    bool toDisk(const QByteArray *bytes, QString *error);
     bool place(QString *error);
     void undo();
     void finish();
