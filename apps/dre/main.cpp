@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -57,11 +58,16 @@ public:
         if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
             return;
         QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/dre-runtime-XXXXXX";
-        if (!::mkdtemp(pattern.data()))
+        if (!::mkdtemp(pattern.data())) {
+            m_error = errno;
             return;
+        }
         m_path = QFile::decodeName(pattern);
         qputenv("XDG_RUNTIME_DIR", pattern);
     }
+    // Why no folder could be made (errno), 0 when there is one. Without it the toolkit would
+    // fall back on the fixed name.
+    int error() const { return m_error; }
     ~PrivateRuntimeFolder()
     {
         if (!m_path.isEmpty())
@@ -72,6 +78,7 @@ public:
 
 private:
     QString m_path;
+    int m_error = 0;
 };
 
 // Whether standard output was open at start. Descriptors 0 to 2 found closed are pointed at
@@ -168,6 +175,10 @@ int main(int argc, char **argv)
     // A batch command: it never opens a window, with or without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     const PrivateRuntimeFolder runtimeFolder;
+    if (runtimeFolder.error())
+        return fail(QStringLiteral("não foi possível criar uma pasta temporária em %1: %2")
+                        .arg(QDir::tempPath(), QString::fromLocal8Bit(std::strerror(runtimeFolder.error()))),
+                    Failure);
     qInstallMessageHandler(messageHandler);
     // Qt sees none of the arguments: they are this command's, not options of the toolkit.
     int qtArgc = 1;

@@ -315,9 +315,10 @@ StagedFile::StagedFile(QString given, QString target) : m_given(std::move(given)
 
 StagedFile::~StagedFile()
 {
-    // Not placed: the temporary file holds this run's output. Placed by an exchange: it holds the
-    // target's old content. Placed by a rename: the name is free again.
-    if (!m_temporary.isEmpty() && (!m_placed || m_exchanged))
+    // Not placed (or swapped back): the temporary file holds this run's output. Placed by an
+    // exchange that could not be swapped back: it holds the target's old content, which stays
+    // there rather than be lost.
+    if (!m_temporary.isEmpty() && !m_placed)
         ::unlink(QFile::encodeName(m_temporary).constData());
 }
 
@@ -393,6 +394,13 @@ bool StagedFile::place(QString *error)
     if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, target.constData(), flags) == 0) {
         m_placed = true;
         m_exchanged = replaces;
+        // An exchange takes whatever is at the name: a folder made there since the last check
+        // would now lie at the temporary name. It goes back, and the output fails.
+        if (replaces && (::lstat(temporary.constData(), &st) != 0 || !S_ISREG(st.st_mode))) {
+            undo();
+            *error = refused(m_given, QStringLiteral("deixou de ser um arquivo comum durante a execução"));
+            return false;
+        }
         return true;
     }
     if (errno != EINVAL && errno != ENOSYS) {
