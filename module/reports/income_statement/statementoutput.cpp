@@ -5,31 +5,19 @@
 #include "module/reports/income_statement/statementjson.h"
 #include "module/reports/income_statement/statementworkbook.h"
 #include "platform/app/failure.h"
+#include "platform/report/output.h"
 #include "platform/xlsx/workbook.h"
 
-#include <QFile>
+#include <QSaveFile>
 
 namespace module::reports::income_statement {
 
 namespace {
-void writeJson(const IncomeStatement &statement, const QString &path)
-{
-    const QByteArray json = statementToJson(statement);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json) != json.size() || !file.flush())
-        throw platform::app::Failure(
-            QString::fromUtf8("não foi possível gravar %1: %2").arg(path, file.errorString()));
-}
-
-void writePdf(const IncomeStatement &statement, const QString &path)
+std::shared_ptr<const korva::report::Document> reportOf(const IncomeStatement &statement)
 {
     DreReportLayout layout;
     layout.bind(statement);
-    korva::report::Report &report = layout.report();
-    report.setDevice(korva::report::Device::PDFFile);
-    report.setOutputFileName(path);
-    report.setShowPrintDialog(false);
-    report.print();
+    return layout.report().generate();
 }
 
 void writeWorkbook(const IncomeStatement &statement, const QString &path)
@@ -38,6 +26,15 @@ void writeWorkbook(const IncomeStatement &statement, const QString &path)
     korva::xlsx::Workbook workbook(path, {.constantMemory = true});
     fillStatementWorkbook(statement, workbook);
     workbook.save();
+}
+
+void writeJson(const IncomeStatement &statement, const QString &path)
+{
+    // Complete or not at all, as the other formats.
+    QSaveFile file(path);
+    const QByteArray json = statementToJson(statement);
+    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+        throw platform::app::Failure(QString::fromUtf8("não foi possível gravar %1: %2").arg(path, file.errorString()));
 }
 }
 
@@ -48,12 +45,25 @@ void writeStatement(const IncomeStatement &statement, StatementFormat format, co
         writeJson(statement, path);
         return;
     case StatementFormat::Pdf:
-        writePdf(statement, path);
+        korva::report::writePdf(*reportOf(statement), path);
         return;
     case StatementFormat::Workbook:
         writeWorkbook(statement, path);
         return;
     }
+}
+
+QByteArray statementBytes(const IncomeStatement &statement, StatementFormat format)
+{
+    switch (format) {
+    case StatementFormat::Json:
+        return statementToJson(statement);
+    case StatementFormat::Pdf:
+        return korva::report::pdfBytes(*reportOf(statement));
+    case StatementFormat::Workbook:
+        break;
+    }
+    throw platform::app::Failure(QStringLiteral("A planilha só é gravada em arquivo."));
 }
 
 } // namespace module::reports::income_statement

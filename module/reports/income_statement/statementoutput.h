@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace module::reports::income_statement {
@@ -13,9 +14,14 @@ enum class StatementFormat {
     Workbook, // the statement, the family and group table and the expenses (see statementworkbook.h)
 };
 
-// Writes the statement as `format` into the file `path`, created or replaced. The one way every
-// front end writes a statement to a file; all of them read the statement alone. Failures throw
-// (korva::report::ReportError, korva::xlsx::XlsxError, or platform::app::Failure naming the file).
+// The one way every front end writes a statement out; all of them read the statement alone.
+// Failures throw (korva::report::ReportError, korva::xlsx::XlsxError, or platform::app::Failure
+// naming the file).
+
+// Writes the statement as `format` into the file `path`, created or replaced.
 void writeStatement(const IncomeStatement &statement, StatementFormat format, const QString &path);
+// The statement in a format made whole in memory (JSON, PDF), for a caller that writes and syncs
+// the bytes itself. A workbook is written only by name: it throws Failure.
+QByteArray statementBytes(const IncomeStatement &statement, StatementFormat format);
 
 } // namespace module::reports::income_statement
