@@ -8,6 +8,7 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -239,21 +240,39 @@ qsizetype significantDigits(QStringView text)
     return first < 0 ? 0 : last - first + 1;
 }
 
+// Digits before the decimal point, leading zeros not counted.
+qsizetype integerDigits(QStringView text)
+{
+    qsizetype digits = 0;
+    for (const QChar c : text) {
+        if (c == u'.')
+            break;
+        if (c >= u'0' && c <= u'9' && (digits > 0 || c != u'0'))
+            ++digits;
+    }
+    return digits;
+}
+
 // The number a cell gets for an exact decimal text: as it is while a spreadsheet can keep it;
-// beyond 15 significant digits, rounded to the decimals the format shows, so that the digits
-// kept include the last one shown. Nothing when the text is no plain decimal number.
+// beyond 15 significant digits, rounded to 15 of them, but never to fewer decimals than the
+// format shows, so that the digits kept include the last one shown. Rounding no further than
+// that keeps what is below the cent: a column of such cells sums to the total the report prints
+// from the exact amounts, where cells rounded to the cent could miss it by cents over a few
+// hundred rows. Nothing when the text is no plain decimal number.
 std::optional<double> cellNumber(QStringView text, int decimals)
 {
-    if (decimals >= 0 && significantDigits(text) > kKeptDigits)
-        if (const auto rounded = roundedDecimalText(text, decimals))
+    if (decimals >= 0 && significantDigits(text) > kKeptDigits) {
+        const int kept = std::max(decimals, int(kKeptDigits - integerDigits(text)));
+        if (const auto rounded = roundedDecimalText(text, kept))
             return rounded->toDouble();
+    }
     bool ok = false;
     const double value = text.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 }
 
-void Sheet::writeNumber(int row, int column, double value, CellFormat format)
+double Sheet::writeNumber(int row, int column, double value, CellFormat format)
 {
     if (format.m_decimals >= 0 && std::isfinite(value)) {
         // A double's shortest fixed text is the text it was read from, when that had 17 digits
@@ -264,9 +283,10 @@ void Sheet::writeNumber(int row, int column, double value, CellFormat format)
             value = cellNumber(QString::fromLatin1(text, end - text), format.m_decimals).value_or(value);
     }
     check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, format.m_format), row, column);
+    return value;
 }
 
-void Sheet::writeNumber(int row, int column, QStringView decimalText, CellFormat format)
+double Sheet::writeNumber(int row, int column, QStringView decimalText, CellFormat format)
 {
     // Rounded from the exact text itself, not from the double nearest to it.
     const std::optional<double> value = cellNumber(decimalText, format.m_decimals);
@@ -277,6 +297,23 @@ void Sheet::writeNumber(int row, int column, QStringView decimalText, CellFormat
                             .arg(column)
                             .arg(m_name));
     check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), *value, format.m_format), row, column);
+    return *value;
+}
+
+void Sheet::writeFormula(int row, int column, const QString &formula, double cachedValue, CellFormat format)
+{
+    const QByteArray utf8 = formula.toUtf8();
+    check(worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format.m_format,
+                                      cachedValue),
+          row, column);
+}
+
+QString cellReference(int row, int column)
+{
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26)
+        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(row + 1);
 }
 
 void Sheet::writeDate(int row, int column, QDate date, CellFormat format)

@@ -60,15 +60,22 @@ public:
 
     void writeText(int row, int column, const QString &text, CellFormat format = {});
     // A number. Spreadsheets keep 15 significant digits: a value with more, in a format that
-    // shows a fixed count of decimals, is rounded to them first (half away from zero, as the
-    // report prints it), so that 1207074802900.7552 is kept as ...900.76, not cut to ...900.755
-    // and shown as ,75. An amount of up to 13 integer digits thus reads back to the cent shown;
+    // shows a fixed count of decimals, is rounded to 15 of them first, or to the decimals shown
+    // when those are more (half away from zero, as the report prints it), so that
+    // 1207074802900.7552 is kept as ...900.76, not cut to ...900.755 and shown as ,75, while
+    // 4717.9999999999999999682896 keeps its fraction and a column of such cells sums as the
+    // exact amounts do. An amount of up to 13 integer digits thus reads back to the cent shown;
     // from 14 on, its last shown digits are beyond what a spreadsheet keeps. A value of 15
-    // digits or fewer is kept as given; a double is read as its shortest exact text.
-    void writeNumber(int row, int column, double value, CellFormat format = {});
+    // digits or fewer is kept as given; a double is read as its shortest exact text. Both forms
+    // return the number the cell holds.
+    double writeNumber(int row, int column, double value, CellFormat format = {});
     // A number from text in the C locale ("1234.56", "-0.5"): exact decimal text stays text
     // until this cell, the only place it becomes a double. Throws XlsxError when it is no number.
-    void writeNumber(int row, int column, QStringView decimalText, CellFormat format = {});
+    double writeNumber(int row, int column, QStringView decimalText, CellFormat format = {});
+    // A formula in the spreadsheet's own (English) syntax, "=SUM(B2:B9)", with the value it gives
+    // cached in the file: a program that calculates shows the formula's result as the cells
+    // change, one that does not (a viewer, a script's reader) shows the cached value.
+    void writeFormula(int row, int column, const QString &formula, double cachedValue, CellFormat format = {});
     // Dates and date-times need a date number format to read as dates: without one given, the
     // workbook's "dd/mm/yyyy" and "dd/mm/yyyy hh:mm:ss".
     void writeDate(int row, int column, QDate date, CellFormat format = {});
@@ -135,6 +142,9 @@ private:
     lxw_format *m_dateTimeFormat = nullptr;
     std::vector<std::unique_ptr<Sheet>> m_sheets;
 };
+
+// A cell's reference in a formula: "A1" for row 0, column 0, "AA10" for row 9, column 26.
+QString cellReference(int row, int column);
 
 // Text that a sheet name may not hold replaced, cut to the 31 characters a sheet name may have.
 QString safeSheetName(const QString &name);

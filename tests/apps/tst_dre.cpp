@@ -588,29 +588,44 @@ private Q_SLOTS:
         QCOMPARE(r.cell(statement, 7 + 2, 3).value.toDouble(), 1000.0); // RECEITA LIQUIDA
 
         const QJsonArray expenseRows = root.value("Qr_DespesaContabil").toArray();
-        QCOMPARE(r.rowCount(expenses), expenseRows.size() + 1);
+        // The rows, cost object 1's subtotal after its two rows when broken down by it, the TOTAL.
+        QCOMPARE(r.rowCount(expenses), expenseRows.size() + (costObjects ? 3 : 2));
         const int offset = costObjects ? 2 : 0;
+        const int label = 1; // the first name column: the cost object's, or the account's
         QCOMPARE(r.cell(expenses, 0, 0).value.toString(), costObjects ? QString::fromUtf8("Código") : QString::fromUtf8("Código"));
         QCOMPARE(r.cell(expenses, 0, 1).value.toString(),
                  costObjects ? QStringLiteral("Objeto de Custo") : QString::fromUtf8("Conta Contábil"));
-        for (int i = 0; i < expenseRows.size(); ++i) {
+        int sheetRow = 1;
+        for (int i = 0; i < expenseRows.size(); ++i, ++sheetRow) {
+            if (r.cell(expenses, sheetRow, label).value.toString() == u"Subtotal") {
+                QVERIFY(costObjects);
+                QCOMPARE(r.cell(expenses, sheetRow, offset + 4).cached.toDouble(), -350.0);
+                ++sheetRow;
+            }
             const QJsonObject e = expenseRows.at(i).toObject();
-            const tests::XlsxCell code = r.cell(expenses, i + 1, offset);
+            const tests::XlsxCell code = r.cell(expenses, sheetRow, offset);
             QCOMPARE(code.type, QStringLiteral("s"));
             QCOMPARE(code.value.toString(), e.value("CODIGO_EMPENHO").toVariant().toString());
             for (const auto &[column, field] : {std::pair{2, "CREDITO"}, {3, "DEBITO"}, {4, "SALDO"}}) {
                 const QJsonValue v = e.value(field);
-                const tests::XlsxCell c = r.cell(expenses, i + 1, offset + column);
+                const tests::XlsxCell c = r.cell(expenses, sheetRow, offset + column);
                 if (v.isNull())
                     QVERIFY(c.type.isEmpty());
                 else
                     QVERIFY2(c.type == u"n" && qAbs(c.value.toDouble() - v.toDouble()) < 0.005, field);
             }
         }
+        // The TOTAL's balance is the statement's total of expenses.
+        QCOMPARE(r.cell(expenses, sheetRow, label).value.toString(), QStringLiteral("TOTAL"));
+        const tests::XlsxCell total = r.cell(expenses, sheetRow, offset + 4);
+        QCOMPARE(total.type, QStringLiteral("f"));
+        QCOMPARE(total.cached.toDouble(), expenseRows.at(0).toObject().value("VALOR_TOTAL").toDouble());
         const QJsonArray familyRows = root.value("Qr_Relatorio").toArray();
-        QCOMPARE(r.rowCount(families), familyRows.size() + 1);
+        QCOMPARE(r.rowCount(families), familyRows.size() + 2);
         QCOMPARE(r.cell(families, 1, 2).value.toString(), familyRows.at(0).toObject().value("NOME_GRUPO").toString());
         QCOMPARE(r.cell(families, 1, 5).value.toDouble(), familyRows.at(0).toObject().value("VALOR_ESTOQUE_INICIAL").toDouble());
+        QCOMPARE(r.cell(families, familyRows.size() + 1, 2).value.toString(), QStringLiteral("TOTAL"));
+        QCOMPARE(r.cell(families, familyRows.size() + 1, 11).cached.toDouble(), 1000.0); // sales
 
         const Run unwritable = dre({"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
                                     "--xlsx", dir.filePath("nao/existe.xlsx")});

@@ -11,9 +11,11 @@ namespace tests {
 
 struct XlsxCell
 {
-    QString type;     // "n" number, "s" text, "d" date; empty for an empty cell
-    QJsonValue value; // a date as ISO text
+    QString type;     // "n" number, "s" text, "d" date, "f" formula; empty for an empty cell
+    QJsonValue value; // a date as ISO text; a formula's text ("=SUM(A1:A3)")
     QString format;
+    bool bold = false;
+    QJsonValue cached; // a formula's value as cached in the file
 };
 
 class XlsxReadBack
@@ -47,7 +49,8 @@ public:
         if (!v.isObject())
             return {};
         const QJsonObject o = v.toObject();
-        return {o.value(QStringLiteral("t")).toString(), o.value(QStringLiteral("v")), o.value(QStringLiteral("f")).toString()};
+        return {o.value(QStringLiteral("t")).toString(), o.value(QStringLiteral("v")), o.value(QStringLiteral("f")).toString(),
+                o.value(QStringLiteral("b")).toBool(), o.value(QStringLiteral("c"))};
     }
     // The stored width of a column ("A", "B", ...), -1 when it keeps the default.
     double width(const QString &sheet, const QString &column) const

@@ -9,6 +9,7 @@
 
 namespace module::reports::income_statement {
 
+using korva::xlsx::cellReference;
 using korva::xlsx::CellFormat;
 using korva::xlsx::Sheet;
 using korva::xlsx::Workbook;
@@ -21,6 +22,10 @@ struct Formats
     CellFormat amount;   // "#,##0.00"
     CellFormat weight;   // "#,##0.000"
     CellFormat quantity; // "#,##0"
+    // The same in bold, for the totals.
+    CellFormat boldAmount;
+    CellFormat boldWeight;
+    CellFormat boldQuantity;
 };
 
 bool isNull(const QVariant &v)
@@ -29,29 +34,30 @@ bool isNull(const QVariant &v)
 }
 
 // Amounts arrive as the server's exact decimal text and become a double only in the cell.
-void writeAmount(Sheet &sheet, int row, int column, const QVariant &value, CellFormat format)
+// Returns the number the cell holds, 0 when it holds none (what a spreadsheet's sum counts).
+double writeAmount(Sheet &sheet, int row, int column, const QVariant &value, CellFormat format)
 {
     if (isNull(value))
-        return;
+        return 0;
     const QString text = value.toString();
     bool ok = false;
     const double d = text.toDouble(&ok);
     if (ok && std::isfinite(d))
-        sheet.writeNumber(row, column, d, format);
-    else
-        sheet.writeText(row, column, text);
+        return sheet.writeNumber(row, column, d, format);
+    sheet.writeText(row, column, text);
+    return 0;
 }
 
-CellFormat formatOf(ListValue value, const Formats &f)
+CellFormat formatOf(ListValue value, const Formats &f, bool bold = false)
 {
     switch (value) {
     case ListValue::Quantity:
-        return f.quantity;
+        return bold ? f.boldQuantity : f.quantity;
     case ListValue::Weight:
     case ListValue::Share:
-        return f.weight;
+        return bold ? f.boldWeight : f.weight;
     case ListValue::Amount:
-        return f.amount;
+        return bold ? f.boldAmount : f.amount;
     case ListValue::Code:
     case ListValue::Text:
         break;
@@ -60,37 +66,111 @@ CellFormat formatOf(ListValue value, const Formats &f)
 }
 
 // A list as the report shows it, the columns its spec table gives (the cost object's only when
-// the statement breaks by it): codes and names as text, figures as numbers.
-void writeList(Sheet &sheet, const QList<ListColumnSpec> &specs, bool costObjects, const DatasetTable &table,
-               const Formats &f)
+// the statement breaks by it): codes and names as text, figures as numbers. Below the rows, as
+// in the report, a subtotal after each group of `breakField` with more than one row (a single
+// row is its own subtotal) and the list's TOTAL. Totals are formulas over the cells, so a figure
+// edited in the sheet carries into them, with the value they give cached in the file for
+// readers that do not calculate.
+class ListWriter
 {
-    QList<ListColumnSpec> columns;
-    for (const ListColumnSpec &spec : specs)
-        if (costObjects || !spec.costObject)
-            columns << spec;
-    sheet.setLandscapeFitToWidth();
-    for (int c = 0; c < columns.size(); ++c) {
-        sheet.writeText(0, c, columns[c].sheetCaption, f.bold);
-        // Wide enough for its heading, which names the block and the measure.
-        sheet.setColumnWidth(c, std::max(columns[c].sheetWidth, double(columns[c].sheetCaption.size()) + 2));
+public:
+    ListWriter(Sheet &sheet, const QList<ListColumnSpec> &specs, bool costObjects, const Formats &f)
+        : m_sheet(sheet), m_f(f)
+    {
+        for (const ListColumnSpec &spec : specs)
+            if (costObjects || !spec.costObject)
+                m_columns << spec;
+        // Totals are named where the rows have their names.
+        for (int c = 0; c < m_columns.size() && m_labelColumn < 0; ++c)
+            if (m_columns[c].value == ListValue::Text)
+                m_labelColumn = c;
+        m_labelColumn = std::max(m_labelColumn, 0);
+        m_groupSums.fill(0, m_columns.size());
+        m_totalSums.fill(0, m_columns.size());
     }
-    QList<int> source;
-    for (const ListColumnSpec &column : columns)
-        source << table.column(column.field);
-    for (int r = 0; r < table.rowCount(); ++r) {
-        for (int c = 0; c < columns.size(); ++c) {
-            if (source[c] < 0)
-                continue;
-            const QVariant value = table.rows[r].value(source[c]);
-            if (isNull(value))
-                continue;
-            if (columns[c].isFigure())
-                writeAmount(sheet, r + 1, c, value, formatOf(columns[c].value, f));
-            else
-                sheet.writeText(r + 1, c, value.toString());
+
+    void write(const DatasetTable &table, const QString &breakField)
+    {
+        m_sheet.setLandscapeFitToWidth();
+        for (int c = 0; c < m_columns.size(); ++c) {
+            m_sheet.writeText(0, c, m_columns[c].sheetCaption, m_f.bold);
+            // Wide enough for its heading, which names the block and the measure.
+            m_sheet.setColumnWidth(c, std::max(m_columns[c].sheetWidth, double(m_columns[c].sheetCaption.size()) + 2));
         }
+        QList<int> source;
+        for (const ListColumnSpec &column : m_columns)
+            source << table.column(column.field);
+        const int breakColumn = breakField.isEmpty() ? -1 : table.column(breakField);
+        for (int r = 0; r < table.rowCount(); ++r) {
+            if (breakColumn >= 0 && r > 0 && !sameGroup(table.rows[r - 1].value(breakColumn), table.rows[r].value(breakColumn)))
+                closeGroup();
+            for (int c = 0; c < m_columns.size(); ++c) {
+                const QVariant value = source[c] < 0 ? QVariant() : table.rows[r].value(source[c]);
+                if (isNull(value))
+                    continue;
+                if (m_columns[c].isFigure()) {
+                    const double held = writeAmount(m_sheet, m_row, c, value, formatOf(m_columns[c].value, m_f));
+                    m_groupSums[c] += held;
+                    m_totalSums[c] += held;
+                } else {
+                    m_sheet.writeText(m_row, c, value.toString());
+                }
+            }
+            ++m_row;
+            ++m_groupRows;
+        }
+        if (breakColumn >= 0)
+            closeGroup();
+        if (m_row == kFirstRow)
+            return;
+        // A subtotal in the range is one the total must not count again: SUBTOTAL leaves out the
+        // SUBTOTAL cells it covers.
+        totalRow(QStringLiteral("TOTAL"), kFirstRow, m_row - 1, m_subtotals ? kSubtotal : kSum, m_totalSums);
     }
-}
+
+private:
+    static constexpr int kFirstRow = 1;
+    static inline const QString kSum = QStringLiteral("SUM(");
+    static inline const QString kSubtotal = QStringLiteral("SUBTOTAL(9,");
+
+    // The report's group rule: a change of value, null being a value of its own.
+    static bool sameGroup(const QVariant &a, const QVariant &b)
+    {
+        return isNull(a) == isNull(b) && (isNull(a) || a.toString() == b.toString());
+    }
+
+    void closeGroup()
+    {
+        if (m_groupRows > 1) {
+            totalRow(QStringLiteral("Subtotal"), m_row - m_groupRows, m_row - 1, kSubtotal, m_groupSums);
+            ++m_subtotals;
+        }
+        m_groupRows = 0;
+        m_groupSums.fill(0);
+    }
+
+    void totalRow(const QString &label, int first, int last, const QString &function, const QList<double> &sums)
+    {
+        m_sheet.writeText(m_row, m_labelColumn, label, m_f.bold);
+        for (int c = 0; c < m_columns.size(); ++c) {
+            if (!m_columns[c].totalled())
+                continue;
+            const QString range = cellReference(first, c) + u':' + cellReference(last, c);
+            m_sheet.writeFormula(m_row, c, u'=' + function + range + u')', sums[c], formatOf(m_columns[c].value, m_f, true));
+        }
+        ++m_row;
+    }
+
+    Sheet &m_sheet;
+    const Formats &m_f;
+    QList<ListColumnSpec> m_columns;
+    int m_labelColumn = -1;
+    int m_row = kFirstRow;
+    int m_groupRows = 0;
+    int m_subtotals = 0;
+    QList<double> m_groupSums;
+    QList<double> m_totalSums;
+};
 
 void writeStatementSheet(const IncomeStatement &statement, Sheet &sheet, const Formats &f)
 {
@@ -135,11 +215,15 @@ void fillStatementWorkbook(const IncomeStatement &statement, Workbook &workbook)
     f.amount = workbook.addFormat({QStringLiteral("#,##0.00"), false});
     f.weight = workbook.addFormat({QStringLiteral("#,##0.000"), false});
     f.quantity = workbook.addFormat({QStringLiteral("#,##0"), false});
+    f.boldAmount = workbook.addFormat({QStringLiteral("#,##0.00"), true});
+    f.boldWeight = workbook.addFormat({QStringLiteral("#,##0.000"), true});
+    f.boldQuantity = workbook.addFormat({QStringLiteral("#,##0"), true});
     writeStatementSheet(statement, workbook.addSheet(QStringLiteral("Demonstrativo")), f);
-    writeList(workbook.addSheet(QString::fromUtf8("Família e Grupo")), familyGroupColumns(), false,
-              statement.familiesAndGroups(), f);
-    writeList(workbook.addSheet(QStringLiteral("Despesas")), expenseColumns(), statement.heading().costObjects,
-              statement.expenses(), f);
+    ListWriter(workbook.addSheet(QString::fromUtf8("Família e Grupo")), familyGroupColumns(), false, f)
+        .write(statement.familiesAndGroups(), QString());
+    const bool costObjects = statement.heading().costObjects;
+    ListWriter(workbook.addSheet(QStringLiteral("Despesas")), expenseColumns(), costObjects, f)
+        .write(statement.expenses(), costObjects ? QStringLiteral("CODIGO_OBJETO_CUSTO") : QString());
 }
 
 } // namespace module::reports::income_statement

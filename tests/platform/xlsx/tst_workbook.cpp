@@ -66,9 +66,10 @@ private Q_SLOTS:
         QCOMPARE(r.width(s, QStringLiteral("B")), -1.0);
     }
 
-    // A cell keeps 16 significant digits, a spreadsheet 15: an amount with more is rounded to the
-    // decimals its format shows before it is written, so it reads back as the cent the report
-    // prints (half away from zero). Text is rounded exactly; a double from its shortest text.
+    // A cell keeps 16 significant digits, a spreadsheet 15: an amount with more is rounded to 15
+    // of them, or to the decimals its format shows when those reach further, before it is
+    // written, so it reads back as the cent the report prints (half away from zero). Text is
+    // rounded exactly; a double from its shortest text.
     void amountsReadBackAsShown_data()
     {
         QTest::addColumn<QString>("text");
@@ -84,7 +85,11 @@ private Q_SLOTS:
             << "12345678901234.5678" << false << money << "12345678901234.57";
         QTest::newRow("15 digits are kept as given") << "1234567890.12345" << false << money << "1234567890.12345";
         QTest::newRow("a quantity keeps its fraction") << "12.5" << true << "#,##0" << "12.5";
-        QTest::newRow("a percentage shows two more decimals") << "0.12345678901234567" << false << "0.00%" << "0.1235";
+        QTest::newRow("a percentage shows two more decimals") << "123456789012.345678" << false << "0.00%"
+                                                              << "123456789012.3457";
+        QTest::newRow("below the cent kept to 15 digits, so that a column sums as the amounts do")
+            << "1234.56789012345678" << false << money << "1234.56789012346";
+        QTest::newRow("the same fraction through a double") << "1234.56789012345678" << true << money << "1234.56789012346";
     }
     void amountsReadBackAsShown()
     {
@@ -111,6 +116,51 @@ private Q_SLOTS:
         // Exactly: QCOMPARE takes doubles 1e-12 apart for equal, and a cent at 1e12 is 1e-14.
         const double read = cell.value.toDouble();
         QVERIFY2(read == expected.toDouble(), qPrintable(QString::number(read, 'f', 10)));
+    }
+
+    void cellReferences_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("reference");
+        QTest::newRow("first cell") << 0 << 0 << "A1";
+        QTest::newRow("last single letter") << 9 << 25 << "Z10";
+        QTest::newRow("first two letters") << 0 << 26 << "AA1";
+        QTest::newRow("AZ then BA") << 99 << 52 << "BA100";
+        QTest::newRow("first three letters") << 0 << 702 << "AAA1";
+    }
+    void cellReferences()
+    {
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(QString, reference);
+        QCOMPARE(korva::xlsx::cellReference(row, column), reference);
+    }
+
+    // A formula is kept as written, with its value cached for readers that do not calculate, in
+    // its format; the number a cell holds is the one writeNumber returns.
+    void formulaWithCachedValue()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("formula.xlsx"));
+        {
+            Workbook book(path, {.constantMemory = true});
+            const auto amount = book.addFormat({QStringLiteral("#,##0.00"), true});
+            Sheet &s = book.addSheet(QStringLiteral("Soma"));
+            double sum = s.writeNumber(0, 0, u"1207074802900.7552", amount);
+            QCOMPARE(sum, 1207074802900.76);
+            sum += s.writeNumber(1, 0, 0.25, amount);
+            s.writeFormula(2, 0, QStringLiteral("=SUM(A1:A2)"), sum, amount);
+            book.save();
+        }
+        const tests::XlsxReadBack r(path);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        const tests::XlsxCell cell = r.cell(QStringLiteral("Soma"), 2, 0);
+        QCOMPARE(cell.type, QStringLiteral("f"));
+        QCOMPARE(cell.value.toString(), QStringLiteral("=SUM(A1:A2)"));
+        QCOMPARE(cell.cached.toDouble(), 1207074802901.01);
+        QCOMPARE(cell.format, QStringLiteral("#,##0.00"));
+        QVERIFY(cell.bold);
     }
 
     void constantMemoryRefusesRowsAbove()

@@ -3,8 +3,14 @@
 #include "handstatement.h"
 #include "module/reports/income_statement/incomestatement.h"
 #include "module/reports/income_statement/statementjson.h"
+#include "module/reports/income_statement/statementworkbook.h"
+#include "platform/xlsx/workbook.h"
+#include "tests/support/xlsxreadback.h"
 
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
 
 using namespace module::reports::income_statement;
 using tests::statement::handStatement;
@@ -17,7 +23,25 @@ class tst_IncomeStatement : public QObject
 {
     Q_OBJECT
 
+    static QString families() { return QString::fromUtf8("Família e Grupo"); }
+
+    QTemporaryDir m_dir;
+    // The hand statement's workbook without and with the cost-object break, as openpyxl reads it.
+    std::unique_ptr<tests::XlsxReadBack> m_workbooks[2];
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        for (bool costObjects : {false, true}) {
+            const QString path = m_dir.filePath(costObjects ? QStringLiteral("c.xlsx") : QStringLiteral("s.xlsx"));
+            korva::xlsx::Workbook workbook(path, {.constantMemory = true});
+            fillStatementWorkbook(handStatement(costObjects), workbook);
+            workbook.save();
+            m_workbooks[costObjects] = std::make_unique<tests::XlsxReadBack>(path);
+            QVERIFY2(m_workbooks[costObjects]->error.isEmpty(), qPrintable(m_workbooks[costObjects]->error));
+        }
+    }
+
     // Each line's amount is its source table's first row, exactly as the server wrote it.
     void lines_data()
     {
@@ -126,6 +150,64 @@ private Q_SLOTS:
             "  ]\n"
             "}\n").toUtf8();
         QCOMPARE(statementToJson(IncomeStatement::fromTables({}, tables)), expected);
+    }
+
+    // The lists' totals in the workbook, as the report prints them: formulas over the cells, the
+    // value cached, in bold; each cost object's subtotal when it has more than one row, and a
+    // total that leaves the subtotals out.
+    void workbookTotals_data()
+    {
+        QTest::addColumn<bool>("costObjects");
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QString>("content"); // a label, or a formula
+        QTest::addColumn<double>("cached");
+        const QString expenses = QStringLiteral("Despesas");
+        auto row = [](const char *name, bool costObjects, const QString &sheet, const char *cell, const char *content,
+                      double cached = 0) {
+            QTest::newRow(name) << costObjects << sheet << QString::fromLatin1(cell) << QString::fromLatin1(content) << cached;
+        };
+        row("family total under the group names", false, families(), "C4", "TOTAL");
+        row("opening quantity", false, families(), "D4", "=SUM(D2:D3)", 1234.5);
+        row("opening value", false, families(), "F4", "=SUM(F2:F3)", 20);
+        row("purchases value", false, families(), "I4", "=SUM(I2:I3)", 100);
+        row("sales value, the loose sales counted", false, families(), "L4", "=SUM(L2:L3)", 1000);
+        row("closing value", false, families(), "O4", "=SUM(O2:O3)", 30);
+        row("cost object with two rows: its subtotal", true, expenses, "B4", "Subtotal");
+        row("its debits", true, expenses, "F4", "=SUBTOTAL(9,F2:F3)", 350);
+        row("its balance", true, expenses, "G4", "=SUBTOTAL(9,G2:G3)", -350);
+        row("its share", true, expenses, "H4", "=SUBTOTAL(9,H2:H3)", 140);
+        row("its credits, all null", true, expenses, "E4", "=SUBTOTAL(9,E2:E3)", 0);
+        row("a single row has no subtotal: next is the row", true, expenses, "B5", "SEM OBJETO DE CUSTO");
+        row("total with subtotals", true, expenses, "B6", "TOTAL");
+        row("credits leave the subtotal out", true, expenses, "E6", "=SUBTOTAL(9,E2:E5)", 100);
+        row("balance leaves the subtotal out", true, expenses, "G6", "=SUBTOTAL(9,G2:G5)", -250);
+        row("shares add up to the whole", true, expenses, "H6", "=SUBTOTAL(9,H2:H5)", 100);
+        row("without cost objects: total under the accounts", false, expenses, "B5", "TOTAL");
+        row("debits", false, expenses, "D5", "=SUM(D2:D4)", 350);
+        row("balance", false, expenses, "E5", "=SUM(E2:E4)", -250);
+    }
+    void workbookTotals()
+    {
+        QFETCH(bool, costObjects);
+        QFETCH(QString, sheet);
+        QFETCH(QString, cell);
+        QFETCH(QString, content);
+        QFETCH(double, cached);
+        const tests::XlsxReadBack &r = *m_workbooks[costObjects];
+        const int column = cell.at(0).unicode() - 'A';
+        const int row = cell.mid(1).toInt() - 1;
+        const tests::XlsxCell c = r.cell(sheet, row, column);
+        QCOMPARE(c.value.toString(), content);
+        if (content.startsWith(u'=')) {
+            QCOMPARE(c.type, QStringLiteral("f"));
+            QCOMPARE(c.cached.toDouble(), cached);
+            QVERIFY(c.bold);
+        } else {
+            QCOMPARE(c.bold, content == u"TOTAL" || content == u"Subtotal");
+        }
+        // Nothing below the total.
+        QCOMPARE(r.rowCount(sheet), sheet == families() ? 4 : costObjects ? 6 : 5);
     }
 };
 
