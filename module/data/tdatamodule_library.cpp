@@ -33,6 +33,7 @@ TDataModule_Library::TDataModule_Library(QObject *parent)
     m_rolePassword = settings.rolePassword;
     Database1.setParams(defaultParams());
     Database1.setOwnConnectionInfo(settings.conninfo);
+    Database1.setLockTimeout(settings.lockTimeoutSeconds * 1000);
     Database1.setAfterConnect([this](platform::db::Connection &c) { Database1AfterConnect(c); });
     platform::app::guarded(this, [this] { DataModuleCreate(this); });
     followLanguage(siLangDispatcher_Main->activeLanguage());
