@@ -7,6 +7,7 @@
 #include "module/forms/waitcursor.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/db/runscope.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dateedit.h"
@@ -137,6 +138,9 @@ void TF_Print_Form5::runGuarded(const std::function<void(QObject *)> &handler, Q
         bool &flag;
         ~ClearFlag() { flag = false; }
     } clearFlag{BotaoClicado};
+    // From the first statement to the last page: a session lost meanwhile ends the run with the
+    // server's reason instead of being silently opened again.
+    platform::db::RunScope run;
     if (handler)
         handler(Sender);
 }

@@ -17,7 +17,10 @@ QStringList comparisons()
 std::optional<Comparison> Predicado(const QString &operador, const QString &valor)
 {
     const QString value = statement::trimBlanks(valor);
-    const QString like = QStringLiteral("LIKE :") + ParameterName;
+    // No escape character: "%" and "_" stay wildcards, and a backslash is one more character to
+    // find (with the default one, a backslash at the end is an error and elsewhere it hides the
+    // character after it).
+    const QString like = QStringLiteral("LIKE :") + ParameterName + QStringLiteral(" ESCAPE ''");
     if (operador == QLatin1String("Contendo"))
         return Comparison{like, u'%' + value + u'%', true};
     if (operador == QLatin1String("Iniciado"))

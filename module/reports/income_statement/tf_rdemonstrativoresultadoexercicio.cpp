@@ -8,6 +8,7 @@
 #include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/db/runscope.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dateedit.h"
@@ -219,6 +220,7 @@ void TF_RDemonstrativoResultadoExercicio::B_ExportarClick(QObject *)
 {
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
+    platform::db::RunScope run;
     executarDemonstrativo();
     const IncomeStatement demonstrativo = *m_demonstrativo;
     exportar_relatorio([demonstrativo](korva::xlsx::Workbook &workbook) { fillStatementWorkbook(demonstrativo, workbook); },

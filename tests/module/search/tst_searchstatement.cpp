@@ -137,7 +137,7 @@ private Q_SLOTS:
         const auto Date = condition::ColumnKind::Date;
         const QString up = QStringLiteral("WHERE Upper(\"NOME\"::text) ");
         const QString low = QStringLiteral("WHERE Lower(\"NOME\"::text) ");
-        const QString like = QStringLiteral("LIKE :valor_pesquisa");
+        const QString like = QStringLiteral("LIKE :valor_pesquisa ESCAPE ''");
 
         QTest::newRow("Contendo, upper, accents kept")
             << "NOME" << CaseOption::Maiusculas << "Contendo" << "ação" << up + like << "%AçãO%" << Text;

@@ -56,6 +56,19 @@ void fixture(const tests::TestDatabase &db)
     db.admin("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) values (2, 2)");
 }
 
+// Ends the session of the statement that reads the company logo, as a server ending it then
+// would (the statements of the run itself never call it).
+const char *const kEndsItsSessionWithTheLogo =
+    "create or replace function korva.pkg_korva_get_empresa() returns integer"
+    " language plpgsql stable security definer set search_path = pg_catalog as $$"
+    " begin"
+    "   if current_query() ilike '%logotipo%' then"
+    "     perform pg_terminate_backend(pg_backend_pid());"
+    "     perform pg_sleep(5);"
+    "   end if;"
+    "   return nullif(current_setting('korva.empresa', true), '')::integer;"
+    " end $$";
+
 const QString kNoData = QString::fromUtf8(
     "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.");
 const QString kEmptyDates = QString::fromUtf8("Informe a data inicial e a data final do período.");
@@ -590,6 +603,50 @@ private Q_SLOTS:
         // The chosen companies, as the company list names them.
         QVERIFY2(text.contains(QStringLiteral("Empresa: ( 01) Empresa Um Ltda, ( 02) Empresa Dois Ltda")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("01/03/2026 a 31/03/2026")), qPrintable(text));
+    }
+
+    // The module's own session ends while the report is generated, just as the company logo is
+    // read: the run ends with the server's reason in the failure handler, no page is shown, and
+    // no session is opened again behind the user's back.
+    void sessionLostWhilePrinting()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        fixture(db);
+        db.admin(kEndsItsSessionWithTheLogo);
+        m_connection.reset();
+        auto adoptAgain = qScopeGuard([this] {
+            m_connection = std::make_unique<platform::db::Connection>(QStringLiteral("Data_Base"));
+            m_connection->adopt(m_db->handle());
+        });
+        platform::db::Connection own(QStringLiteral("Data_Base"));
+        tests::statement::connectAsModule(own, db);
+        const auto sessions = [&db] {
+            return db.adminValue("select count(*) from pg_stat_activity where datname = current_database()"
+                                 " and usename = 'korva' and pid <> pg_backend_pid()").toInt();
+        };
+        // The shared session alone, so that every session of the module is counted below.
+        qputenv("KORVA_DRE_SESSIONS", "1");
+        auto sessionsBack = qScopeGuard([] { qunsetenv("KORVA_DRE_SESSIONS"); });
+        Failures failures;
+        auto f = form(QStringLiteral("1"));
+        const int before = sessions();
+        int pages = -1;
+        {
+            tests::ModalWatch watch([&](QWidget *window) {
+                if (auto *preview = qobject_cast<module::forms::TF_Preview *>(window)) {
+                    QTRY_VERIFY(!failures.messages.isEmpty() || preview->isExecuted());
+                    pages = preview->ppViewer1->pageCount();
+                    preview->close();
+                }
+            });
+            f->B_Visualiza->click();
+        }
+        QCOMPARE(failures.kinds, QStringList{QStringLiteral("database")});
+        QVERIFY2(failures.messages.value(0).contains(QStringLiteral("terminat")), qPrintable(failures.messages.value(0)));
+        QCOMPARE(pages, 0);
+        QTRY_COMPARE(sessions(), before - 1);
+        QVERIFY(!f->isRunning());
     }
 
     // "E&xportar" runs the statement and opens the export dialog: Excel writes the statement's
