@@ -14,19 +14,6 @@ PGDATA_DIR="$PGVAR/pgdata"
 PGSOCKDIR="$PGVAR/run"
 
 as_pg() { runuser -u postgres -- "$@"; }
-# Runs a command without the descriptors above 2 this shell holds: a server started from a
-# command run under a lock (`flock FILE ./run test`) would otherwise keep the lock's descriptor,
-# and so the lock, for as long as it runs.
-without_inherited_fds() {
-    (
-        local fd
-        for fd in /proc/$BASHPID/fd/*; do
-            fd="${fd##*/}"
-            [[ "$fd" =~ ^[0-9]+$ ]] && [ "$fd" -gt 2 ] && eval "exec $fd>&-" 2>/dev/null
-        done
-        "$@"
-    )
-}
 psql_admin() { PGOPTIONS='-c client_min_messages=warning' as_pg "$PGBIN/../bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$PGSOCKDIR" -p "$PGPORT" -U "$PGADMIN" "$@"; }
 
 # Who may connect, and how: the administrator only as the system users root and postgres (peer),
@@ -81,6 +68,16 @@ make_secret() {
     fi
 }
 
+# Closes every descriptor above the standard three in the current (sub)shell.
+close_inherited_descriptors() {
+    local fd fds=()
+    for fd in /proc/$BASHPID/fd/*; do fds+=("${fd##*/}"); done
+    for fd in "${fds[@]}"; do
+        [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-" 2>/dev/null
+    done
+    return 0
+}
+
 cluster_start() {
     [ -n "$PGBIN" ] || fail "PostgreSQL 15 não está instalado"
     mkdir -p "$PGVAR"
@@ -102,8 +99,11 @@ cluster_start() {
         # A new session's first statement grows the backend's private memory page by page; glibc
         # asks the kernel for transparent huge pages for it instead (THP "madvise" mode, no kernel
         # setting), so far fewer page faults. Older glibc ignores the tunable.
-        without_inherited_fds as_pg env GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" \
-            "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -l "$PGVAR/postgresql.log" -w -t 60 start >/dev/null \
+        # The server outlives this script and keeps whatever descriptors it inherits: a lock
+        # held around the script (`flock LOCK ./run test`) would stay taken while it runs.
+        ( close_inherited_descriptors
+          as_pg env GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" \
+            "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -l "$PGVAR/postgresql.log" -w -t 60 start >/dev/null ) \
             || { tail -20 "$PGVAR/postgresql.log" >&2; fail "o PostgreSQL não iniciou"; }
     else
         as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" reload >/dev/null

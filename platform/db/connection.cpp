@@ -4,6 +4,7 @@
 #include "platform/db/query.h"
 #include "platform/db/runscope.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QLocale>
 #include <QSqlDatabase>
@@ -281,6 +282,10 @@ void Connection::openOwn()
                                               : message,
                             QStringLiteral("08001"));
     }
+    // The server's notices and warnings go where the program's other messages go (libpq would
+    // print them bare on stderr); a host's own session keeps the host's choice.
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *message) { qWarning().noquote() << libpqText(message).trimmed(); }, nullptr);
     m_own = conn;
     m_adopted = false;
     m_lockTimeoutInForce = 0;
