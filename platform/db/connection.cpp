@@ -81,6 +81,23 @@ ConnectionParameters withDefaults(ConnectionParameters parameters)
         parameters.append(std::make_pair(QByteArray("fallback_application_name"), QByteArray("korva-dre")));
     return parameters;
 }
+
+// A new libpq session from keyword/value parameters (the module's defaults added); null when out
+// of memory, otherwise to be checked with PQstatus and freed with PQfinish.
+PGconn *connectTo(const ConnectionParameters &given)
+{
+    const ConnectionParameters parameters = withDefaults(given);
+    std::vector<const char *> keywords;
+    std::vector<const char *> values;
+    for (const auto &p : parameters) {
+        keywords.push_back(p.first.constData());
+        values.push_back(p.second.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    // expand_dbname = 0: a dbname value is a name, never a second connection string.
+    return PQconnectdbParams(keywords.data(), values.data(), 0);
+}
 }
 
 Connection::Connection(const QString &databaseName)
@@ -255,17 +272,7 @@ void Connection::openOwn()
     if (parameters.isEmpty())
         throw DatabaseError(QStringLiteral("Não há conexão com o banco de dados e nenhuma configuração "
                                            "de conexão própria foi informada."));
-    parameters = withDefaults(parameters);
-    std::vector<const char *> keywords;
-    std::vector<const char *> values;
-    for (const auto &p : std::as_const(parameters)) {
-        keywords.push_back(p.first.constData());
-        values.push_back(p.second.constData());
-    }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    // expand_dbname = 0: a dbname value is a name, never a second connection string.
-    PGconn *conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    PGconn *conn = connectTo(parameters);
     if (!conn)
         throw DatabaseError(QStringLiteral("Sem memória para abrir a conexão com o banco de dados."));
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -377,16 +384,7 @@ DatabaseError Connection::lockTimedOut(const DatabaseError &server, int waitingP
             if (p.first != "options" && p.first != "connect_timeout")
                 parameters.append(p);
         parameters.append({QByteArray("connect_timeout"), QByteArray("5")});
-        parameters = withDefaults(parameters);
-        std::vector<const char *> keywords;
-        std::vector<const char *> values;
-        for (const auto &p : std::as_const(parameters)) {
-            keywords.push_back(p.first.constData());
-            values.push_back(p.second.constData());
-        }
-        keywords.push_back(nullptr);
-        values.push_back(nullptr);
-        std::unique_ptr<PGconn, void (*)(PGconn *)> side(PQconnectdbParams(keywords.data(), values.data(), 0), PQfinish);
+        std::unique_ptr<PGconn, void (*)(PGconn *)> side(connectTo(parameters), PQfinish);
         if (side && PQstatus(side.get()) == CONNECTION_OK) {
             // The modes that stop a read (AccessExclusive) or a write of the staging tables.
             Result r = execText(side.get(),

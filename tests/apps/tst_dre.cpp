@@ -35,6 +35,18 @@ using namespace module::reports::income_statement;
 namespace {
 const QString kDre = QStringLiteral(KORVA_DRE_PATH);
 
+// Another session holds the company table locked against every reader while it lives.
+struct CompaniesLocked
+{
+    const tests::TestDatabase &db;
+    explicit CompaniesLocked(const tests::TestDatabase &database) : db(database)
+    {
+        db.admin("begin");
+        db.admin("lock table korva_fis.empresa in access exclusive mode");
+    }
+    ~CompaniesLocked() { db.admin("rollback"); }
+};
+
 void fixture(const tests::TestDatabase &db)
 {
     db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Um'), (2, 'Dois'), (3, 'Três')");
@@ -678,16 +690,7 @@ private Q_SLOTS:
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
         fixture(db);
-        // Ends the session of the statement that reads the logo (the run's statements never call it).
-        db.admin("create or replace function korva.pkg_korva_get_empresa() returns integer"
-                 " language plpgsql stable security definer set search_path = pg_catalog as $$"
-                 " begin"
-                 "   if current_query() ilike '%logotipo%' then"
-                 "     perform pg_terminate_backend(pg_backend_pid());"
-                 "     perform pg_sleep(5);"
-                 "   end if;"
-                 "   return nullif(current_setting('korva.empresa', true), '')::integer;"
-                 " end $$");
+        tests::statement::endSessionWhenTheLogoIsRead(db);
         QTemporaryDir dir;
         const Run r = dre({"--db", db.conninfo(), "--companies", "1,2", "--from", "01/03/2026", "--to", "31/03/2026",
                            "--json", dir.filePath("a.json"), "--pdf", dir.filePath("a.pdf")});
@@ -703,9 +706,7 @@ private Q_SLOTS:
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
         fixture(db);
-        db.admin("begin");
-        db.admin("lock table korva_fis.empresa in access exclusive mode");
-        auto release = qScopeGuard([&db] { db.admin("rollback"); });
+        const CompaniesLocked locked(db);
         QTemporaryDir dir;
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -738,9 +739,7 @@ private Q_SLOTS:
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
         fixture(db);
-        db.admin("begin");
-        db.admin("lock table korva_fis.empresa in access exclusive mode");
-        auto release = qScopeGuard([&db] { db.admin("rollback"); });
+        const CompaniesLocked locked(db);
         const auto waiting = [&db] {
             return db.adminValue("select count(*) from pg_locks where not granted"
                                  " and relation = 'korva_fis.empresa'::regclass").toInt();

@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using platform::db::Connection;
 using platform::db::DatabaseError;
@@ -288,33 +289,18 @@ private Q_SLOTS:
     }
 
     // A session of its own that the server ended fails its statement with the server's reason;
-    // the next statement opens a new session.
+    // the next statement opens a new session. Within a run it stays ended: every statement of the
+    // run after the loss fails with that reason and no new session is opened (it would have none
+    // of the rows the run staged); once the run is over, the next statement opens one.
+    void endedSessionIsReopened_data()
+    {
+        QTest::addColumn<bool>("inRun");
+        QTest::newRow("between runs") << false;
+        QTest::newRow("in a run") << true;
+    }
     void endedSessionIsReopened()
     {
-        tests::TestDatabase db;
-        REQUIRE_DATABASE(db);
-        Connection c(QStringLiteral("Data_Base"));
-        c.setOwnConnectionInfo(db.conninfo());
-        Query q;
-        q.setSql("select pg_backend_pid() as pid");
-        q.open();
-        const qint64 pid = q.field("pid").asInteger();
-        db.admin("select pg_terminate_backend(?)", {pid});
-        try {
-            q.open();
-            QFAIL("ran on an ended session");
-        } catch (const DatabaseError &e) {
-            QVERIFY2(e.message().contains("terminat"), qPrintable(e.message()));
-        }
-        q.open();
-        QVERIFY(q.field("pid").asInteger() != pid);
-    }
-
-    // Within a run, a session the server ended stays ended: the statements after the loss fail
-    // with the server's reason and no new session is opened (it would have none of the rows the
-    // run staged). Once the run is over, the next statement opens a new session.
-    void endedSessionStaysEndedInARun()
-    {
+        QFETCH(bool, inRun);
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
         Connection c(QStringLiteral("Data_Base"));
@@ -329,13 +315,15 @@ private Q_SLOTS:
         };
         const int others = sessions() - 1; // the test's host session
         {
-            platform::db::RunScope run;
+            std::optional<platform::db::RunScope> run;
+            if (inRun)
+                run.emplace();
             db.admin("select pg_terminate_backend(?)", {pid});
             QTRY_COMPARE(sessions(), others);
-            for (int attempt = 0; attempt < 2; ++attempt) {
+            for (int attempt = 0; attempt < (inRun ? 2 : 1); ++attempt) {
                 try {
                     q.open();
-                    QFAIL("a statement ran after the session was lost");
+                    QFAIL("ran on an ended session");
                 } catch (const DatabaseError &e) {
                     QVERIFY2(e.sessionLost(), qPrintable(e.sqlState()));
                     QVERIFY2(e.message().contains("terminat"), qPrintable(e.message()));

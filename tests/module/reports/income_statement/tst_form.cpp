@@ -56,19 +56,6 @@ void fixture(const tests::TestDatabase &db)
     db.admin("insert into korva_mat.almoxarifado (codigo_almoxarifado, codigo_empresa) values (2, 2)");
 }
 
-// Ends the session of the statement that reads the company logo, as a server ending it then
-// would (the statements of the run itself never call it).
-const char *const kEndsItsSessionWithTheLogo =
-    "create or replace function korva.pkg_korva_get_empresa() returns integer"
-    " language plpgsql stable security definer set search_path = pg_catalog as $$"
-    " begin"
-    "   if current_query() ilike '%logotipo%' then"
-    "     perform pg_terminate_backend(pg_backend_pid());"
-    "     perform pg_sleep(5);"
-    "   end if;"
-    "   return nullif(current_setting('korva.empresa', true), '')::integer;"
-    " end $$";
-
 const QString kNoData = QString::fromUtf8(
     "Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!.");
 const QString kEmptyDates = QString::fromUtf8("Informe a data inicial e a data final do período.");
@@ -613,7 +600,7 @@ private Q_SLOTS:
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
         fixture(db);
-        db.admin(kEndsItsSessionWithTheLogo);
+        tests::statement::endSessionWhenTheLogoIsRead(db);
         m_connection.reset();
         auto adoptAgain = qScopeGuard([this] {
             m_connection = std::make_unique<platform::db::Connection>(QStringLiteral("Data_Base"));
