@@ -1,5 +1,7 @@
 #include "module/reports/income_statement/statementcolumns.h"
 
+#include <algorithm>
+
 namespace module::reports::income_statement {
 
 namespace {
@@ -102,6 +104,16 @@ QList<StatementColumn> statementColumns(ColumnMode mode, const QDate &from, cons
         break;
     }
     return {{Kind::Period, from, to}};
+}
+
+QList<QDate> stockDates(const QList<StatementColumn> &columns)
+{
+    QList<QDate> dates;
+    for (const StatementColumn &c : columns)
+        dates << c.from.addDays(-1) << c.to;
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    return dates;
 }
 
 } // namespace module::reports::income_statement

@@ -56,4 +56,8 @@ public:
 // and at most kMaxMonthColumns months, else they throw ColumnsRefused.
 QList<StatementColumn> statementColumns(ColumnMode mode, const QDate &from, const QDate &to);
 
+// The dates the stock of a statement is taken on: for each column the day before its first day
+// (its opening stock) and its last day (its closing stock), each date once, in order.
+QList<QDate> stockDates(const QList<StatementColumn> &columns);
+
 } // namespace module::reports::income_statement

@@ -85,6 +85,35 @@ private Q_SLOTS:
         QCOMPARE(describe(statementColumns(mode, from, to)), expected);
     }
 
+    // The stock is taken once per date: a month's closing is the next month's opening, and the
+    // year before closes where the period opens.
+    void stockDates_data()
+    {
+        QTest::addColumn<ColumnMode>("mode");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a period: the day before and the last day")
+            << ColumnMode::Period << d("01/03/2026") << d("31/03/2026") << "28/02/2026 31/03/2026";
+        QTest::newRow("months share their edges")
+            << ColumnMode::Months << d("15/01/2024") << d("10/03/2024") << "14/01/2024 31/01/2024 29/02/2024 10/03/2024";
+        QTest::newRow("the year before closes where the year opens")
+            << ColumnMode::PreviousYear << d("01/01/2026") << d("31/12/2026") << "31/12/2024 31/12/2025 31/12/2026";
+        QTest::newRow("the period before closes where the period opens")
+            << ColumnMode::PreviousPeriod << d("01/03/2026") << d("31/03/2026") << "28/01/2026 28/02/2026 31/03/2026";
+    }
+    void stockDates()
+    {
+        QFETCH(ColumnMode, mode);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, expected);
+        QStringList dates;
+        for (const QDate &date : module::reports::income_statement::stockDates(statementColumns(mode, from, to)))
+            dates << date.toString(QStringLiteral("dd/MM/yyyy"));
+        QCOMPARE(dates.join(u' '), expected);
+    }
+
     void refused_data()
     {
         QTest::addColumn<ColumnMode>("mode");
