@@ -38,6 +38,15 @@ int fail(const QString &message, int code)
     return code;
 }
 
+// What the run is doing, for someone watching a terminal; scripts that keep standard error get
+// only the failures.
+void step(const QString &text)
+{
+    static const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    if (terminal)
+        std::fprintf(stderr, "dre: %s...\n", qPrintable(text));
+}
+
 // Whether standard output was open at start. Descriptors 0 to 2 found closed are pointed at
 // /dev/null, so that no file or database socket opened later takes their number and receives
 // what was meant for the terminal.
@@ -144,17 +153,22 @@ int main(int argc, char **argv)
         connection.setAfterConnect([rolePassword](platform::db::Connection &c) {
             module::data::prepareSuiteSession(c, rolePassword, 1);
         });
+        step(QStringLiteral("conectando ao banco"));
         connection.handle();
         DreDatasets datasets;
         // The codes go on as plain digits, which every locale reads as the same whole number.
         QStringList linhasEmpresa;
         for (int code : options.companies)
             linhasEmpresa << QString::number(code);
-        const DreParametros p{linhasEmpresa, options.from, options.to, options.costObjects};
+        const DreParametros p{linhasEmpresa, options.from, options.to, options.costObjects, options.columns,
+                              options.analysis};
         StatementHeading heading;
         heading.company = companiesCaption(options.companies);
         heading.periodStart = options.from.toString(QStringLiteral("dd/MM/yyyy"));
         heading.periodEnd = options.to.toString(QStringLiteral("dd/MM/yyyy"));
+        const int columns = int(statementColumns(options.columns, options.from, options.to).size());
+        step(columns == 1 ? QStringLiteral("lendo o demonstrativo")
+                          : QStringLiteral("lendo o demonstrativo, %1 colunas de uma vez").arg(columns));
         const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, heading);
         if (!statement)
             return fail(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
@@ -169,6 +183,7 @@ int main(int argc, char **argv)
         };
         QByteArray json;
         if (!options.json.isEmpty()) {
+            step(QStringLiteral("gerando o JSON"));
             json = apps::dre::statementToJson(*statement);
             if (options.json != u"-") {
                 apps::dre::StagedFile *file = stage(targets.at(0));
@@ -180,12 +195,14 @@ int main(int argc, char **argv)
             apps::dre::StagedFile *file = stage(targets.at(1));
             if (!file)
                 return fail(error, Failure);
+            step(QStringLiteral("gerando o PDF"));
             writePdf(datasets, *statement, options, file->temporaryPath());
         }
         if (!options.xlsx.isEmpty()) {
             apps::dre::StagedFile *file = stage(targets.at(2));
             if (!file)
                 return fail(error, Failure);
+            step(QStringLiteral("gerando a planilha"));
             writeXlsx(*statement, file->temporaryPath());
         }
         if (options.json == u"-" && !apps::dre::writeAll(STDOUT_FILENO, json))
