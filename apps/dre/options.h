@@ -19,7 +19,7 @@ struct Options
     QDate to;
     bool costObjects = false;
     module::reports::income_statement::ColumnMode columns = module::reports::income_statement::ColumnMode::Period;
-    module::reports::income_statement::StatementAnalysis analysis;
+    module::reports::income_statement::StatementAnalysis analysis = {};
     bool help = false;      // --help: print the usage and stop, nothing else is checked
     QString db;
     QString json;   // file name, "-" for standard output, empty for none

@@ -30,7 +30,7 @@ struct DreParametros
     QDate dataFinal;
     bool quebrarObjetoCusto = false;
     ColumnMode columns = ColumnMode::Period;
-    StatementAnalysis analysis;
+    StatementAnalysis analysis = {};
 };
 
 // A company on the list that the session's user may not see (or that does not exist).
