@@ -2,6 +2,7 @@
 // rest of the command can carry out as it stands.
 #include "apps/dre/options.h"
 #include "fuzz/fuzzinput.h"
+#include "platform/dates/typeddate.h"
 
 #include <limits>
 
@@ -38,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // Each piece on its own through the two value parsers, against a plain reference.
     for (const QString &a : args) {
-        const QDate d = apps::dre::parseDate(a);
-        if (d.isValid() && a.size() != 10)
-            fuzz::broken("a date with more than its ten characters", a);
+        const std::optional<QDate> d = platform::dates::readTypedDate(a);
+        if (d && (a.size() < 6 || a.size() > 10))
+            fuzz::broken("a date outside the six to ten characters of its forms", a);
         const std::optional<int> code = apps::dre::parseCompanyCode(a);
         bool refOk = false;
         const QString trimmed = QString(a).remove(u' ').remove(u'\t');

@@ -12,13 +12,14 @@
 #include "module/data/tdatamodule_library.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
+#include "platform/report/output.h"
 #include "platform/xlsx/workbook.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 
-#include <QDir>
-
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +47,48 @@ void step(const QString &text)
     if (terminal)
         std::fprintf(stderr, "dre: %s...\n", qPrintable(text));
 }
+
+// Whatever the toolkit or the database layer says on the way (a server's notice, a warning of
+// Qt's) reaches stderr as this command's, one prefixed line per line.
+void messageHandler(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    for (const QString &line : message.split(u'\n', Qt::SkipEmptyParts))
+        std::fprintf(stderr, "dre: %s\n", qPrintable(line));
+}
+
+// The toolkit wants a runtime folder of the user's own. Without XDG_RUNTIME_DIR it would make
+// (and chmod) $TMPDIR/runtime-USER, a fixed name another user may have planted first, as a folder
+// or as a link to one of ours; a folder made by mkdtemp is new, private and this run's alone.
+class PrivateRuntimeFolder
+{
+public:
+    PrivateRuntimeFolder()
+    {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+            return;
+        QByteArray pattern = QFile::encodeName(QDir::tempPath()) + "/dre-runtime-XXXXXX";
+        if (!::mkdtemp(pattern.data())) {
+            m_error = errno;
+            return;
+        }
+        m_path = QFile::decodeName(pattern);
+        qputenv("XDG_RUNTIME_DIR", pattern);
+    }
+    // Why no folder could be made (errno), 0 when there is one. Without it the toolkit would
+    // fall back on the fixed name.
+    int error() const { return m_error; }
+    ~PrivateRuntimeFolder()
+    {
+        if (!m_path.isEmpty())
+            QDir(m_path).removeRecursively();
+    }
+    PrivateRuntimeFolder(const PrivateRuntimeFolder &) = delete;
+    PrivateRuntimeFolder &operator=(const PrivateRuntimeFolder &) = delete;
+
+private:
+    QString m_path;
+    int m_error = 0;
+};
 
 // Whether standard output was open at start. Descriptors 0 to 2 found closed are pointed at
 // /dev/null, so that no file or database socket opened later takes their number and receives
@@ -79,8 +122,7 @@ QString companiesCaption(const QList<int> &companies)
     return names.join(QStringLiteral(", "));
 }
 
-void writePdf(DreDatasets &datasets, const IncomeStatement &statement, const apps::dre::Options &options,
-              const QString &fileName)
+QByteArray statementPdf(DreDatasets &datasets, const IncomeStatement &statement, const apps::dre::Options &options)
 {
     // The logo is the session's current company's: make it the company that heads the report.
     {
@@ -92,11 +134,8 @@ void writePdf(DreDatasets &datasets, const IncomeStatement &statement, const app
     DreReportLayout layout;
     layout.setDatasets(datasets);
     layout.bindStatement(statement);
-    korva::report::Report &report = layout.report();
-    report.setDevice(korva::report::Device::PDFFile);
-    report.setOutputFileName(fileName);
-    report.setShowPrintDialog(false);
-    report.print();
+    // The bytes are written here, every write checked, rather than by the engine's file device.
+    return korva::report::pdfBytes(*layout.report().generate());
 }
 
 void writeXlsx(const IncomeStatement &statement, const QString &path)
@@ -124,31 +163,42 @@ int main(int argc, char **argv)
         return fail(error, BadArguments);
     if (options.help)
         return apps::dre::writeAll(STDOUT_FILENO, apps::dre::usage().toLocal8Bit()) ? Done : Failure;
+    const QStringList given{options.json, options.pdf, options.xlsx};
     QStringList targets;
-    if (!apps::dre::checkOutputPaths({options.json, options.pdf, options.xlsx}, &targets, &error))
+    if (!apps::dre::checkOutputPaths(given, &targets, &error))
         return fail(error, BadArguments);
     if (options.json == u"-" && !stdoutOpen)
         return fail(QStringLiteral("a saída padrão está fechada; não há onde gravar o JSON"), Failure);
+    // Where to connect, as libpq reads it: a malformed text is a bad argument, found before
+    // anything starts.
+    const bool dbGiven = !options.db.isEmpty();
+    platform::db::ConnectionParameters connectionParameters;
+    try {
+        connectionParameters =
+            platform::db::parseConnectionString(dbGiven ? options.db : qEnvironmentVariable("KORVA_DRE_DB"));
+    } catch (const platform::db::DatabaseError &e) {
+        return fail(QStringLiteral("%1: %2").arg(dbGiven ? QStringLiteral("--db") : QStringLiteral("KORVA_DRE_DB"), e.message()),
+                    BadArguments);
+    }
 
     // A batch command: it never opens a window, with or without a display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = QDir::tempPath().toUtf8() + "/runtime-dre-" + QByteArray::number(getuid());
-        QDir().mkpath(QString::fromUtf8(dir));
-        QFile::setPermissions(QString::fromUtf8(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", dir);
-    }
+    const PrivateRuntimeFolder runtimeFolder;
+    if (runtimeFolder.error())
+        return fail(QStringLiteral("não foi possível criar uma pasta temporária em %1: %2")
+                        .arg(QDir::tempPath(), QString::fromLocal8Bit(std::strerror(runtimeFolder.error()))),
+                    Failure);
+    qInstallMessageHandler(messageHandler);
     // Qt sees none of the arguments: they are this command's, not options of the toolkit.
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
     try {
-        // A session of its own, opened from the connection info as libpq parses it and prepared
+        // A session of its own, opened from the connection info as libpq parsed it and prepared
         // as the module prepares every session it opens (role check, settings, company).
         platform::db::Connection connection(QStringLiteral("Data_Base"));
-        connection.setOwnConnectionParameters(platform::db::parseConnectionString(
-            options.db.isEmpty() ? qEnvironmentVariable("KORVA_DRE_DB") : options.db));
+        connection.setOwnConnectionParameters(connectionParameters);
         const QString rolePassword = module::data::ModuleSettings::load().rolePassword;
         connection.setAfterConnect([rolePassword](platform::db::Connection &c) {
             module::data::prepareSuiteSession(c, rolePassword, 1);
@@ -175,10 +225,10 @@ int main(int argc, char **argv)
                         NoData);
 
         // Each file is written beside its target and put in place only once every output,
-        // standard output included, has been written in full.
+        // standard output included, has been written in full and synced to disk.
         std::vector<std::unique_ptr<apps::dre::StagedFile>> staged;
-        auto stage = [&](const QString &target) -> apps::dre::StagedFile * {
-            staged.push_back(std::make_unique<apps::dre::StagedFile>(target));
+        auto stage = [&](int output) -> apps::dre::StagedFile * {
+            staged.push_back(std::make_unique<apps::dre::StagedFile>(given.at(output), targets.at(output)));
             return staged.back()->create(&error) ? staged.back().get() : nullptr;
         };
         QByteArray json;
@@ -186,32 +236,41 @@ int main(int argc, char **argv)
             step(QStringLiteral("gerando o JSON"));
             json = apps::dre::statementToJson(*statement);
             if (options.json != u"-") {
-                apps::dre::StagedFile *file = stage(targets.at(0));
+                apps::dre::StagedFile *file = stage(0);
                 if (!file || !file->write(json, &error))
                     return fail(error, Failure);
             }
         }
         if (!options.pdf.isEmpty()) {
-            apps::dre::StagedFile *file = stage(targets.at(1));
-            if (!file)
-                return fail(error, Failure);
+            apps::dre::StagedFile *file = stage(1);
             step(QStringLiteral("gerando o PDF"));
-            writePdf(datasets, *statement, options, file->temporaryPath());
+            if (!file || !file->write(statementPdf(datasets, *statement, options), &error))
+                return fail(error, Failure);
         }
         if (!options.xlsx.isEmpty()) {
-            apps::dre::StagedFile *file = stage(targets.at(2));
+            apps::dre::StagedFile *file = stage(2);
             if (!file)
                 return fail(error, Failure);
             step(QStringLiteral("gerando a planilha"));
-            writeXlsx(*statement, file->temporaryPath());
+            // The workbook writer writes the temporary file by name and speaks of that name; the
+            // user gave the target's.
+            try {
+                writeXlsx(*statement, file->temporaryPath());
+            } catch (const korva::xlsx::XlsxError &e) {
+                return fail(file->named(e.message()), Failure);
+            }
+            if (!file->sync(&error))
+                return fail(error, Failure);
         }
-        if (options.json == u"-" && !apps::dre::writeAll(STDOUT_FILENO, json))
+        if (options.json == u"-" && (!apps::dre::writeAll(STDOUT_FILENO, json) || !apps::dre::syncStandardOutput()))
             return fail(QStringLiteral("não foi possível gravar o JSON na saída padrão: %1")
                             .arg(QString::fromLocal8Bit(std::strerror(errno))),
                         Failure);
+        std::vector<apps::dre::StagedFile *> files;
         for (const auto &file : staged)
-            if (!file->commit(&error))
-                return fail(error, Failure);
+            files.push_back(file.get());
+        if (!apps::dre::commitAll(files, &error))
+            return fail(error, Failure);
     } catch (const CompanyNotPermitted &e) {
         return fail(QString::fromUtf8(e.what()), BadArguments);
     } catch (const korva::report::ReportError &e) {

@@ -1,25 +1,16 @@
 #include "apps/dre/options.h"
 
-#include <QRegularExpression>
+#include "module/reports/income_statement/periodcheck.h"
+#include "platform/dates/typeddate.h"
+
+#include <QHash>
 #include <QSet>
+
+#include <tuple>
 
 #include <limits>
 
 namespace apps::dre {
-
-QDate parseDate(const QString &text)
-{
-    // Anchored on the whole text: a plain "$" would let a trailing newline through.
-    static const QRegularExpression br(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{2})/([0-9]{2})/([0-9]{4})")));
-    static const QRegularExpression iso(
-        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{4})-([0-9]{2})-([0-9]{2})")));
-    if (const auto m = br.match(text); m.hasMatch())
-        return QDate(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
-    if (const auto m = iso.match(text); m.hasMatch())
-        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    return {};
-}
 
 std::optional<int> parseCompanyCode(QStringView text)
 {
@@ -53,7 +44,8 @@ QString usage()
         "Gera o Demonstrativo do Resultado do Exercício das empresas e do período informados.\n"
         "  --companies N[,N...]  códigos das empresas (inteiros de 1 a 2147483647); a primeira\n"
         "                        dá nome ao relatório\n"
-        "  --from, --to DATA     início e fim do período, dd/mm/aaaa ou aaaa-mm-dd\n"
+        "  --from, --to DATA     início e fim do período: dd/mm/aaaa, d/m/aaaa, dd/mm/aa (o ano\n"
+        "                        de 80 anos antes a 19 depois do atual) ou aaaa-mm-dd\n"
         "  --cost-objects        despesas quebradas por objeto de custo\n"
         "  --columns MODO        as colunas do demonstrativo (period quando omitido):\n"
         "                          period           o período informado, numa coluna\n"
@@ -73,10 +65,12 @@ QString usage()
         "  --pdf ARQUIVO         o demonstrativo em PDF\n"
         "  --xlsx ARQUIVO        o demonstrativo em planilha\n"
         "  --db CONNINFO         onde conectar (palavras-chave da libpq); sem ela, KORVA_DRE_DB\n"
+        "  -h, --help            esta ajuda\n"
         "\n"
-        "Cada ARQUIVO é um arquivo comum ou um nome novo numa pasta existente; só é gravado\n"
-        "quando todas as saídas deram certo.\n"
-        "Saída: 0 concluído, 2 argumentos inválidos, 3 sem dados, 1 falha do banco ou da gravação.\n");
+        "Cada ARQUIVO é um arquivo comum ou um nome novo numa pasta existente, nunca o arquivo da\n"
+        "saída padrão; só é gravado quando todas as saídas deram certo.\n"
+        "Saída: 0 concluído, 2 argumentos inválidos (--db ou KORVA_DRE_DB malformado incluído),\n"
+        "3 sem dados, 1 falha do banco ou da gravação.\n");
 }
 
 namespace {
@@ -93,11 +87,35 @@ QString shown(const QString &value)
     }
     return out;
 }
+
+// Whether --help or -h stands alone as an option somewhere on the line: it wins over anything
+// else wrong there. What follows a flag that takes a value is that value, whatever it looks like
+// ("--pdf -h" writes a file named -h); a value that starts with "--" is no value (see below), so
+// "--pdf --help" asks for help.
+bool asksForHelp(const QStringList &args, const QHash<QString, QString *> &valueFlags)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == u"--help" || a == u"-h")
+            return true;
+        if (valueFlags.contains(a) && i + 1 < args.size() && !args.at(i + 1).startsWith(QStringLiteral("--")))
+            ++i;
+    }
+    return false;
+}
 }
 
 bool parseOptions(const QStringList &args, Options *o, QString *error)
 {
-    if (args.contains(QStringLiteral("--help")) || args.contains(QStringLiteral("-h"))) {
+    QString from, to, companies, columns, analysis;
+    const QHash<QString, QString *> valueFlags{
+        {QStringLiteral("--companies"), &companies}, {QStringLiteral("--from"), &from},
+        {QStringLiteral("--to"), &to},               {QStringLiteral("--db"), &o->db},
+        {QStringLiteral("--json"), &o->json},        {QStringLiteral("--pdf"), &o->pdf},
+        {QStringLiteral("--xlsx"), &o->xlsx},        {QStringLiteral("--columns"), &columns},
+        {QStringLiteral("--analysis"), &analysis},
+    };
+    if (asksForHelp(args, valueFlags)) {
         o->help = true;
         return true;
     }
@@ -114,20 +132,10 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
         }
         return true;
     };
-    QString from, to, companies, columns, analysis;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
-        QString *target = nullptr;
-        if (a == u"--companies") target = &companies;
-        else if (a == u"--from") target = &from;
-        else if (a == u"--to") target = &to;
-        else if (a == u"--db") target = &o->db;
-        else if (a == u"--json") target = &o->json;
-        else if (a == u"--pdf") target = &o->pdf;
-        else if (a == u"--xlsx") target = &o->xlsx;
-        else if (a == u"--columns") target = &columns;
-        else if (a == u"--analysis") target = &analysis;
-        else if (a != u"--cost-objects") {
+        QString *target = valueFlags.value(a);
+        if (!target && a != u"--cost-objects") {
             *error = QStringLiteral("argumento desconhecido: %1").arg(shown(a));
             return false;
         }
@@ -150,12 +158,23 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
         }
         o->companies << *code;
     }
-    if (from.isEmpty() || to.isEmpty()) { *error = QStringLiteral("informe --from e --to (dd/mm/aaaa ou aaaa-mm-dd)"); return false; }
-    o->from = parseDate(from);
-    if (!o->from.isValid()) { *error = QStringLiteral("data inválida em --from: '%1'").arg(shown(from)); return false; }
-    o->to = parseDate(to);
-    if (!o->to.isValid()) { *error = QStringLiteral("data inválida em --to: '%1'").arg(shown(to)); return false; }
-    if (o->from > o->to) { *error = QStringLiteral("--from é posterior a --to"); return false; }
+    if (from.isEmpty() || to.isEmpty()) {
+        *error = QStringLiteral("informe --from e --to (%1, ou aaaa-mm-dd)").arg(platform::dates::typedDateHint());
+        return false;
+    }
+    for (const auto &[name, text, date] : {std::tuple{"--from", &from, &o->from}, std::tuple{"--to", &to, &o->to}}) {
+        const std::optional<QDate> read = platform::dates::readTypedDate(*text);
+        if (!read) {
+            *error = QStringLiteral("data inválida em %1: '%2'; use %3, ou aaaa-mm-dd")
+                         .arg(QLatin1StringView(name), shown(*text), platform::dates::typedDateHint());
+            return false;
+        }
+        *date = *read;
+    }
+    if (const QString problem = module::reports::income_statement::periodError(o->from, o->to); !problem.isEmpty()) {
+        *error = problem;
+        return false;
+    }
     if (!columns.isEmpty()) {
         const auto mode = module::reports::income_statement::columnModeFromName(columns);
         if (!mode) {

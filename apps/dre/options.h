@@ -20,7 +20,7 @@ struct Options
     bool costObjects = false;
     module::reports::income_statement::ColumnMode columns = module::reports::income_statement::ColumnMode::Period;
     module::reports::income_statement::StatementAnalysis analysis = {};
-    bool help = false;      // --help: print the usage and stop, nothing else is checked
+    bool help = false;      // --help or -h standing as an option: print the usage and stop, nothing else is checked
     QString db;
     QString json;   // file name, "-" for standard output, empty for none
     QString pdf;    // file name, empty for none
@@ -30,8 +30,6 @@ struct Options
 // Parses the command line (without the program name). On a bad argument returns false and
 // sets a one-line message saying which. Touches neither the file system nor the database.
 bool parseOptions(const QStringList &args, Options *options, QString *error);
-// A date typed as dd/mm/yyyy or yyyy-mm-dd, nothing before or after it; invalid otherwise.
-QDate parseDate(const QString &text);
 // A company code as the server keeps it (a positive integer column): ASCII digits only, blanks
 // around them allowed, 1 to 2147483647. Nothing for anything else.
 std::optional<int> parseCompanyCode(QStringView text);

@@ -68,6 +68,16 @@ make_secret() {
     fi
 }
 
+# Closes every descriptor above the standard three in the current (sub)shell.
+close_inherited_descriptors() {
+    local fd fds=()
+    for fd in /proc/$BASHPID/fd/*; do fds+=("${fd##*/}"); done
+    for fd in "${fds[@]}"; do
+        [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-" 2>/dev/null
+    done
+    return 0
+}
+
 cluster_start() {
     [ -n "$PGBIN" ] || fail "PostgreSQL 15 não está instalado"
     mkdir -p "$PGVAR"
@@ -89,8 +99,11 @@ cluster_start() {
         # A new session's first statement grows the backend's private memory page by page; glibc
         # asks the kernel for transparent huge pages for it instead (THP "madvise" mode, no kernel
         # setting), so far fewer page faults. Older glibc ignores the tunable.
-        as_pg env GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" \
-            "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -l "$PGVAR/postgresql.log" -w -t 60 start >/dev/null \
+        # The server outlives this script and keeps whatever descriptors it inherits: a lock
+        # held around the script (`flock LOCK ./run test`) would stay taken while it runs.
+        ( close_inherited_descriptors
+          as_pg env GLIBC_TUNABLES="${GLIBC_TUNABLES:+$GLIBC_TUNABLES:}glibc.malloc.hugetlb=1" \
+            "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -l "$PGVAR/postgresql.log" -w -t 60 start >/dev/null ) \
             || { tail -20 "$PGVAR/postgresql.log" >&2; fail "o PostgreSQL não iniciou"; }
     else
         as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" reload >/dev/null

@@ -3,6 +3,7 @@
 #include "platform/db/databaseerror.h"
 #include "platform/db/query.h"
 
+#include <QDebug>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -202,6 +203,10 @@ void Connection::openOwn()
                                               : message,
                             QStringLiteral("08001"));
     }
+    // The server's notices and warnings go where the program's other messages go (libpq would
+    // print them bare on stderr); a host's own session keeps the host's choice.
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *message) { qWarning().noquote() << libpqText(message).trimmed(); }, nullptr);
     m_own = conn;
     m_adopted = false;
     if (!m_afterConnect)

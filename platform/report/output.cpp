@@ -101,15 +101,8 @@ void paintPage(QPainter &painter, const Document &document, int index, double sc
     painter.restore();
 }
 
-void writePdf(const Document &document, const QString &fileName,
-              const std::function<void(int, int)> &progress)
+QByteArray pdfBytes(const Document &document, const std::function<void(int, int)> &progress)
 {
-    const QString shown = QDir::toNativeSeparators(fileName);
-    if (fileName.isEmpty())
-        throw ReportError(QStringLiteral("Nenhum arquivo de saída foi informado para o relatório."));
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(shown, file.errorString()));
     QBuffer pdf;
     pdf.open(QIODevice::WriteOnly);
     {
@@ -120,21 +113,34 @@ void writePdf(const Document &document, const QString &fileName,
         writer.setCreator(QStringLiteral("Korva"));
         QPainter painter;
         if (!painter.begin(&writer))
-            throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(shown));
+            throw ReportError(QStringLiteral("Não foi possível gerar o PDF do relatório."));
         const int count = document.pageCount();
         for (int i = 0; i < count; ++i) {
             if (progress)
                 progress(i + 1, count);
             if (i > 0 && !writer.newPage()) {
                 painter.end();
-                throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1").arg(shown));
+                throw ReportError(QStringLiteral("Não foi possível gerar o PDF do relatório."));
             }
             paintPage(painter, document, i, 1.0);
         }
         painter.end();
     }
-    file.write(detail::withSubject(pdf.data(), document.subject()));
-    if (file.error() != QFileDevice::NoError || !file.commit())
+    return detail::withSubject(pdf.data(), document.subject());
+}
+
+void writePdf(const Document &document, const QString &fileName,
+              const std::function<void(int, int)> &progress)
+{
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (fileName.isEmpty())
+        throw ReportError(QStringLiteral("Nenhum arquivo de saída foi informado para o relatório."));
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(shown, file.errorString()));
+    const QByteArray bytes = pdfBytes(document, progress);
+    // A short write (a full disk) must not be committed as if it were the document.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError || !file.commit())
         throw ReportError(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(shown, file.errorString()));
 }
 

@@ -2,16 +2,17 @@
 
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/dates/typeddate.h"
 
 #include <QApplication>
 #include <QFocusEvent>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace platform::widgets {
 
 namespace {
 const QString kMask = QStringLiteral("99/99/9999;_");
+const QString kShown = QStringLiteral("dd/MM/yyyy");
 
 QString digitsOf(const QString &text)
 {
@@ -32,17 +33,17 @@ DateEdit::DateEdit(QWidget *parent)
 
 bool DateEdit::parse(const QString &text, QDate *date)
 {
-    const QString digits = digitsOf(text);
-    if (digits.isEmpty()) {
+    if (digitsOf(text).isEmpty()) {
         *date = QDate();
         return true;
     }
-    if (digits.size() != 8)
+    // The mask's blanks are no part of what was typed: "1_/3_/26__" is 1/3/26.
+    QString typed = text;
+    typed.remove(u'_').remove(u' ');
+    const std::optional<QDate> read = platform::dates::readTypedDate(typed);
+    if (!read)
         return false;
-    const QDate d(digits.mid(4, 4).toInt(), digits.mid(2, 2).toInt(), digits.left(2).toInt());
-    if (!d.isValid())
-        return false;
-    *date = d;
+    *date = *read;
     return true;
 }
 
@@ -55,7 +56,7 @@ QDate DateEdit::date() const
 void DateEdit::setDate(const QDate &date)
 {
     if (date.isValid())
-        setText(date.toString(QStringLiteral("dd/MM/yyyy")));
+        setText(date.toString(kShown));
     else
         clearDate();
 }
@@ -72,17 +73,29 @@ bool DateEdit::isEmpty() const
 
 QString DateEdit::displayText() const
 {
-    return isEmpty() ? QString() : text();
+    if (isEmpty())
+        return QString();
+    const QDate d = date();
+    return d.isValid() ? d.toString(kShown) : text();
+}
+
+void DateEdit::showInFull(const QDate &date)
+{
+    if (date.isValid() && text() != date.toString(kShown))
+        setDate(date);
 }
 
 void DateEdit::checkDate()
 {
     QDate d;
-    if (parse(text(), &d))
+    if (parse(text(), &d)) {
+        showInFull(d);
         return;
+    }
     setFocus(Qt::OtherFocusReason);
     selectAll();
-    throw platform::app::ConversionError(QStringLiteral("'%1' não é uma data válida.").arg(text()));
+    throw platform::app::ConversionError(
+        QStringLiteral("'%1' não é uma data válida; digite %2.").arg(text(), platform::dates::typedDateHint()));
 }
 
 void DateEdit::focusOutEvent(QFocusEvent *event)
@@ -97,8 +110,11 @@ void DateEdit::focusOutEvent(QFocusEvent *event)
     if (!next || next->window() != window() || m_checkPending)
         return;
     QDate d;
-    if (parse(text(), &d))
+    if (parse(text(), &d)) {
+        // A short form ("1/3/26") is shown as it was read, so the user sees the year it became.
+        showInFull(d);
         return;
+    }
     m_checkPending = true;
     // Back into the editor once the focus change is over, then report; unless by then the text
     // is fixed, the editor has the focus again, or another window is modal.

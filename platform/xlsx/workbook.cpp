@@ -7,7 +7,15 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace korva::xlsx {
 
@@ -21,6 +29,159 @@ lxw_datetime toLxw(QDate date, QTime time = QTime(0, 0))
 {
     return lxw_datetime{date.year(), date.month(), date.day(), time.hour(), time.minute(),
                         time.second() + time.msec() / 1000.0};
+}
+
+// libxlsxwriter says why it failed on stderr ("[ERROR] workbook_close(): ... System error =
+// No space left on device"), bare, beside the error code it returns. While it runs, stderr goes
+// to a memory file: its lines become part of our message, and whatever else was written there
+// meanwhile goes on to stderr afterwards.
+class LibraryMessages
+{
+public:
+    LibraryMessages()
+    {
+        std::fflush(stderr);
+        m_capture = ::memfd_create("xlsxwriter", MFD_CLOEXEC);
+        if (m_capture < 0)
+            return;
+        m_saved = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (m_saved < 0 || ::dup2(m_capture, STDERR_FILENO) < 0) {
+            if (m_saved >= 0)
+                ::close(m_saved);
+            ::close(m_capture);
+            m_capture = -1;
+        }
+    }
+    ~LibraryMessages() { finish(); }
+    LibraryMessages(const LibraryMessages &) = delete;
+    LibraryMessages &operator=(const LibraryMessages &) = delete;
+
+    // Gives stderr back; the library's lines, each without its "[ERROR] function(): " heading.
+    QStringList finish()
+    {
+        if (m_capture < 0)
+            return {};
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        QByteArray captured;
+        char buffer[4096];
+        for (off_t offset = 0;;) {
+            const ssize_t n = ::pread(m_capture, buffer, sizeof buffer, offset);
+            if (n <= 0)
+                break;
+            captured.append(buffer, n);
+            offset += n;
+        }
+        ::close(m_capture);
+        m_capture = -1;
+        QStringList library;
+        for (const QByteArray &line : captured.split('\n')) {
+            if (line.startsWith("[ERROR]") || line.startsWith("[WARNING]")) {
+                const qsizetype heading = line.indexOf(": ");
+                library << QString::fromLocal8Bit(heading < 0 ? line : line.mid(heading + 2)).trimmed();
+            } else if (!line.isEmpty()) {
+                std::fprintf(stderr, "%s\n", line.constData());
+            }
+        }
+        return library;
+    }
+
+private:
+    int m_capture = -1;
+    int m_saved = -1;
+};
+
+// A file's data on disk, or the reason it is not.
+bool syncFile(const QString &path, int *error)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    bool ok = fd >= 0 && ::fsync(fd) == 0;
+    *error = ok ? 0 : errno;
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
+        ok = false;
+        *error = errno;
+    }
+    return ok;
+}
+
+// How many decimals a number format shows (see CellFormat::m_decimals).
+int shownDecimals(QStringView numberFormat)
+{
+    // The first section is the one positive numbers and zero use.
+    bool point = false, digits = false;
+    int decimals = 0, percent = 0;
+    for (qsizetype i = 0; i < numberFormat.size(); ++i) {
+        const QChar c = numberFormat[i];
+        if (c == u'"') {
+            const qsizetype end = numberFormat.indexOf(u'"', i + 1);
+            i = end < 0 ? numberFormat.size() : end;
+        } else if (c == u'[') {
+            const qsizetype end = numberFormat.indexOf(u']', i + 1);
+            i = end < 0 ? numberFormat.size() : end;
+        } else if (c == u'\\' || c == u'_' || c == u'*') {
+            ++i; // the next character is a literal, a space's width or a fill
+        } else if (c == u';') {
+            break;
+        } else if (c == u'E' || c == u'e' || c == u'@' || c == u'/') {
+            return -1; // scientific, text, fractions, and dates (whose "/" or "e" shows no decimals)
+        } else if (c == u'.') {
+            point = true;
+        } else if (c == u'0' || c == u'#' || c == u'?') {
+            digits = true;
+            decimals += point ? 1 : 0;
+        } else if (c == u'%') {
+            ++percent;
+        }
+    }
+    return digits ? decimals + 2 * percent : -1;
+}
+
+// A decimal number's text ("-1234.5678", C locale) rounded half away from zero to `decimals`
+// places, as the report prints it; nothing when the text is no such number.
+std::optional<QString> roundedDecimalText(QStringView text, int decimals)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    QByteArray whole, fraction;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= u'0' && c <= u'9')
+            (point ? fraction : whole) += char(c.unicode());
+        else if (c == u'.' && !point)
+            point = true;
+        else
+            return std::nullopt;
+    }
+    if (whole.isEmpty() && fraction.isEmpty())
+        return std::nullopt;
+    if (fraction.size() > decimals) {
+        const bool up = fraction.at(decimals) >= '5';
+        fraction.truncate(decimals);
+        if (up) {
+            QByteArray all = whole + fraction;
+            qsizetype d = all.size() - 1;
+            for (; d >= 0 && all[d] == '9'; --d)
+                all[d] = '0';
+            if (d < 0)
+                all.prepend('1');
+            else
+                all[d] = char(all[d] + 1);
+            whole = all.left(all.size() - fraction.size());
+            fraction = all.right(fraction.size());
+        }
+    }
+    // A negative amount that rounds to zero shows as zero, not as "-0,00".
+    if (QByteArray(whole + fraction).count('0') == whole.size() + fraction.size())
+        negative = false;
+    QString out = negative ? QStringLiteral("-") : QString();
+    out += whole.isEmpty() ? QStringLiteral("0") : QString::fromLatin1(whole);
+    if (!fraction.isEmpty())
+        out += u'.' + QString::fromLatin1(fraction);
+    return out;
 }
 }
 
@@ -58,22 +219,64 @@ void Sheet::writeText(int row, int column, const QString &text, CellFormat forma
           column);
 }
 
+namespace {
+// Spreadsheet programs keep 15 significant digits of a number (the file holds 16 as written).
+constexpr int kKeptDigits = 15;
+
+// Digits from the first non-zero to the last non-zero one: what a number needs to be held.
+qsizetype significantDigits(QStringView text)
+{
+    qsizetype first = -1, last = -1, position = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            continue;
+        if (c != u'0') {
+            first = first < 0 ? position : first;
+            last = position;
+        }
+        ++position;
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// The number a cell gets for an exact decimal text: as it is while a spreadsheet can keep it;
+// beyond 15 significant digits, rounded to the decimals the format shows, so that the digits
+// kept include the last one shown. Nothing when the text is no plain decimal number.
+std::optional<double> cellNumber(QStringView text, int decimals)
+{
+    if (decimals >= 0 && significantDigits(text) > kKeptDigits)
+        if (const auto rounded = roundedDecimalText(text, decimals))
+            return rounded->toDouble();
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+}
+
 void Sheet::writeNumber(int row, int column, double value, CellFormat format)
 {
+    if (format.m_decimals >= 0 && std::isfinite(value)) {
+        // A double's shortest fixed text is the text it was read from, when that had 17 digits
+        // or fewer. Fixed notation of a finite double takes at most 1075 characters.
+        char text[1100];
+        const auto [end, failed] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+        if (failed == std::errc())
+            value = cellNumber(QString::fromLatin1(text, end - text), format.m_decimals).value_or(value);
+    }
     check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, format.m_format), row, column);
 }
 
 void Sheet::writeNumber(int row, int column, QStringView decimalText, CellFormat format)
 {
-    bool ok = false;
-    const double value = decimalText.toDouble(&ok);
-    if (!ok)
+    // Rounded from the exact text itself, not from the double nearest to it.
+    const std::optional<double> value = cellNumber(decimalText, format.m_decimals);
+    if (!value)
         throw XlsxError(QStringLiteral("\"%1\" não é um número (célula (%2, %3) da planilha \"%4\").")
                             .arg(decimalText.toString())
                             .arg(row)
                             .arg(column)
                             .arg(m_name));
-    writeNumber(row, column, value, format);
+    check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), *value, format.m_format), row, column);
 }
 
 void Sheet::writeDate(int row, int column, QDate date, CellFormat format)
@@ -164,9 +367,12 @@ Sheet &Workbook::addSheet(const QString &name)
         if (valid != LXW_NO_ERROR)
             throw XlsxError(QStringLiteral("Nome de planilha inválido \"%1\": %2").arg(name, libraryError(valid)));
     }
+    LibraryMessages messages;
     lxw_worksheet *sheet = workbook_add_worksheet(m_workbook, name.isEmpty() ? nullptr : utf8.constData());
+    const QStringList said = messages.finish();
     if (!sheet)
-        throw XlsxError(QStringLiteral("Não foi possível criar a planilha \"%1\".").arg(name));
+        throw XlsxError(QStringLiteral("Não foi possível criar a planilha \"%1\"%2")
+                            .arg(name, said.isEmpty() ? QStringLiteral(".") : u": " + said.join(QStringLiteral("; "))));
     const QString actual = QString::fromUtf8(sheet->name);
     m_sheets.push_back(std::unique_ptr<Sheet>(new Sheet(this, sheet, actual)));
     return *m_sheets.back();
@@ -189,7 +395,7 @@ CellFormat Workbook::addFormat(const FormatSpec &spec)
         format_set_num_format(format, spec.numberFormat.toUtf8().constData());
     if (spec.bold)
         format_set_bold(format);
-    return CellFormat(format);
+    return CellFormat(format, spec.numberFormat.isEmpty() ? -1 : shownDecimals(spec.numberFormat));
 }
 
 void Workbook::save()
@@ -203,10 +409,27 @@ void Workbook::save()
         s->applyWidths();
     lxw_workbook *workbook = m_workbook;
     m_workbook = nullptr;
+    LibraryMessages messages;
     const lxw_error closed = workbook_close(workbook);
+    QStringList said = messages.finish();
+    // The library names the file it wrote, our temporary one; the user knows the target.
+    said.replaceInStrings(m_temporaryPath, m_path);
     if (closed != LXW_NO_ERROR) {
         QFile::remove(m_temporaryPath);
-        throw XlsxError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(m_path, libraryError(closed)));
+        // The system's reason (a full disk, a permission) says most; the library's words otherwise.
+        QString cause = (QStringList{libraryError(closed)} + said).join(QStringLiteral("; "));
+        for (const QString &line : std::as_const(said))
+            if (const qsizetype at = line.indexOf(QStringLiteral("System error = ")); at >= 0)
+                cause = line.mid(at + 15).trimmed();
+        throw XlsxError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2").arg(m_path, cause));
+    }
+    // On disk before it takes the target's place: a full disk found only later would leave a
+    // truncated file where the old one was.
+    int failed = 0;
+    if (!syncFile(m_temporaryPath, &failed)) {
+        QFile::remove(m_temporaryPath);
+        throw XlsxError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                            .arg(m_path, QString::fromLocal8Bit(std::strerror(failed))));
     }
     const QFileDevice::Permissions permissions =
         QFileInfo::exists(m_path) ? QFile::permissions(m_path)
@@ -214,8 +437,10 @@ void Workbook::save()
                                         | QFileDevice::ReadOther;
     QFile::setPermissions(m_temporaryPath, permissions);
     if (std::rename(QFile::encodeName(m_temporaryPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
+        const int renameError = errno;
         QFile::remove(m_temporaryPath);
-        throw XlsxError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(m_path));
+        throw XlsxError(QStringLiteral("Não foi possível gravar o arquivo \"%1\": %2")
+                            .arg(m_path, QString::fromLocal8Bit(std::strerror(renameError))));
     }
 }
 

@@ -35,9 +35,13 @@ public:
 private:
     friend class Workbook;
     friend class Sheet;
-    explicit CellFormat(lxw_format *format) : m_format(format) {}
+    explicit CellFormat(lxw_format *format, int decimals = -1) : m_format(format), m_decimals(decimals) {}
     lxw_format *m_format = nullptr;
+    // The decimals a number in this format shows (a percentage's counted on the value itself:
+    // "0.0%" shows 3); -1 when the format fixes none (the general format, a scientific one).
+    int m_decimals = -1;
 };
+
 
 struct FormatSpec
 {
@@ -55,9 +59,15 @@ public:
     const QString &name() const { return m_name; }
 
     void writeText(int row, int column, const QString &text, CellFormat format = {});
+    // A number. Spreadsheets keep 15 significant digits: a value with more, in a format that
+    // shows a fixed count of decimals, is rounded to them first (half away from zero, as the
+    // report prints it), so that 1207074802900.7552 is kept as ...900.76, not cut to ...900.755
+    // and shown as ,75. An amount of up to 13 integer digits thus reads back to the cent shown;
+    // from 14 on, its last shown digits are beyond what a spreadsheet keeps. A value of 15
+    // digits or fewer is kept as given; a double is read as its shortest exact text.
+    void writeNumber(int row, int column, double value, CellFormat format = {});
     // A number from text in the C locale ("1234.56", "-0.5"): exact decimal text stays text
     // until this cell, the only place it becomes a double. Throws XlsxError when it is no number.
-    void writeNumber(int row, int column, double value, CellFormat format = {});
     void writeNumber(int row, int column, QStringView decimalText, CellFormat format = {});
     // Dates and date-times need a date number format to read as dates: without one given, the
     // workbook's "dd/mm/yyyy" and "dd/mm/yyyy hh:mm:ss".

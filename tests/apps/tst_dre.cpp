@@ -14,12 +14,20 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
 #include <memory>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utime.h>
 
 using namespace module::reports::income_statement;
 
@@ -41,7 +49,7 @@ class tst_Dre : public QObject
 {
     Q_OBJECT
 
-    enum StdoutMode { Pipe, Full, Closed };
+    enum StdoutMode { Pipe, Full, Closed, SameAsPdf };
     std::unique_ptr<tests::TestDatabase> m_db; // shared by the command line rows that need it
 
     static QStringList entries(const QString &path)
@@ -49,6 +57,37 @@ class tst_Dre : public QObject
         QStringList out = QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         out.sort();
         return out;
+    }
+
+    // The command line rows' database, made on first use.
+    tests::TestDatabase *sharedDatabase()
+    {
+        if (!m_db) {
+            m_db = std::make_unique<tests::TestDatabase>();
+            if (m_db->error().isEmpty())
+                fixture(*m_db);
+        }
+        return m_db.get();
+    }
+
+    static void writeFile(const QString &path, const QByteArray &content)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(content), content.size());
+    }
+    static QByteArray readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(sem arquivo)");
+    }
+    // Every line of a run's stderr is dre's: "dre: " first.
+    static bool allPrefixed(const QString &err)
+    {
+        for (const QString &line : err.split(u'\n', Qt::SkipEmptyParts))
+            if (!line.startsWith(QStringLiteral("dre: ")))
+                return false;
+        return true;
     }
 
     struct Run { int code; QByteArray out; QString err; };
@@ -73,6 +112,8 @@ private Q_SLOTS:
         QTest::newRow("both date forms") << QStringList{"--companies", "1,2"} + period << QList<int>{1, 2};
         QTest::newRow("blanks, leading zeros, the largest code")
             << QStringList{"--companies", " 01 ,2147483647,1"} + period << QList<int>{1, 2147483647, 1};
+        QTest::newRow("short date forms")
+            << QStringList{"--companies", "1", "--from", "1/1/2026", "--to", "31/12/26", "--json", "-"} << QList<int>{1};
     }
     void options()
     {
@@ -121,6 +162,7 @@ private Q_SLOTS:
             "valor inválido em --analysis");
         row("an unknown analysis", run + json + QStringList{"--analysis", "vertical,diagonal"}, 2,
             "valor inválido em --analysis");
+        row("-h standing alone", run + json + QStringList{"-h"}, 0, "uso: dre");
         row("unknown argument", run + json + QStringList{"--x"}, 2, "argumento desconhecido: --x");
         row("no companies", nowhere + period + json, 2, "informe --companies");
         row("missing value", {"--companies"}, 2, "falta o valor de --companies");
@@ -133,11 +175,17 @@ private Q_SLOTS:
                 "código de empresa inválido");
         }
         row("bad date", nowhere + QStringList{"--companies", "1", "--from", "31/02/2026", "--to", "31/03/2026"} + json,
-            2, "data inválida em --from");
+            2, "data inválida em --from: '31/02/2026'; use dd/mm/aaaa");
         row("date with a trailing newline", nowhere + QStringList{"--companies", "1", "--from", "01/03/2026\n", "--to", "31/03/2026"} + json,
             2, "data inválida em --from");
         row("reversed period", nowhere + QStringList{"--companies", "1", "--from", "01/04/2026", "--to", "31/03/2026"} + json,
-            2, "posterior");
+            2, "Período invertido: a data inicial (01/04/2026) é posterior à data final (31/03/2026).");
+        // Where to connect, as libpq reads it: a malformed text is a bad argument.
+        for (const char *db : {"=x", "host='sem fim", "chave_desconhecida=1"}) {
+            row(qPrintable(QStringLiteral("malformed --db '%1'").arg(QString::fromUtf8(db))),
+                QStringList{"--db", QString::fromUtf8(db), "--companies", "1"} + period + json, 2,
+                "--db: Configuração de conexão inválida");
+        }
         row("no output", run, 2, "informe --json");
         row("flag given twice", run + json + QStringList{"--json", "{dir}/b.json"}, 2, "--json informado mais de uma vez");
         row("switch given twice", run + json + QStringList{"--cost-objects", "--cost-objects"}, 2,
@@ -154,6 +202,11 @@ private Q_SLOTS:
         row("same existing file twice", run + QStringList{"--pdf", "{dir}/old.pdf", "--xlsx", "{dir}/./old.pdf"}, 2,
             "foi dado para duas saídas");
         row("PDF to standard output", run + QStringList{"--pdf", "-"}, 2, "só em arquivo");
+        row("an output that is standard output's file", run + QStringList{"--json", "-", "--pdf", "{dir}/same.pdf"}, 2,
+            "é o mesmo arquivo da saída padrão", SameAsPdf, {"same.pdf"});
+        // A sticky world-writable folder (like /tmp): another user's link there is not followed.
+        row("another user's link in a shared folder", run + QStringList{"--pdf", "{dir}/compartilhada/alheio"}, 2,
+            "link simbólico de outro usuário");
         row("JSON to a closed standard output", run + QStringList{"--json", "-"}, 1, "saída padrão está fechada", Closed);
         row("workbook to standard output", run + QStringList{"--xlsx", "-"}, 2, "só em arquivo");
 
@@ -170,6 +223,9 @@ private Q_SLOTS:
         row("JSON to standard output", data + period + QStringList{"--json", "-"}, 0, "", Pipe);
         row("workbook beside the PDF", data + period + QStringList{"--xlsx", "{dir}/d.xlsx", "--pdf", "{dir}/d.pdf"},
             0, "", Pipe, {"d.pdf", "d.xlsx"});
+        row("-h as a flag's value is a file name", data + period + QStringList{"--pdf", "-h"}, 0, "", Pipe, {"-h"});
+        row("own link in a shared folder", data + period + QStringList{"--pdf", "{dir}/compartilhada/proprio"}, 0, "",
+            Pipe, {}, "%PDF");
     }
     // Whatever the columns, the four datasets are those of the whole period, byte for byte.
     void datasetsAreTheWholePeriods_data()
@@ -208,13 +264,8 @@ private Q_SLOTS:
         QFETCH(QStringList, created);
         QFETCH(QByteArray, oldPdf);
 
-        if (database && !m_db) {
-            m_db = std::make_unique<tests::TestDatabase>();
-            REQUIRE_DATABASE(*m_db);
-            fixture(*m_db);
-        }
         if (database)
-            REQUIRE_DATABASE(*m_db);
+            REQUIRE_DATABASE(*sharedDatabase());
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QVERIFY(QDir(dir.path()).mkdir("pasta"));
@@ -225,6 +276,12 @@ private Q_SLOTS:
             QVERIFY(old.open(QIODevice::WriteOnly));
             old.write("antes");
         }
+        const QByteArray shared = QFile::encodeName(dir.filePath("compartilhada"));
+        QVERIFY(::mkdir(shared.constData(), 0777) == 0 && ::chmod(shared.constData(), 01777) == 0);
+        QVERIFY(::symlink("../old.pdf", QByteArray(shared + "/proprio").constData()) == 0);
+        QVERIFY(::symlink("../old.pdf", QByteArray(shared + "/alheio").constData()) == 0);
+        if (::lchown(QByteArray(shared + "/alheio").constData(), 65534, 65534) != 0 && args.join(u' ').contains("alheio"))
+            QSKIP("another user's link needs root to make");
         const QStringList before = entries(dir.path());
         for (QString &a : args) {
             a.replace("{dir}", dir.path());
@@ -233,8 +290,11 @@ private Q_SLOTS:
         }
 
         QProcess p;
+        p.setWorkingDirectory(dir.path());
         if (stdoutMode == Full)
             p.setStandardOutputFile(QStringLiteral("/dev/full"));
+        if (stdoutMode == SameAsPdf)
+            p.setStandardOutputFile(dir.filePath("same.pdf"));
         if (stdoutMode == Closed)
             p.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
         p.start(kDre, args);
@@ -265,6 +325,168 @@ private Q_SLOTS:
             QVERIFY(QJsonDocument::fromJson(a.readAll()).object().contains("Qr_Relatorio"));
             QCOMPARE(a.permissions() & QFileDevice::WriteOther, QFileDevice::Permissions());
         }
+    }
+
+    // A full disk: each output is checked to its last byte and synced before it takes its
+    // target's place. On a 16 KiB file system with no space left, the run says which file and
+    // why (exit 1), every old file stays as it was and no temporary file is left.
+    void fullDisk_data()
+    {
+        QTest::addColumn<QStringList>("outputs"); // {full}: the small file system; {dir}: a folder with room
+        QTest::addColumn<bool>("stdoutThere");    // standard output is a file on it
+        QTest::addColumn<QString>("named");       // what the message names
+        QTest::newRow("PDF") << QStringList{"--pdf", "{full}/d.pdf"} << false << "{full}/d.pdf";
+        QTest::newRow("workbook") << QStringList{"--xlsx", "{full}/d.xlsx"} << false << "{full}/d.xlsx";
+        QTest::newRow("JSON") << QStringList{"--json", "{full}/d.json"} << false << "{full}/d.json";
+        QTest::newRow("JSON to standard output, beside a PDF") << QStringList{"--json", "-", "--pdf", "{dir}/d.pdf"}
+                                                              << true << QString::fromUtf8("saída padrão");
+    }
+    void fullDisk()
+    {
+        QFETCH(QStringList, outputs);
+        QFETCH(bool, stdoutThere);
+        QFETCH(QString, named);
+        REQUIRE_DATABASE(*sharedDatabase());
+        QTemporaryDir dir;
+        const QString full = dir.filePath("cheio");
+        QVERIFY(QDir().mkdir(full));
+        const QByteArray mountPoint = QFile::encodeName(full);
+        if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16k") != 0)
+            QSKIP("mounting a 16 KiB file system needs root");
+        const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+        const QStringList old{"d.pdf", "d.xlsx", "d.json"};
+        for (const QString &name : old)
+            writeFile(full + u'/' + name, "antes");
+        writeFile(full + "/saida.json", "");
+        {
+            // What space is left is taken, so that the first block a run writes finds none.
+            const int fd = ::open(QByteArray(mountPoint + "/enchimento").constData(), O_WRONLY | O_CREAT, 0600);
+            QVERIFY(fd >= 0);
+            const QByteArray block(1024, 'x');
+            while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+            }
+            ::close(fd);
+        }
+        QStringList args{"--db", m_db->conninfo(), "--companies", "1, 2", "--from", "01/03/2026", "--to", "31/03/2026"};
+        for (QString a : outputs)
+            args << a.replace("{full}", full).replace("{dir}", dir.path());
+        QProcess p;
+        if (stdoutThere)
+            p.setStandardOutputFile(full + "/saida.json", QIODevice::Append);
+        p.start(kDre, args);
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 1, qPrintable(QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(err)));
+        named.replace("{full}", full);
+        QVERIFY2(err.contains(named) && err.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(err));
+        QVERIFY2(!err.contains(full + "/."), qPrintable(err)); // the target, not the hidden temporary
+        QVERIFY2(allPrefixed(err), qPrintable(err));
+        for (const QString &name : old)
+            QCOMPARE(readFile(full + u'/' + name), QByteArray("antes"));
+        QCOMPARE(entries(full), (QStringList{"d.json", "d.pdf", "d.xlsx", "enchimento", "saida.json"}));
+        QCOMPARE(entries(dir.path()), QStringList{"cheio"});
+    }
+
+    // All or nothing: a folder made at the workbook's name while the run reads the database
+    // fails the run, and the JSON it had ready is not put in place either.
+    void allOrNothing()
+    {
+        REQUIRE_DATABASE(*sharedDatabase());
+        QTemporaryDir dir;
+        writeFile(dir.filePath("a.json"), "antes");
+        // The run waits on this lock until the folder is there.
+        m_db->admin("begin");
+        m_db->admin("lock table korva_fis.empresa in access exclusive mode");
+        auto release = qScopeGuard([&] { m_db->admin("rollback"); });
+        QProcess p;
+        p.start(kDre, {"--db", m_db->conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
+                       "--json", dir.filePath("a.json"), "--xlsx", dir.filePath("d.xlsx")});
+        QTRY_VERIFY_WITH_TIMEOUT(m_db->adminValue("select count(*) from pg_locks where not granted").toInt() > 0, 60000);
+        QVERIFY(QDir(dir.path()).mkdir("d.xlsx"));
+        release.dismiss();
+        m_db->admin("rollback");
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == 1, qPrintable(QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(err)));
+        QVERIFY2(err.contains(dir.filePath("d.xlsx")) && err.contains(QString::fromUtf8("é uma pasta")), qPrintable(err));
+        QCOMPARE(readFile(dir.filePath("a.json")), QByteArray("antes"));
+        QCOMPARE(entries(dir.path()), (QStringList{"a.json", "d.xlsx"}));
+    }
+
+    // A run killed before it put its files in place (SIGKILL) leaves its hidden temporaries; the
+    // next run for the same target removes the old ones that are its own kind, and only those.
+    void leftoversOfKilledRuns()
+    {
+        REQUIRE_DATABASE(*sharedDatabase());
+        QTemporaryDir dir;
+        writeFile(dir.filePath("old.pdf"), "antes");
+        const QStringList removed{".old.pdf.Ab12Cd", "..old.pdf.Ab12Cd.Xy34Zw"};
+        QStringList kept{".old.pdf.Fresh1", ".old.pdf.Ab12C", ".outro.pdf.Ab12Cd", "old.pdf"};
+        for (const QString &name : removed + kept)
+            if (name != u"old.pdf")
+                writeFile(dir.filePath(name), "restos");
+        if (::geteuid() == 0) {
+            kept << ".old.pdf.Alh3io"; // another user's
+            writeFile(dir.filePath(".old.pdf.Alh3io"), "restos");
+            QVERIFY(::chown(QFile::encodeName(dir.filePath(".old.pdf.Alh3io")).constData(), 65534, 65534) == 0);
+        }
+        const time_t twoHoursAgo = ::time(nullptr) - 7200;
+        const utimbuf old{twoHoursAgo, twoHoursAgo};
+        for (const QString &name : removed + kept)
+            if (name != u".old.pdf.Fresh1")
+                QVERIFY(::utime(QFile::encodeName(dir.filePath(name)).constData(), &old) == 0);
+        const Run ok = dre({"--db", m_db->conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
+                            "--pdf", dir.filePath("old.pdf")});
+        QVERIFY2(ok.code == 0, qPrintable(ok.err));
+        kept.sort();
+        QCOMPARE(entries(dir.path()), kept);
+        QVERIFY(readFile(dir.filePath("old.pdf")).startsWith("%PDF"));
+    }
+
+    // Without XDG_RUNTIME_DIR the toolkit wants a runtime folder; a fixed name in the shared
+    // temporary folder may have been planted by another user, as a folder or as a link to one
+    // of ours. The run makes a private one of its own, leaves the planted name alone and
+    // removes its folder when it ends.
+    void runtimeFolderWithoutXdg()
+    {
+        QTemporaryDir tmp;
+        QTemporaryDir victim;
+        QVERIFY(QFile::setPermissions(victim.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                         | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                                         | QFileDevice::ReadOther | QFileDevice::ExeOther));
+        const QString planted = tmp.filePath(QStringLiteral("runtime-dre-%1").arg(::getuid()));
+        QVERIFY(QFile::link(victim.path(), planted));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", tmp.path());
+        p.setProcessEnvironment(env);
+        // Far enough to start the toolkit: the server named does not exist.
+        p.start(kDre, {"--db", "host=/nonexistent dbname=nada", "--companies", "1", "--from", "01/03/2026", "--to",
+                       "31/03/2026", "--json", "-"});
+        QVERIFY(p.waitForFinished(120000));
+        QCOMPARE(p.exitCode(), 1);
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(victim.path()).constData(), &st) == 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0755));
+        QCOMPARE(entries(tmp.path()), QStringList{QFileInfo(planted).fileName()});
+    }
+
+    // The server's notices reach stderr as dre's own lines, like its other messages.
+    void serverNoticesCarryThePrefix()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        fixture(db);
+        db.admin("create function korva.aviso_de_teste() returns trigger language plpgsql as "
+                 "$$ begin raise notice 'aviso do servidor'; return null; end $$");
+        db.admin("create trigger aviso_de_teste after insert on korva.clausula_in_sessao "
+                 "for each statement execute function korva.aviso_de_teste()");
+        const Run ok = dre({"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
+                            "--json", "-"});
+        QVERIFY2(ok.code == 0, qPrintable(ok.err));
+        QVERIFY2(ok.err.contains("dre: NOTICE:  aviso do servidor"), qPrintable(ok.err));
+        QVERIFY2(allPrefixed(ok.err), qPrintable(ok.err));
     }
 
     // The memo's reading of a company code, as the form stages it.

@@ -3,6 +3,7 @@
 #include "module/forms/formlook.h"
 #include "module/forms/tf_preview.h"
 #include "module/forms/waitcursor.h"
+#include "module/reports/income_statement/periodcheck.h"
 #include "module/reports/income_statement/statementworkbook.h"
 #include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/failure.h"
@@ -235,6 +236,11 @@ void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
     if (Edt_DataInicial->isEmpty() || Edt_DataFinal->isEmpty()) {
         MessageDlg(QString::fromUtf8("Informe a data inicial e a data final do período."), module::forms::MessageKind::Warning);
         (Edt_DataInicial->isEmpty() ? Edt_DataInicial : Edt_DataFinal)->setFocus();
+        platform::app::abortSilently();
+    }
+    if (const QString problem = periodError(Edt_DataInicial->date(), Edt_DataFinal->date()); !problem.isEmpty()) {
+        MessageDlg(problem, module::forms::MessageKind::Warning);
+        Edt_DataInicial->setFocus();
         platform::app::abortSilently();
     }
     const DreParametros parametros{MemoEmpresa->toPlainText().split(u'\n'),

@@ -7,9 +7,12 @@
 #include <QProcess>
 #include <QPrinterInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/mount.h>
 
 using namespace korva::report;
 
@@ -46,6 +49,7 @@ private slots:
     void statementToPdf();
     void fileNameUnchangedAndRepeatable();
     void unwritablePathThrows();
+    void fullDiskKeepsTheOldFile();
     void printerWithoutDialog();
 
 private:
@@ -204,6 +208,37 @@ void TestPdf::unwritablePathThrows()
     QVERIFY(!QFile::exists("/nonexistent-korva-dir"));
     s.report.setOutputFileName(QString());
     QVERIFY_THROWS_EXCEPTION(ReportError, s.report.print());
+}
+
+// A file system with no room left: the device reports it and the old file stays whole, instead
+// of a truncated PDF taking its place.
+void TestPdf::fullDiskKeepsTheOldFile()
+{
+    QTemporaryDir dir;
+    const QByteArray mountPoint = QFile::encodeName(dir.path());
+    if (::mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=16k") != 0)
+        QSKIP("mounting a 16 KiB file system needs root");
+    const auto unmount = qScopeGuard([&] { ::umount2(mountPoint.constData(), MNT_DETACH); });
+    const QString path = dir.filePath(QStringLiteral("relatorio.pdf"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QCOMPARE(old.write("antes"), 5);
+    }
+    {
+        // Room for a few blocks: part of the PDF fits, the rest does not.
+        QFile filler(dir.filePath(QStringLiteral("enchimento")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(4 * 1024, 'x'));
+    }
+    fixture::Statement s(3, 3);
+    s.report.setDevice(Device::PDFFile);
+    s.report.setShowPrintDialog(false);
+    s.report.setOutputFileName(path);
+    QVERIFY_THROWS_EXCEPTION(ReportError, s.report.print());
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("antes"));
 }
 
 void TestPdf::printerWithoutDialog()

@@ -66,6 +66,53 @@ private Q_SLOTS:
         QCOMPARE(r.width(s, QStringLiteral("B")), -1.0);
     }
 
+    // A cell keeps 16 significant digits, a spreadsheet 15: an amount with more is rounded to the
+    // decimals its format shows before it is written, so it reads back as the cent the report
+    // prints (half away from zero). Text is rounded exactly; a double from its shortest text.
+    void amountsReadBackAsShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asDouble");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        const QString money = QStringLiteral("#,##0.00");
+        QTest::newRow("13 integer digits, four decimals") << "1207074802900.7552" << false << money << "1207074802900.76";
+        QTest::newRow("the same through a double") << "1207074802900.7552" << true << money << "1207074802900.76";
+        QTest::newRow("negative") << "-1207074802900.7552" << false << money << "-1207074802900.76";
+        QTest::newRow("a carry into the whole part") << "9999999999999.9951" << false << money << "10000000000000.00";
+        QTest::newRow("14 integer digits: rounded, the best a cell holds")
+            << "12345678901234.5678" << false << money << "12345678901234.57";
+        QTest::newRow("15 digits are kept as given") << "1234567890.12345" << false << money << "1234567890.12345";
+        QTest::newRow("a quantity keeps its fraction") << "12.5" << true << "#,##0" << "12.5";
+        QTest::newRow("a percentage shows two more decimals") << "0.12345678901234567" << false << "0.00%" << "0.1235";
+    }
+    void amountsReadBackAsShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, asDouble);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("valores.xlsx"));
+        {
+            Workbook book(path);
+            const auto cellFormat = book.addFormat({format});
+            Sheet &s = book.addSheet(QStringLiteral("Valores"));
+            if (asDouble)
+                s.writeNumber(0, 0, text.toDouble(), cellFormat);
+            else
+                s.writeNumber(0, 0, QStringView(text), cellFormat);
+            book.save();
+        }
+        const tests::XlsxReadBack r(path);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        const tests::XlsxCell cell = r.cell(QStringLiteral("Valores"), 0, 0);
+        QCOMPARE(cell.type, QStringLiteral("n"));
+        // Exactly: QCOMPARE takes doubles 1e-12 apart for equal, and a cent at 1e12 is 1e-14.
+        const double read = cell.value.toDouble();
+        QVERIFY2(read == expected.toDouble(), qPrintable(QString::number(read, 'f', 10)));
+    }
+
     void constantMemoryRefusesRowsAbove()
     {
         QTemporaryDir dir;

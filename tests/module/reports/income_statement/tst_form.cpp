@@ -346,8 +346,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("message");
-        QTest::newRow("half typed") << "3102" << "'31/02/' não é uma data válida.";
-        QTest::newRow("impossible") << "31022026" << "'31/02/2026' não é uma data válida.";
+        const QString hint = QString::fromUtf8("; digite dd/mm/aaaa (ex.: 01/03/2026, 1/3/2026 ou 01/03/26).");
+        QTest::newRow("half typed") << "3102" << QString::fromUtf8("'31/02/' não é uma data válida") + hint;
+        QTest::newRow("impossible") << "31022026" << QString::fromUtf8("'31/02/2026' não é uma data válida") + hint;
     }
     void unfinishedDateStopsTheRun()
     {
@@ -399,7 +400,8 @@ private Q_SLOTS:
         });
         QTest::mouseClick(f->b_filial, Qt::LeftButton);
         QTest::qWait(20);
-        QCOMPARE(failures.messages, QStringList{QStringLiteral("'12//' não é uma data válida.")});
+        QCOMPARE(failures.messages,
+                 QStringList{QString::fromUtf8("'12//' não é uma data válida; digite dd/mm/aaaa (ex.: 01/03/2026, 1/3/2026 ou 01/03/26).")});
         QCOMPARE(searches, 0);
         QCOMPARE(QApplication::focusWidget(), f->Edt_DataInicial);
     }
@@ -862,6 +864,28 @@ private Q_SLOTS:
         for (int i = 0; i < report.size(); ++i)
             QVERIFY2(report[i]->isOpen() == (i < datasetsOpen), qPrintable(QString::number(i)));
         QCOMPARE(staged(1), QList<int>{1});
+    }
+
+    // A period that ends before it starts would print zero sales and a meaningless result: the
+    // warning naming both dates, the focus on the start, no run at all.
+    void reversedPeriod()
+    {
+        Failures failures;
+        auto f = form(QStringLiteral("2"));
+        const QList<int> before = staged(1);
+        f->Edt_DataInicial->setDate(QDate(2026, 12, 31));
+        f->Edt_DataFinal->setDate(QDate(2026, 1, 1));
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QCOMPARE(modals.texts(),
+                 QStringList{QString::fromUtf8("Período invertido: a data inicial (31/12/2026) é posterior à data final (01/01/2026).")});
+        QCOMPARE(modals.boxes.value(0).icon, QMessageBox::Warning);
+        QCOMPARE(modals.previews + modals.printDialogs, 0);
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(staged(1), before);
+        QCOMPARE(f->focusWidget(), f->Edt_DataInicial);
     }
 
     // An empty date editor: the warning, the focus on that editor, no run at all.
