@@ -107,22 +107,28 @@ private Q_SLOTS:
         QTest::addColumn<QDate>("from");
         QTest::addColumn<QDate>("to");
         QTest::addColumn<bool>("quebrar");
+        QTest::addColumn<int>("sessions"); // the stock dates are split among the sessions read on
 
-        QTest::newRow("demo, the year month by month") << true << ColumnMode::Months << d("01/01/2026") << d("31/12/2026") << false;
+        QTest::newRow("demo, the year month by month") << true << ColumnMode::Months << d("01/01/2026") << d("31/12/2026") << false
+                                                        << 2;
+        QTest::newRow("demo, the year month by month, on one session")
+            << true << ColumnMode::Months << d("01/01/2026") << d("31/12/2026") << false << 1;
+        QTest::newRow("demo, the year month by month, on three sessions")
+            << true << ColumnMode::Months << d("01/01/2026") << d("31/12/2026") << true << 3;
         QTest::newRow("demo, partial first and last months, cost objects")
-            << true << ColumnMode::Months << d("17/02/2026") << d("09/06/2026") << true;
+            << true << ColumnMode::Months << d("17/02/2026") << d("09/06/2026") << true << 2;
         QTest::newRow("demo, against a year without data") << true << ColumnMode::PreviousYear << d("01/01/2026") << d("31/12/2026")
-                                                            << false;
+                                                            << false << 2;
         QTest::newRow("demo, against the period before") << true << ColumnMode::PreviousPeriod << d("15/07/2026")
-                                                          << d("20/10/2026") << true;
+                                                          << d("20/10/2026") << true << 2;
         QTest::newRow("hand, months without movement, partial ends")
-            << false << ColumnMode::Months << d("15/01/2026") << d("31/05/2026") << true;
+            << false << ColumnMode::Months << d("15/01/2026") << d("31/05/2026") << true << 2;
         QTest::newRow("hand, a leap February month by month") << false << ColumnMode::Months << d("01/02/2024") << d("31/03/2024")
-                                                               << false;
+                                                               << false << 2;
         QTest::newRow("hand, a leap day against the year before") << false << ColumnMode::PreviousYear << d("29/02/2024")
-                                                                   << d("29/02/2024") << false;
+                                                                   << d("29/02/2024") << false << 2;
         QTest::newRow("hand, against a period before without data")
-            << false << ColumnMode::PreviousPeriod << d("01/01/2024") << d("31/03/2024") << true;
+            << false << ColumnMode::PreviousPeriod << d("01/01/2024") << d("31/03/2024") << true << 2;
     }
     void eachColumnIsItsPeriodAlone()
     {
@@ -131,6 +137,7 @@ private Q_SLOTS:
         QFETCH(QDate, from);
         QFETCH(QDate, to);
         QFETCH(bool, quebrar);
+        QFETCH(int, sessions);
         const tests::TestDatabase *db = demo ? demoDatabase() : handDatabase();
         if (!db)
             return;
@@ -141,6 +148,7 @@ private Q_SLOTS:
         DreParametros p{companies, from, to, quebrar, mode};
         const QList<StatementColumn> columns = statementColumns(mode, from, to);
         DreDatasets together;
+        together.setSessions(sessions);
         QVERIFY(together.runColumns(p, columns));
         const QList<ColumnFigures> figures = readColumnFigures(together, columns);
         QCOMPARE(figures.size(), columns.size());
