@@ -41,6 +41,15 @@ int fail(const QString &message, int code)
     return code;
 }
 
+// What the run is doing, for someone watching a terminal; scripts that keep standard error get
+// only the failures.
+void step(const QString &text)
+{
+    static const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    if (terminal)
+        std::fprintf(stderr, "dre: %s...\n", qPrintable(text));
+}
+
 // Whatever the toolkit or the database layer says on the way (a server's notice, a warning of
 // Qt's) reaches stderr as this command's, one prefixed line per line.
 void messageHandler(QtMsgType, const QMessageLogContext &, const QString &message)
@@ -202,17 +211,22 @@ int main(int argc, char **argv)
         connection.setAfterConnect([rolePassword](platform::db::Connection &c) {
             module::data::prepareSuiteSession(c, rolePassword, 1);
         });
+        step(QStringLiteral("conectando ao banco"));
         connection.handle();
         DreDatasets datasets;
         // The codes go on as plain digits, which every locale reads as the same whole number.
         QStringList linhasEmpresa;
         for (int code : options.companies)
             linhasEmpresa << QString::number(code);
-        const DreParametros p{linhasEmpresa, options.from, options.to, options.costObjects};
+        const DreParametros p{linhasEmpresa, options.from, options.to, options.costObjects, options.columns,
+                              options.analysis};
         StatementHeading heading;
         heading.company = companiesCaption(options.companies);
         heading.periodStart = options.from.toString(QStringLiteral("dd/MM/yyyy"));
         heading.periodEnd = options.to.toString(QStringLiteral("dd/MM/yyyy"));
+        const int columns = int(statementColumns(options.columns, options.from, options.to).size());
+        step(columns == 1 ? QStringLiteral("lendo o demonstrativo")
+                          : QStringLiteral("lendo o demonstrativo, %1 colunas de uma vez").arg(columns));
         const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, heading);
         if (!statement)
             return fail(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
@@ -227,6 +241,7 @@ int main(int argc, char **argv)
         };
         QByteArray json;
         if (!options.json.isEmpty()) {
+            step(QStringLiteral("gerando o JSON"));
             json = apps::dre::statementToJson(*statement);
             if (options.json != u"-") {
                 apps::dre::StagedFile *file = stage(0);
@@ -236,6 +251,7 @@ int main(int argc, char **argv)
         }
         if (!options.pdf.isEmpty()) {
             apps::dre::StagedFile *file = stage(1);
+            step(QStringLiteral("gerando o PDF"));
             if (!file || !file->write(statementPdf(datasets, *statement, options), &error))
                 return fail(error, Failure);
         }
@@ -243,6 +259,7 @@ int main(int argc, char **argv)
             apps::dre::StagedFile *file = stage(2);
             if (!file)
                 return fail(error, Failure);
+            step(QStringLiteral("gerando a planilha"));
             // The workbook writer writes the temporary file by name and speaks of that name; the
             // user gave the target's.
             try {

@@ -166,6 +166,15 @@ private Q_SLOTS:
         };
         row("help", {"--help"}, 0, "uso: dre --companies");
         row("help among bad arguments", {"--companies", "x", "--help"}, 0, "uso: dre");
+        row("help names the columns", {"--help"}, 0, "--columns period|months|previous-year|previous-period");
+        row("unknown columns", run + json + QStringList{"--columns", "weeks"}, 2, "valor inválido em --columns: 'weeks'");
+        row("thirteen months", nowhere + QStringList{"--companies", "1", "--from", "01/01/2026", "--to", "01/01/2027",
+                                                     "--columns", "months"} + json,
+            2, "abrange 13 meses");
+        row("an analysis twice", run + json + QStringList{"--analysis", "vertical,vertical"}, 2,
+            "valor inválido em --analysis");
+        row("an unknown analysis", run + json + QStringList{"--analysis", "vertical,diagonal"}, 2,
+            "valor inválido em --analysis");
         row("-h standing alone", run + json + QStringList{"-h"}, 0, "uso: dre");
         row("unknown argument", run + json + QStringList{"--x"}, 2, "argumento desconhecido: --x");
         row("no companies", nowhere + period + json, 2, "informe --companies");
@@ -242,6 +251,33 @@ private Q_SLOTS:
         row("own link in a shared folder", data + period + QStringList{"--pdf", "{dir}/compartilhada/proprio"}, 0, "",
             Pipe, {}, "%PDF");
     }
+    // Whatever the columns, the four datasets are those of the whole period, byte for byte.
+    void datasetsAreTheWholePeriods_data()
+    {
+        QTest::addColumn<QStringList>("choice");
+        QTest::newRow("months") << QStringList{"--columns", "months", "--analysis", "vertical,horizontal"};
+        QTest::newRow("previous year") << QStringList{"--columns", "previous-year", "--analysis", "horizontal"};
+        QTest::newRow("previous period") << QStringList{"--columns", "previous-period"};
+    }
+    void datasetsAreTheWholePeriods()
+    {
+        QFETCH(QStringList, choice);
+        if (!m_db) {
+            m_db = std::make_unique<tests::TestDatabase>();
+            REQUIRE_DATABASE(*m_db);
+            fixture(*m_db);
+        }
+        REQUIRE_DATABASE(*m_db);
+        const QStringList args{"--db", m_db->conninfo(), "--companies", "1,2", "--from", "15/02/2026", "--to", "31/03/2026",
+                               "--cost-objects", "--json", "-"};
+        const Run single = dre(args);
+        QVERIFY2(single.code == 0, qPrintable(single.err));
+        QVERIFY(single.out.contains("TITULOS AVULSOS"));
+        const Run columns = dre(args + choice);
+        QVERIFY2(columns.code == 0, qPrintable(columns.err));
+        QCOMPARE(columns.out, single.out);
+    }
+
     void commandLine()
     {
         QFETCH(QStringList, args);

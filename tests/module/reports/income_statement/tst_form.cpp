@@ -227,7 +227,7 @@ private Q_SLOTS:
         if (const QString png = qEnvironmentVariable("KORVA_FORM_PNG"); !png.isEmpty())
             f.grab().save(png);
         QCOMPARE(f.windowTitle(), QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
-        QCOMPARE(f.size(), QSize(622, 224 + module::forms::kGlyphRowExtra));
+        QCOMPARE(f.size(), QSize(622, 254 + module::forms::kGlyphRowExtra));
         QCOMPARE(f.Label7->text(), QString::fromUtf8("Período"));
         QCOMPARE(f.Label1->text(), QStringLiteral("Empresa"));
         QCOMPARE(f.ChkBxQuebrarObjetoCusto->text(), QStringLiteral("Quebrar por Objeto de Custo"));
@@ -238,9 +238,15 @@ private Q_SLOTS:
         QVERIFY(f.Edt_DataInicial->isEmpty() && f.Edt_DataFinal->isEmpty());
         QVERIFY(f.MemoEmpresa->toPlainText().isEmpty());
         QVERIFY(!f.ChkBxQuebrarObjetoCusto->isChecked());
+        // A single period and no analysis unless the user asks.
+        QCOMPARE(f.CmbColunas->currentText(), QString::fromUtf8("Período"));
+        QCOMPARE(f.CmbColunas->count(), 4);
+        QVERIFY(!f.ChkBxAnaliseVertical->isChecked() && !f.ChkBxAnaliseHorizontal->isChecked());
         // Every control fits inside the window.
         for (QWidget *w : std::initializer_list<QWidget *>{f.Label7, f.Edt_DataInicial, f.Edt_DataFinal, f.Label1,
-                                                           f.MemoEmpresa, f.b_filial, f.ChkBxQuebrarObjetoCusto}) {
+                                                           f.MemoEmpresa, f.b_filial, f.ChkBxQuebrarObjetoCusto,
+                                                           f.LblColunas, f.CmbColunas, f.ChkBxAnaliseVertical,
+                                                           f.ChkBxAnaliseHorizontal}) {
             const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
             QVERIFY2(f.rect().contains(r), qPrintable(w->objectName()));
         }
@@ -255,7 +261,8 @@ private Q_SLOTS:
         QTest::newRow("start date") << "Edt_DataInicial" << "Edt_DataFinal";
         QTest::newRow("end date") << "Edt_DataFinal" << "MemoEmpresa";
         QTest::newRow("memo keeps it") << "MemoEmpresa" << "MemoEmpresa";
-        QTest::newRow("check box") << "ChkBxQuebrarObjetoCusto" << "Edt_DataInicial";
+        QTest::newRow("check box") << "ChkBxQuebrarObjetoCusto" << "CmbColunas";
+        QTest::newRow("last tick") << "ChkBxAnaliseHorizontal" << "Edt_DataInicial";
     }
     void enterMovesOn()
     {
@@ -455,8 +462,14 @@ private Q_SLOTS:
         dispatcher.setActiveLanguage(3);
         QCOMPARE(f.B_Visualiza->text(), QStringLiteral("&View"));
         QCOMPARE(f.windowTitle(), QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
+        QCOMPARE(f.CmbColunas->itemText(1), QStringLiteral("Month by month"));
+        QCOMPARE(f.ChkBxAnaliseHorizontal->text(), QStringLiteral("Horizontal analysis"));
+        dispatcher.setActiveLanguage(2);
+        QCOMPARE(f.CmbColunas->itemText(2), QString::fromUtf8("Comparar con el año anterior"));
+        QCOMPARE(f.ChkBxAnaliseVertical->text(), QString::fromUtf8("Análisis vertical"));
         dispatcher.setActiveLanguage(1);
         QCOMPARE(f.B_Visualiza->text(), QStringLiteral("&Visualiza"));
+        QCOMPARE(f.CmbColunas->itemText(3), QString::fromUtf8("Comparar com o período anterior"));
         QCOMPARE(f.windowTitle(), QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
     }
 
