@@ -11,7 +11,7 @@
 // errors on to the caller.
 namespace module::data {
 
-// The company's name, upper-cased a–z only; "<Todas>" for a code of 0 or less (no query);
+// The company's name, upper-cased (accented letters too); "<Todas>" for a code of 0 or less (no query);
 // empty when the company does not exist.
 QString GetNomeEmpresa(double codigo_empresa);
 // The current company's logo, or a null image when there is none or it cannot be read. A lost
@@ -44,8 +44,9 @@ void stageNumbers(int Chave, const QList<double> &numeros);
 
 // Text of a value by the variant-to-text rules above.
 QString variantToText(const QVariant &value);
-// Case conversion of a-z / A-Z only; accented and other letters stay as they are.
-QString upperAscii(const QString &text);
-QString lowerAscii(const QString &text);
+// Case conversion of every letter, accented ones included, one character for one (the letter's
+// simple mapping, as the server's Upper and Lower do it: "ß" stays as it is).
+QString upperCased(const QString &text);
+QString lowerCased(const QString &text);
 
 } // namespace module::data

@@ -39,9 +39,9 @@ std::optional<SearchCondition> searchCondition(const QString &column, CaseOption
 {
     QString value = text;
     if (caseOption == CaseOption::Maiusculas)
-        value = module::data::upperAscii(value);
+        value = module::data::upperCased(value);
     else if (caseOption == CaseOption::Minusculas)
-        value = module::data::lowerAscii(value);
+        value = module::data::lowerCased(value);
 
     const std::optional<Comparison> comparison = Predicado(operador, value);
     if (!comparison)

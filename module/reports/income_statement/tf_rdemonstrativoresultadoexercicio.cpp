@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -110,9 +111,11 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
     b_filial->setObjectName(QStringLiteral("b_filial"));
     b_filial->setAutoRaise(true);
     b_filial->setFixedSize(21, 21);
-    b_filial->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab after the company list, and by F2 from anywhere in the form.
+    b_filial->setFocusPolicy(Qt::TabFocus);
     b_filial->setText(QStringLiteral("..."));
-    b_filial->setToolTip(QStringLiteral("Pesquisar empresas"));
+    b_filial->setShortcut(QKeySequence(Qt::Key_F2));
+    b_filial->setToolTip(QStringLiteral("Pesquisar empresas (F2)"));
     connect(b_filial, &QToolButton::clicked, this,
             [this] { platform::app::guarded(this, [this] { b_filialClick(b_filial); }); });
 
@@ -148,7 +151,8 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
 
     setTabOrder(Edt_DataInicial, Edt_DataFinal);
     setTabOrder(Edt_DataFinal, MemoEmpresa);
-    setTabOrder(MemoEmpresa, ChkBxQuebrarObjetoCusto);
+    setTabOrder(MemoEmpresa, b_filial);
+    setTabOrder(b_filial, ChkBxQuebrarObjetoCusto);
     setTabOrder(ChkBxQuebrarObjetoCusto, CmbColunas);
     setTabOrder(CmbColunas, ChkBxAnaliseVertical);
     setTabOrder(ChkBxAnaliseVertical, ChkBxAnaliseHorizontal);

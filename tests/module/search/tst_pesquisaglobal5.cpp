@@ -205,8 +205,12 @@ private Q_SLOTS:
             << "RadioMinuscula" << "NOME" << "Contendo" << "BETA" << "F3" << QStringList{"10", "11"};
         QTest::newRow("identical: one row confirms")
             << "RadioIdentico" << "NOME" << "Contendo" << "beta" << "Enter" << QStringList{"10"};
-        QTest::newRow("upper: accented lower-case letters stay as typed")
-            << "RadioMaiuscula" << "NOME" << "Contendo" << "ação" << "button" << QStringList{};
+        QTest::newRow("upper: accented lower-case letters are raised too")
+            << "RadioMaiuscula" << "NOME" << "Contendo" << "ação" << "button" << QStringList{"1", "2", "3"};
+        QTest::newRow("upper: one accented word finds its row")
+            << "RadioMaiuscula" << "NOME" << "Contendo" << "pães" << "Enter" << QStringList{"5"};
+        QTest::newRow("lower: accented capitals are lowered too")
+            << "RadioMinuscula" << "NOME" << "Iniciado" << "AÇÃO" << "F3" << QStringList{"1", "2", "3"};
         QTest::newRow("upper: accented capitals typed")
             << "RadioMaiuscula" << "NOME" << "Iniciado" << "AÇÃO" << "button" << QStringList{"1", "2", "3"};
         QTest::newRow("identical: accented")
@@ -403,6 +407,7 @@ private Q_SLOTS:
         QWidget *focusAfterNone = nullptr;
         int currentRow = -1;
         int rowsAfterNone = -1;
+        QString typedAfterNone;
         bool buttonEnabledAtFirst = true;
         bool buttonEnabledWithText = false;
         during([&] {
@@ -417,16 +422,21 @@ private Q_SLOTS:
             QTest::keyClick(searchText(), Qt::Key_Return);
             focusAfterNone = m_dialog->focusWidget();
             rowsAfterNone = grid()->model()->rowCount();
-            QTest::keyClick(grid(), Qt::Key_Return);
+            // The user goes on typing where the focus is: the next word replaces the one that
+            // found nothing, and Enter searches with it instead of confirming the empty grid.
+            QTest::keyClicks(m_dialog->focusWidget(), "o'brien");
+            QTest::keyClick(m_dialog->focusWidget(), Qt::Key_Return);
+            typedAfterNone = searchText()->text();
         });
         const QVariant result = openCompanies();
         QVERIFY(!buttonEnabledAtFirst);
         QVERIFY(buttonEnabledWithText);
         QCOMPARE(focusAfterSeveral, searchText());
         QCOMPARE(currentRow, 0);
-        QCOMPARE(focusAfterNone, grid());
+        QCOMPARE(focusAfterNone, searchText());
         QCOMPARE(rowsAfterNone, 0);
-        QVERIFY(!result.isValid());
+        QCOMPARE(typedAfterNone, QStringLiteral("o'brien"));
+        QCOMPARE(result, QVariant(9)); // the one row the new word finds, confirmed at once
         QVERIFY(m_failures.isEmpty());
     }
 
