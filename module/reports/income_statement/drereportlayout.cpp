@@ -2,6 +2,7 @@
 
 #include "module/data/sessionhelpers.h"
 #include "module/reports/income_statement/statementlists.h"
+#include "platform/db/databaseerror.h"
 
 #include <initializer_list>
 
@@ -433,7 +434,10 @@ void DreReportLayout::ppReportBeforePrint()
         m_logotipoCarregado = true;
         try {
             ppImage1->setImage(m_fonteLogotipo ? m_fonteLogotipo() : QImage());
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // Not for a session lost or a statement stopped: the report ends with that reason.
+            if (platform::db::endsRun(e))
+                throw;
             ppImage1->clear();
         }
     }
