@@ -171,6 +171,8 @@ private Q_SLOTS:
         row("thirteen months", nowhere + QStringList{"--companies", "1", "--from", "01/01/2026", "--to", "01/01/2027",
                                                      "--columns", "months"} + json,
             2, "abrange 13 meses");
+        row("several columns to a PDF", run + QStringList{"--columns", "months", "--pdf", "{dir}/m.pdf"}, 2,
+            "--pdf ainda não imprime várias colunas");
         row("an analysis twice", run + json + QStringList{"--analysis", "vertical,vertical"}, 2,
             "valor inválido em --analysis");
         row("an unknown analysis", run + json + QStringList{"--analysis", "vertical,diagonal"}, 2,
