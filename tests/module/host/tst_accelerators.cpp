@@ -26,6 +26,9 @@
 #include <QShortcut>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
+
+#include <algorithm>
 
 #include <memory>
 
@@ -35,6 +38,27 @@ QString nameOf(const QObject *object)
 {
     return object->objectName().isEmpty() ? QString::fromLatin1(object->metaObject()->className())
                                           : object->objectName();
+}
+
+// Whether `w` shows when `window` does. A toolbar shows the widget of a visible action (it lays its
+// buttons out only when shown itself); any other widget shows unless it, or a parent, was hidden.
+bool showsWith(const QWidget *w, const QWidget *window)
+{
+    for (const QWidget *child = w; child && child != window; child = child->parentWidget()) {
+        if (auto *toolBar = qobject_cast<const QToolBar *>(child->parentWidget())) {
+            const QList<QAction *> actions = toolBar->actions();
+            const auto action = std::find_if(actions.cbegin(), actions.cend(),
+                                             [&](QAction *a) { return toolBar->widgetForAction(a) == child; });
+            if (action != actions.cend()) {
+                if (!(*action)->isVisible())
+                    return false;
+                continue;
+            }
+        }
+        if (child->isHidden())
+            return false;
+    }
+    return true;
 }
 
 // A shortcut bound to one control (and its children) waits for that control's focus: two of them
@@ -58,7 +82,7 @@ QHash<QKeySequence, QSet<const QObject *>> keysOf(QWidget *window)
     widgets.prepend(window);
     for (QWidget *w : std::as_const(widgets)) {
         // A child window (the export dialog's print form) is a window of its own.
-        if (w->window() != window || (w != window && !w->isVisibleTo(window)))
+        if (w->window() != window || !showsWith(w, window))
             continue;
         if (auto *button = qobject_cast<QAbstractButton *>(w)) {
             take(QKeySequence::mnemonic(button->text()), button);
@@ -76,7 +100,7 @@ QHash<QKeySequence, QSet<const QObject *>> keysOf(QWidget *window)
     for (QShortcut *shortcut : window->findChildren<QShortcut *>())
         if (auto *owner = qobject_cast<QWidget *>(shortcut->parent());
             shortcut->isEnabled() && windowWide(shortcut->context()) && owner && owner->window() == window
-            && (owner == window || owner->isVisibleTo(window)))
+            && showsWith(owner, window))
             for (const QKeySequence &key : shortcut->keys())
                 take(key, shortcut);
     return keys;
@@ -154,6 +178,7 @@ private Q_SLOTS:
             checked << QString::fromLatin1(window->metaObject()->className());
             doubled += doubledKeys(window);
         }
+
         const QStringList expected{
             "module::forms::TF_Print_Form5",
             "module::forms::TF_Preview",

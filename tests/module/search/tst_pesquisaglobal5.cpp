@@ -271,6 +271,8 @@ private Q_SLOTS:
                 QTest::keyClick(searchText(), Qt::Key_Return);
             stayedOpen = m_dialog->isVisible();
             shown = gridColumn(QStringLiteral("CODIGO"));
+            if (QTest::currentDataTag() == QLatin1String("upper: accented lower-case letters are raised too"))
+                shot(m_dialog.get(), "F_PesquisaGlobal5_acentos");
         });
         const QVariant result = openCompanies();
 
