@@ -35,8 +35,10 @@ QByteArray jsonValue(const QVariant &value, QMetaType type)
     if (value.isNull() || !value.isValid())
         return "null";
     if (isNumber(type)) {
+        // JSON has no NaN nor infinity: they are written as null. A double NaN is "nan" to Qt, a
+        // numeric one "NaN" to the server.
         const QString text = value.toString();
-        if (text == u"NaN" || text.contains(u"inf", Qt::CaseInsensitive))
+        if (text.compare(u"NaN", Qt::CaseInsensitive) == 0 || text.contains(u"inf", Qt::CaseInsensitive))
             return "null";
         return text.toLatin1();
     }
@@ -72,11 +74,6 @@ QByteArray datasetsToJson(const QList<QPair<QString, const module::reports::inco
     }
     out += "\n}\n";
     return out;
-}
-
-QByteArray statementToJson(const module::reports::income_statement::IncomeStatement &statement)
-{
-    return datasetsToJson(statement.datasets());
 }
 
 } // namespace apps::dre

@@ -12,6 +12,9 @@ namespace apps::dre {
 // upper-case column names. Numbers are written as the server's exact decimal text.
 QByteArray datasetsToJson(const QList<QPair<QString, const module::reports::income_statement::DatasetTable *>> &datasets);
 // The statement's four datasets, in the order they are opened.
-QByteArray statementToJson(const module::reports::income_statement::IncomeStatement &statement);
+inline QByteArray statementToJson(const module::reports::income_statement::IncomeStatement &statement)
+{
+    return datasetsToJson(statement.datasets());
+}
 
 } // namespace apps::dre
