@@ -1,5 +1,7 @@
 #pragma once
 
+#include "module/data/textcase.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QString>
@@ -38,8 +40,5 @@ void InsertClausulaIn(int Chave, const QVariant &Dados);
 
 // Text of a value by the variant-to-text rules above.
 QString variantToText(const QVariant &value);
-// Case conversion of a-z / A-Z only; accented and other letters stay as they are.
-QString upperAscii(const QString &text);
-QString lowerAscii(const QString &text);
 
 } // namespace module::data
