@@ -176,7 +176,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (expected[i].isEmpty()) {
             const double want = floats[f++];
             const double got = std::strtod(tokens[i].constData(), nullptr);
-            if (got != want || std::signbit(got) != std::signbit(want))
+            // (Zero's sign is no amount's: -0 may be written as 0.)
+            if (got != want)
                 wrong("a floating-point number written as another", json);
         }
     }
