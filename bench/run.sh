@@ -21,3 +21,5 @@ echo "== bench_report"
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/report/bench_report"
 echo "== bench_income_statement"
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/reports/bench_income_statement" "$(url korva_bench)" 3
+echo "== bench_columns"
+"$BUILD/bench/reports/bench_columns" "$(url korva_bench)" 5

@@ -30,6 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::broken("accepted without an output", args.join(u' '));
         if (o.pdf == u"-" || o.xlsx == u"-")
             fuzz::broken("a binary output to standard output", args.join(u' '));
+        try {
+            module::reports::income_statement::statementColumns(o.columns, o.from, o.to);
+        } catch (const module::reports::income_statement::ColumnsRefused &) {
+            fuzz::broken("accepted columns the period cannot give", args.join(u' '));
+        }
     }
 
     // Each piece on its own through the two value parsers, against a plain reference.

@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // What is bound: the typed text trimmed (and in the case asked for), with the wildcards of
     // the three LIKE comparisons around it.
-    const QString value = statement::trimBlanks(caseOption == condition::CaseOption::Maiusculas ? module::data::upperAscii(typed)
-                                                : caseOption == condition::CaseOption::Minusculas ? module::data::lowerAscii(typed)
+    const QString value = statement::trimBlanks(caseOption == condition::CaseOption::Maiusculas ? module::data::upperCased(typed)
+                                                : caseOption == condition::CaseOption::Minusculas ? module::data::lowerCased(typed)
                                                                                                    : typed);
     const QString bound = operador == u"Contendo" ? u'%' + value + u'%'
                         : operador == u"Iniciado" ? value + u'%'

@@ -1,5 +1,5 @@
 // The module's settings file ($KORVA_SETTINGS, INI text) as an administrator writes it: any bytes
-// at all, and the three settings written as "key=value" lines, plain or in double quotes. A value
+// at all, and the settings written as "key=value" lines, plain or in double quotes. A value
 // written plainly is read as written, every character kept (a password or a connection text may
 // hold ",", ";", "#", "\" or "="); one in quotes is read without them, \" and \\ standing for " and \.
 #include "fuzz/fuzzinput.h"
@@ -50,6 +50,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     qunsetenv("KORVA_DRE_DB");
     qunsetenv("KORVA_ROLE_PASSWORD");
     qunsetenv("KORVA_DRE_SESSIONS");
+    qunsetenv("KORVA_DRE_LOCK_TIMEOUT");
     return 0;
 }
 
@@ -67,17 +68,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const module::data::ModuleSettings s = module::data::ModuleSettings::load();
         if (s.sessions < 1)
             fuzz::broken("fewer than one session", QString::number(s.sessions));
+        if (s.lockTimeoutSeconds < 1 || s.lockTimeoutSeconds > 24 * 60 * 60)
+            fuzz::broken("a lock wait out of bounds", QString::number(s.lockTimeoutSeconds));
         return 0;
     }
 
     const QString conninfo = in.text();
     const QString password = in.text();
     const QString sessions = in.text();
+    const QString lockTimeout = in.text();
     const bool quote = form & 2;
-    if (!quote && !(plain(conninfo) && plain(password) && plain(sessions)))
+    if (!plain(sessions) || !plain(lockTimeout))
+        return 0;
+    if (!quote && !(plain(conninfo) && plain(password)))
         return 0;
     if (quote && (conninfo.contains(u'\n') || password.contains(u'\n') || conninfo.contains(u'\r')
-                  || password.contains(u'\r') || !plain(sessions)))
+                  || password.contains(u'\r')))
         return 0;
     auto value = [quote](const QString &v) { return quote ? quoted(v) : v.toUtf8(); };
     // Blanks around the "=" and a comment line or another section on the way change nothing.
@@ -86,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     text += "conninfo" + equals + value(conninfo) + '\n';
     text += (form & 8 ? "\r\n# the role's password\r\n" : "") + QByteArray("role_password") + equals + value(password) + '\n';
     text += "sessions" + equals + sessions.toUtf8() + '\n';
+    text += "lock_timeout" + equals + lockTimeout.toUtf8() + '\n';
     if (!writeFile(text))
         std::abort();
     const module::data::ModuleSettings s = module::data::ModuleSettings::load();
@@ -98,5 +105,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::broken("password read otherwise", text);
     if (s.sessions != expectedSessions)
         fuzz::broken("sessions read otherwise", text);
+    const int seconds = lockTimeout.trimmed().toInt(&ok);
+    if (s.lockTimeoutSeconds != (ok && seconds >= 1 && seconds <= 24 * 60 * 60 ? seconds : 60))
+        fuzz::broken("lock wait read otherwise", text);
     return 0;
 }

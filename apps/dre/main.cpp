@@ -1,5 +1,6 @@
 // Batch front end of the income statement: stages the filters, opens the four datasets in its
 // own database session and writes the statement as JSON, as the report in PDF and/or as a workbook.
+#include "apps/dre/interrupt.h"
 #include "apps/dre/jsonwriter.h"
 #include "apps/dre/options.h"
 #include "apps/dre/outputfile.h"
@@ -13,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
 #include "platform/report/output.h"
+#include "platform/db/runscope.h"
 #include "platform/xlsx/workbook.h"
 
 #include <QApplication>
@@ -37,6 +39,15 @@ int fail(const QString &message, int code)
 {
     std::fprintf(stderr, "dre: %s\n", qPrintable(message));
     return code;
+}
+
+// What the run is doing, for someone watching a terminal; scripts that keep standard error get
+// only the failures.
+void step(const QString &text)
+{
+    static const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    if (terminal)
+        std::fprintf(stderr, "dre: %s...\n", qPrintable(text));
 }
 
 // Whatever the toolkit or the database layer says on the way (a server's notice, a warning of
@@ -186,25 +197,36 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
     try {
+        // The whole command is one run: a session lost on the way is never opened again.
+        platform::db::RunScope run;
+        apps::dre::cancelStatementsOnInterrupt();
+        refuseTooManyCompanies(options.companies.size());
         // A session of its own, opened from the connection info as libpq parsed it and prepared
         // as the module prepares every session it opens (role check, settings, company).
         platform::db::Connection connection(QStringLiteral("Data_Base"));
         connection.setOwnConnectionParameters(connectionParameters);
-        const QString rolePassword = module::data::ModuleSettings::load().rolePassword;
+        const module::data::ModuleSettings settings = module::data::ModuleSettings::load();
+        connection.setLockTimeout(settings.lockTimeoutSeconds * 1000);
+        const QString rolePassword = settings.rolePassword;
         connection.setAfterConnect([rolePassword](platform::db::Connection &c) {
             module::data::prepareSuiteSession(c, rolePassword, 1);
         });
+        step(QStringLiteral("conectando ao banco"));
         connection.handle();
         DreDatasets datasets;
         // The codes go on as plain digits, which every locale reads as the same whole number.
         QStringList linhasEmpresa;
         for (int code : options.companies)
             linhasEmpresa << QString::number(code);
-        const DreParametros p{linhasEmpresa, options.from, options.to, options.costObjects};
+        const DreParametros p{linhasEmpresa, options.from, options.to, options.costObjects, options.columns,
+                              options.analysis};
         StatementHeading heading;
         heading.company = companiesCaption(options.companies);
         heading.periodStart = options.from.toString(QStringLiteral("dd/MM/yyyy"));
         heading.periodEnd = options.to.toString(QStringLiteral("dd/MM/yyyy"));
+        const int columns = int(statementColumns(options.columns, options.from, options.to).size());
+        step(columns == 1 ? QStringLiteral("lendo o demonstrativo")
+                          : QStringLiteral("lendo o demonstrativo, %1 colunas de uma vez").arg(columns));
         const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, heading);
         if (!statement)
             return fail(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
@@ -219,6 +241,7 @@ int main(int argc, char **argv)
         };
         QByteArray json;
         if (!options.json.isEmpty()) {
+            step(QStringLiteral("gerando o JSON"));
             json = apps::dre::statementToJson(*statement);
             if (options.json != u"-") {
                 apps::dre::StagedFile *file = stage(0);
@@ -228,6 +251,7 @@ int main(int argc, char **argv)
         }
         if (!options.pdf.isEmpty()) {
             apps::dre::StagedFile *file = stage(1);
+            step(QStringLiteral("gerando o PDF"));
             if (!file || !file->write(statementPdf(datasets, *statement, options), &error))
                 return fail(error, Failure);
         }
@@ -235,6 +259,7 @@ int main(int argc, char **argv)
             apps::dre::StagedFile *file = stage(2);
             if (!file)
                 return fail(error, Failure);
+            step(QStringLiteral("gerando a planilha"));
             // The workbook writer writes the temporary file by name and speaks of that name; the
             // user gave the target's.
             try {
@@ -245,6 +270,8 @@ int main(int argc, char **argv)
             if (!file->sync(&error))
                 return fail(error, Failure);
         }
+        if (apps::dre::interrupted())
+            return fail(QStringLiteral("interrompido; nada foi gravado"), Failure);
         if (options.json == u"-" && (!apps::dre::writeAll(STDOUT_FILENO, json) || !apps::dre::syncStandardOutput()))
             return fail(QStringLiteral("não foi possível gravar o JSON na saída padrão: %1")
                             .arg(QString::fromLocal8Bit(std::strerror(errno))),
@@ -254,7 +281,7 @@ int main(int argc, char **argv)
             files.push_back(file.get());
         if (!apps::dre::commitAll(files, &error))
             return fail(error, Failure);
-    } catch (const CompanyNotPermitted &e) {
+    } catch (const CompanyListRefused &e) {
         return fail(QString::fromUtf8(e.what()), BadArguments);
     } catch (const korva::report::ReportError &e) {
         return fail(e.message(), Failure);

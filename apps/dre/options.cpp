@@ -37,6 +37,8 @@ QString usage()
 {
     return QStringLiteral(
         "uso: dre --companies N[,N...] --from DATA --to DATA [--cost-objects]\n"
+        "           [--columns period|months|previous-year|previous-period]\n"
+        "           [--analysis vertical|horizontal|vertical,horizontal]\n"
         "           [--json ARQUIVO|-] [--pdf ARQUIVO] [--xlsx ARQUIVO] [--db CONNINFO]\n"
         "\n"
         "Gera o Demonstrativo do Resultado do Exercício das empresas e do período informados.\n"
@@ -45,6 +47,20 @@ QString usage()
         "  --from, --to DATA     início e fim do período: dd/mm/aaaa, d/m/aaaa, dd/mm/aa (o ano\n"
         "                        de 80 anos antes a 19 depois do atual) ou aaaa-mm-dd\n"
         "  --cost-objects        despesas quebradas por objeto de custo\n"
+        "  --columns MODO        as colunas do demonstrativo (period quando omitido):\n"
+        "                          period           o período informado, numa coluna\n"
+        "                          months           uma coluna por mês do período (o primeiro e o\n"
+        "                                           último cortados nas datas informadas), no\n"
+        "                                           máximo 12, e o total do período\n"
+        "                          previous-year    o período e, ao lado, as mesmas datas um ano\n"
+        "                                           antes (29/02 passa a 28/02)\n"
+        "                          previous-period  o período e, ao lado, os mesmos dias\n"
+        "                                           terminando na véspera do início\n"
+        "  --analysis LISTA      análises ao lado dos valores, separadas por vírgula:\n"
+        "                          vertical    cada linha em % das Receitas de Vendas da coluna\n"
+        "                          horizontal  a variação em % sobre a coluna comparada (o mês\n"
+        "                                      anterior, ou o período de comparação); em branco\n"
+        "                                      quando o valor anterior é zero ou vazio\n"
         "  --json ARQUIVO|-      os quatro conjuntos de dados em JSON (- para a saída padrão)\n"
         "  --pdf ARQUIVO         o demonstrativo em PDF\n"
         "  --xlsx ARQUIVO        o demonstrativo em planilha\n"
@@ -91,12 +107,13 @@ bool asksForHelp(const QStringList &args, const QHash<QString, QString *> &value
 
 bool parseOptions(const QStringList &args, Options *o, QString *error)
 {
-    QString from, to, companies;
+    QString from, to, companies, columns, analysis;
     const QHash<QString, QString *> valueFlags{
         {QStringLiteral("--companies"), &companies}, {QStringLiteral("--from"), &from},
         {QStringLiteral("--to"), &to},               {QStringLiteral("--db"), &o->db},
         {QStringLiteral("--json"), &o->json},        {QStringLiteral("--pdf"), &o->pdf},
-        {QStringLiteral("--xlsx"), &o->xlsx},
+        {QStringLiteral("--xlsx"), &o->xlsx},        {QStringLiteral("--columns"), &columns},
+        {QStringLiteral("--analysis"), &analysis},
     };
     if (asksForHelp(args, valueFlags)) {
         o->help = true;
@@ -156,6 +173,39 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
     }
     if (const QString problem = module::reports::income_statement::periodError(o->from, o->to); !problem.isEmpty()) {
         *error = problem;
+        return false;
+    }
+    if (!columns.isEmpty()) {
+        const auto mode = module::reports::income_statement::columnModeFromName(columns);
+        if (!mode) {
+            *error = QStringLiteral("valor inválido em --columns: '%1' (period, months, previous-year ou previous-period)")
+                         .arg(shown(columns));
+            return false;
+        }
+        o->columns = *mode;
+    }
+    try {
+        module::reports::income_statement::statementColumns(o->columns, o->from, o->to);
+    } catch (const module::reports::income_statement::ColumnsRefused &e) {
+        *error = e.message();
+        return false;
+    }
+    if (!analysis.isEmpty()) {
+        for (const QString &name : analysis.split(u',')) {
+            bool *tick = name == u"vertical" ? &o->analysis.vertical : name == u"horizontal" ? &o->analysis.horizontal : nullptr;
+            if (!tick || *tick) {
+                *error = QStringLiteral("valor inválido em --analysis: '%1' (vertical, horizontal ou vertical,horizontal)")
+                             .arg(shown(analysis));
+                return false;
+            }
+            *tick = true;
+        }
+    }
+    // The printed layout reads one period's datasets; a statement of several columns would print
+    // without its figures, so it is refused until the layout reads the statement's columns.
+    if (o->columns != module::reports::income_statement::ColumnMode::Period && !o->pdf.isEmpty()) {
+        *error = QStringLiteral("--pdf ainda não imprime várias colunas; use --json ou --xlsx com --columns %1")
+                     .arg(module::reports::income_statement::columnModeName(o->columns));
         return false;
     }
     if (o->json.isEmpty() && o->pdf.isEmpty() && o->xlsx.isEmpty()) {

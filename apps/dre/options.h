@@ -1,5 +1,8 @@
 #pragma once
 
+#include "module/reports/income_statement/statementanalysis.h"
+#include "module/reports/income_statement/statementcolumns.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -15,6 +18,8 @@ struct Options
     QDate from;
     QDate to;
     bool costObjects = false;
+    module::reports::income_statement::ColumnMode columns = module::reports::income_statement::ColumnMode::Period;
+    module::reports::income_statement::StatementAnalysis analysis = {};
     bool help = false;      // --help or -h standing as an option: print the usage and stop, nothing else is checked
     QString db;
     QString json;   // file name, "-" for standard output, empty for none

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -12,10 +13,12 @@
 // errors on to the caller.
 namespace module::data {
 
-// The company's name, upper-cased a–z only; "<Todas>" for a code of 0 or less (no query);
+// The company's name, upper-cased (accented letters too); "<Todas>" for a code of 0 or less (no query);
 // empty when the company does not exist.
 QString GetNomeEmpresa(double codigo_empresa);
-// The current company's logo, or a null image when there is none or it cannot be read.
+// The current company's logo, or a null image when there is none or it cannot be read. A lost
+// session or a stopped statement is passed on (platform::db::endsRun): the report that asked
+// cannot go on either.
 QImage GetLogotipoEmpresa();
 // The login user of the session.
 QString GetUsuario();
@@ -37,6 +40,9 @@ void DeleteClausulaIn(int Chave);
 // dd/mm/yyyy dates with the time when it is not midnight); the server reads it back by its
 // national-language settings.
 void InsertClausulaIn(int Chave, const QVariant &Dados);
+// Stages a whole list of numbers under list Chave in one statement (one round trip however many);
+// the same rows as InsertClausulaIn for each of them. Infinite and NaN values have no place there.
+void stageNumbers(int Chave, const QList<double> &numeros);
 
 // Text of a value by the variant-to-text rules above.
 QString variantToText(const QVariant &value);

@@ -1,23 +1,30 @@
 #include "module/data/textcase.h"
 
+#include <string>
+
 namespace module::data {
 
-QString upperAscii(const QString &text)
+namespace {
+// One character for one, by the letter's own simple case mapping: "ß" stays "ß", as it does in
+// the server's Upper, so the two sides of a comparison are changed alike.
+QString mapLetters(const QString &text, char32_t (*map)(char32_t))
 {
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
+    std::u32string letters;
+    letters.reserve(size_t(text.size()));
+    for (const uint letter : text.toUcs4())
+        letters.push_back(map(char32_t(letter)));
+    return QString::fromUcs4(letters.data(), qsizetype(letters.size()));
+}
+} // namespace
+
+QString upperCased(const QString &text)
+{
+    return mapLetters(text, [](char32_t letter) { return QChar::toUpper(letter); });
 }
 
-QString lowerAscii(const QString &text)
+QString lowerCased(const QString &text)
 {
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() - 'A' + 'a');
-    return out;
+    return mapLetters(text, [](char32_t letter) { return QChar::toLower(letter); });
 }
 
 } // namespace module::data

@@ -6,8 +6,9 @@
 // be exercised on its own.
 namespace module::data {
 
-// Case conversion of a-z / A-Z only; accented and other letters stay as they are.
-QString upperAscii(const QString &text);
-QString lowerAscii(const QString &text);
+// Case conversion of every letter, accented ones included, one character for one (the letter's
+// simple mapping, as the server's Upper and Lower do it: "ß" stays as it is).
+QString upperCased(const QString &text);
+QString lowerCased(const QString &text);
 
 } // namespace module::data

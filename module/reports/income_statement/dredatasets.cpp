@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <exception>
 
 static void initIncomeStatementResources()
 {
@@ -40,6 +41,22 @@ QStringList lines(const QString &resource)
 QVariant amount(const Field &field)
 {
     return field.isNull() ? QVariant(QStringLiteral("0")) : QVariant(field.asText());
+}
+
+// A list bound as one value, in the server's array syntax; its items are numbers or ISO dates,
+// which need no quoting.
+QString arrayLiteral(const QStringList &items)
+{
+    return QStringLiteral("{%1}").arg(items.join(u','));
+}
+
+// The first (or last) days of the columns, as one bound list.
+QString columnDates(const QList<StatementColumn> &columns, QDate StatementColumn::*date)
+{
+    QStringList dates;
+    for (const StatementColumn &c : columns)
+        dates << (c.*date).toString(Qt::ISODate);
+    return arrayLiteral(dates);
 }
 }
 
@@ -88,6 +105,13 @@ DreDatasets::DreDatasets()
     m_purchasesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_compras.sql")));
     m_salesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_vendas.sql")));
     m_grossProfitBlocks.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobruto_blocos.sql")));
+    columnInventory.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_colunas.sql")));
+    columnExpenses.setSql(lines(QStringLiteral(":/income_statement/sql/qr_despesacontabil_colunas.sql")));
+    columnGrossProfit.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobrutoatualizado_colunas.sql")));
+    columnNetProfit.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucroliquido_colunas.sql")));
+    m_columnPurchasesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_compras_colunas.sql")));
+    m_columnSalesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_vendas_colunas.sql")));
+    m_columnGrossProfitBlocks.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobruto_blocos_colunas.sql")));
 }
 
 QList<platform::db::Query *> DreDatasets::datasets()
@@ -101,8 +125,30 @@ QList<platform::db::Query *> DreDatasets::independentStatements()
     return {&m_grossProfitBlocks, &m_purchasesArm, &m_stockArm, &m_salesArm, &Qr_DespesaContabil};
 }
 
+void refuseTooManyCompanies(qsizetype count)
+{
+    if (count <= maxCompanies())
+        return;
+    const QLocale locale;
+    throw CompanyListTooLong(QStringLiteral("A lista tem %1 códigos de empresa; o relatório aceita até %2 de uma vez.")
+                                 .arg(locale.toString(count), locale.toString(maxCompanies())));
+}
+
 void DreDatasets::stageCompanies(const QStringList &linhasEmpresa)
 {
+    // Every line is read before the server is asked anything: a list too long is refused at once.
+    QList<double> codes;
+    std::exception_ptr badLine;
+    for (const QString &line : linhasEmpresa) {
+        try {
+            if (const std::optional<double> code = companyCode(line))
+                codes << *code;
+        } catch (const platform::app::ConversionError &) {
+            badLine = std::current_exception();
+            break;
+        }
+    }
+    refuseTooManyCompanies(codes.size());
     {
         // Staged rows of sessions that have ended can never be read again; sweeping them at each
         // run keeps the staging table as small as the sessions alive.
@@ -111,34 +157,41 @@ void DreDatasets::stageCompanies(const QStringList &linhasEmpresa)
         sweep.exec();
     }
     data::DeleteClausulaIn(1);
-    for (const QString &line : linhasEmpresa) {
-        if (const std::optional<double> code = companyCode(line))
-            data::InsertClausulaIn(1, *code);
-    }
+    data::stageNumbers(1, codes);
+    if (badLine)
+        std::rethrow_exception(badLine);
     refuseCompaniesNotPermitted();
 }
 
 void DreDatasets::refuseCompaniesNotPermitted()
 {
     // A typed code reaches the report only when the user may see that company, as the form's
-    // list of companies shows only those; otherwise nothing of the run is read.
+    // list of companies shows only those; otherwise nothing of the run is read. The message
+    // names the first few: a list of thousands is no message.
+    constexpr int named = 5;
     platform::db::Query check;
     check.setSql(QStringList{
-        QStringLiteral("select distinct numero from korva.clausula_in"),
-        QStringLiteral(" where chave = 1 and korva.permissao_empresa(numero) <> 1"),
-        QStringLiteral(" order by numero")});
+        QStringLiteral("select numero, count(*) over () as quantas"),
+        QStringLiteral("  from (select distinct numero from korva.clausula_in"),
+        QStringLiteral("         where chave = 1 and korva.permissao_empresa(numero) <> 1) as recusadas"),
+        QStringLiteral(" order by numero"),
+        QStringLiteral(" limit %1").arg(named)});
     check.open();
     if (check.isEmpty())
         return;
+    const qint64 total = check.field(QStringLiteral("quantas")).asInteger();
     QStringList codes;
     for (check.first(); !check.eof(); check.next())
         codes << check.field(QStringLiteral("numero")).asText();
     data::DeleteClausulaIn(1);
-    throw CompanyNotPermitted(codes.size() == 1
-        ? QStringLiteral("O seu usuário não tem acesso à empresa %1 (ou ela não existe). "
-                         "Retire-a da lista de empresas.").arg(codes.first())
-        : QStringLiteral("O seu usuário não tem acesso às empresas %1 (ou elas não existem). "
-                         "Retire-as da lista de empresas.").arg(codes.join(QStringLiteral(", "))));
+    if (total == 1)
+        throw CompanyNotPermitted(QStringLiteral("O seu usuário não tem acesso à empresa %1 (ou ela não existe). "
+                                                 "Retire-a da lista de empresas.").arg(codes.first()));
+    QString listed = codes.join(QStringLiteral(", "));
+    if (total > codes.size())
+        listed += QStringLiteral(" e mais %1").arg(QLocale().toString(total - codes.size()));
+    throw CompanyNotPermitted(QStringLiteral("O seu usuário não tem acesso às empresas %1 (ou elas não existem). "
+                                             "Retire-as da lista de empresas.").arg(listed));
 }
 
 void DreDatasets::stageStockLocations()
@@ -146,10 +199,12 @@ void DreDatasets::stageStockLocations()
     data::DeleteClausulaIn(2);
     Q_ParamEmpresa.close();
     Q_ParamEmpresa.open();
+    QList<double> locations;
     for (Q_ParamEmpresa.first(); !Q_ParamEmpresa.eof(); Q_ParamEmpresa.next()) {
         for (int location : stockLocations(Q_ParamEmpresa.field(QStringLiteral("ALMOXARIFADOS")).asText()))
-            data::InsertClausulaIn(2, location);
+            locations << location;
     }
+    data::stageNumbers(2, locations);
 }
 
 void DreDatasets::bindParts(const DreParametros &p)
@@ -228,6 +283,33 @@ DreDatasets::~DreDatasets() = default;
 
 bool DreDatasets::run(const DreParametros &p)
 {
+    return readOnSessions(p, [&](const QStringList &sessions) {
+        bindParts(p);
+        platform::db::Query::openAll(independentStatements(), sessions);
+        const bool temDados = meetRelatorio();
+        if (temDados) {
+            meetLucroBrutoAtualizado(p.dataInicial, p.dataFinal);
+            openLucroLiquido();
+        }
+        return temDados;
+    });
+}
+
+bool DreDatasets::runColumns(const DreParametros &p, const QList<StatementColumn> &columns)
+{
+    if (columns.isEmpty())
+        throw platform::app::Failure(QString::fromUtf8("Nenhuma coluna para o demonstrativo."));
+    return readOnSessions(p, [&](const QStringList &sessions) {
+        platform::db::Query::openAll(bindColumnParts(p, columns, int(sessions.size())), sessions);
+        const bool temDados = meetColumnInventory(columns);
+        if (temDados)
+            meetColumnProfits(int(columns.size()));
+        return temDados;
+    });
+}
+
+bool DreDatasets::readOnSessions(const DreParametros &p, const std::function<bool(const QStringList &)> &read)
+{
     stageCompanies(p.linhasEmpresa);
     stageStockLocations();
     const QStringList sessions = readingSessions();
@@ -239,13 +321,7 @@ bool DreDatasets::run(const DreParametros &p)
             copyStaging(worker);
         if (ownTransaction)
             beginSnapshot(sessions);
-        bindParts(p);
-        platform::db::Query::openAll(independentStatements(), sessions);
-        const bool temDados = meetRelatorio();
-        if (temDados) {
-            meetLucroBrutoAtualizado(p.dataInicial, p.dataFinal);
-            openLucroLiquido();
-        }
+        const bool temDados = read(sessions);
         if (ownTransaction) {
             for (const QString &worker : sessions.mid(1))
                 execOn(worker, QStringLiteral("commit"));
@@ -256,6 +332,122 @@ bool DreDatasets::run(const DreParametros &p)
         endAfterFailure(ownTransaction);
         throw;
     }
+}
+
+QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p, const QList<StatementColumn> &columns,
+                                                          int sessions)
+{
+    QDate first = columns.first().from;
+    QDate last = columns.first().to;
+    for (const StatementColumn &c : columns) {
+        first = std::min(first, c.from);
+        last = std::max(last, c.to);
+    }
+    const QString inicios = columnDates(columns, &StatementColumn::from);
+    const QString fins = columnDates(columns, &StatementColumn::to);
+    // Relative costs, as the scale-1 year measures them: the stock routines asked at one date,
+    // and each flow statement over a year of dates.
+    const double years = double(first.daysTo(last) + 1) / 365.0;
+    QList<QPair<double, platform::db::Query *>> costed{
+        {2.4 * years, &m_columnPurchasesArm},
+        {1.7 * years, &m_columnSalesArm},
+        {1.6 * years, &m_columnGrossProfitBlocks},
+        {0.3 * years, &columnExpenses},
+    };
+    for (const auto &c : costed) {
+        platform::db::Query *q = c.second;
+        q->close();
+        q->clearBindings();
+        q->bind(QStringLiteral("inicios"), inicios);
+        q->bind(QStringLiteral("fins"), fins);
+        // what lies between the first and the last day is read once and sorted into the columns
+        q->bind(QStringLiteral("data_inicial"), first);
+        q->bind(QStringLiteral("data_final"), last);
+    }
+    columnExpenses.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
+
+    // The stock routines cost most, at every date; their dates are spread over the sessions.
+    const QList<QDate> dates = stockDates(columns);
+    const int parts = std::clamp(sessions, 1, int(dates.size()));
+    while (int(m_columnStockParts.size()) < parts) {
+        auto part = std::make_unique<platform::db::Query>();
+        part->setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_estoques_colunas.sql")));
+        m_columnStockParts.push_back(std::move(part));
+    }
+    m_columnStockPartsRead = parts;
+    for (int k = 0; k < parts; ++k) {
+        const qsizetype from = dates.size() * k / parts;
+        const qsizetype to = dates.size() * (k + 1) / parts;
+        QStringList datas;
+        for (qsizetype i = from; i < to; ++i)
+            datas << dates[i].toString(Qt::ISODate);
+        platform::db::Query &part = *m_columnStockParts[size_t(k)];
+        part.close();
+        part.clearBindings();
+        part.bind(QStringLiteral("datas"), arrayLiteral(datas));
+        costed.append({1.2 * double(to - from), &part});
+    }
+    std::stable_sort(costed.begin(), costed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<platform::db::Query *> statements;
+    for (const auto &c : costed)
+        statements << c.second;
+    return statements;
+}
+
+bool DreDatasets::meetColumnInventory(const QList<StatementColumn> &columns)
+{
+    // The parts' arrays go back to the server untouched, as one array of them.
+    QStringList parts;
+    for (int k = 0; k < m_columnStockPartsRead; ++k) {
+        const Field linhas = m_columnStockParts[size_t(k)]->field(QStringLiteral("linhas"));
+        parts << (linhas.isNull() ? QStringLiteral("null") : linhas.asText());
+    }
+    columnInventory.close();
+    columnInventory.bind(QStringLiteral("inicios"), columnDates(columns, &StatementColumn::from));
+    columnInventory.bind(QStringLiteral("fins"), columnDates(columns, &StatementColumn::to));
+    columnInventory.bind(QStringLiteral("linhas_estoques"), QStringLiteral("[%1]").arg(parts.join(u',')));
+    columnInventory.bind(QStringLiteral("linhas_compras"), m_columnPurchasesArm.field(QStringLiteral("linhas")).value());
+    columnInventory.bind(QStringLiteral("linhas_vendas"), m_columnSalesArm.field(QStringLiteral("linhas")).value());
+    columnInventory.open();
+    return !columnInventory.isEmpty();
+}
+
+namespace {
+// The values of a field on the first row of each column, as a run of the column alone reads them
+// from its dataset (null, and a column without rows, read as 0).
+QStringList firstRowAmounts(platform::db::Query &q, const QString &name, int columns)
+{
+    QStringList values(columns, QStringLiteral("0"));
+    QList<bool> seen(columns, false);
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 column = q.field(QStringLiteral("coluna")).asInteger();
+        if (column < 1 || column > columns || seen[column - 1])
+            continue;
+        seen[column - 1] = true;
+        values[column - 1] = amount(q.field(name)).toString();
+    }
+    q.first();
+    return values;
+}
+}
+
+void DreDatasets::meetColumnProfits(int columns)
+{
+    columnGrossProfit.close();
+    for (const char *name : {"receitas_vendas", "estoque_inicial", "compras", "estoque_final"})
+        columnGrossProfit.bind(QString::fromLatin1(name),
+                               arrayLiteral(firstRowAmounts(columnInventory, QString::fromLatin1(name), columns)));
+    columnGrossProfit.bind(QStringLiteral("blocos"), m_columnGrossProfitBlocks.field(QStringLiteral("blocos")).value());
+    columnGrossProfit.open();
+
+    columnNetProfit.close();
+    columnNetProfit.bind(QStringLiteral("lucro_bruto"),
+                         arrayLiteral(firstRowAmounts(columnGrossProfit, QStringLiteral("LUCRO_BRUTO_ATUALIZADO"), columns)));
+    columnNetProfit.bind(QStringLiteral("total_despesas"),
+                         arrayLiteral(firstRowAmounts(columnExpenses, QStringLiteral("VALOR_TOTAL"), columns)));
+    columnNetProfit.bind(QStringLiteral("valor_Venda"),
+                         arrayLiteral(firstRowAmounts(columnInventory, QStringLiteral("RECEITAS_VENDAS"), columns)));
+    columnNetProfit.open();
 }
 
 QStringList DreDatasets::readingSessions()
@@ -310,8 +502,8 @@ void DreDatasets::copyStaging(const QString &worker)
         QStringLiteral("insert into korva.clausula_in (chave, numero)"),
         QStringLiteral("select x.chave, x.numero"),
         QStringLiteral("  from unnest(cast(:chaves as integer[]), cast(:numeros as numeric[])) as x(chave, numero)")});
-    write.bind(QStringLiteral("chaves"), QStringLiteral("{%1}").arg(chaves.join(u',')));
-    write.bind(QStringLiteral("numeros"), QStringLiteral("{%1}").arg(numeros.join(u',')));
+    write.bind(QStringLiteral("chaves"), arrayLiteral(chaves));
+    write.bind(QStringLiteral("numeros"), arrayLiteral(numeros));
     write.exec();
 }
 

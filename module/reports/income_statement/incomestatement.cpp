@@ -1,6 +1,10 @@
 #include "module/reports/income_statement/incomestatement.h"
 
+#include "module/reports/income_statement/columnfigures.h"
+#include "module/reports/income_statement/statementanalysis.h"
 #include "platform/db/query.h"
+
+#include <QMap>
 
 namespace module::reports::income_statement {
 
@@ -117,6 +121,20 @@ QVariant DatasetTable::value(int row, const QString &name) const
     return rows[row].value(c);
 }
 
+namespace {
+// A line's amount as the report's statement band prints it: the first row's.
+QVariant lineAmount(const StatementLineSpec &spec, const DatasetTable &lucroBruto, const DatasetTable &despesas,
+                    const DatasetTable &lucroLiquido)
+{
+    if (spec.field.isEmpty())
+        return {};
+    const DatasetTable &from = spec.source == StatementSource::Expenses    ? despesas
+                               : spec.source == StatementSource::NetProfit ? lucroLiquido
+                                                                           : lucroBruto;
+    return from.value(0, spec.field);
+}
+} // namespace
+
 IncomeStatement IncomeStatement::read(const DreDatasets &datasets, StatementHeading heading)
 {
     IncomeStatement s;
@@ -128,13 +146,82 @@ IncomeStatement IncomeStatement::read(const DreDatasets &datasets, StatementHead
     s.m_lucroBruto = DatasetTable::of(datasets.Qr_LucroBrutoAtualizado);
     s.m_lucroLiquido = DatasetTable::of(datasets.Qr_LucroLiquido);
     for (const StatementLineSpec &spec : statementLineSpecs()) {
-        const DatasetTable &from = spec.source == StatementSource::Expenses ? s.m_despesas
-                                   : spec.source == StatementSource::NetProfit ? s.m_lucroLiquido
-                                                                               : s.m_lucroBruto;
-        // Each amount is the first row's, as the report's statement band prints it.
-        s.m_lines.append({spec, spec.field.isEmpty() ? QVariant() : from.value(0, spec.field)});
+        const QVariant amount = lineAmount(spec, s.m_lucroBruto, s.m_despesas, s.m_lucroLiquido);
+        s.m_lines.append({spec, amount, {amount}, {}, {}});
     }
     return s;
+}
+
+IncomeStatement IncomeStatement::fromColumns(const QList<ColumnFigures> &figures, StatementHeading heading,
+                                             StatementAnalysis analysis)
+{
+    IncomeStatement s;
+    s.m_heading = std::move(heading);
+    if (!s.m_heading.emission.isValid())
+        s.m_heading.emission = QDateTime::currentDateTime();
+    s.m_analysis = analysis;
+    // The lists and datasets are the whole period's: the total column, or else the first.
+    qsizetype whole = 0;
+    for (qsizetype c = 0; c < figures.size(); ++c) {
+        s.m_columns << figures[c].column;
+        if (figures[c].column.kind == StatementColumn::Kind::Total)
+            whole = c;
+    }
+    if (figures.isEmpty())
+        return s;
+    const ColumnFigures &w = figures[whole];
+    s.m_relatorio = w.relatorio;
+    s.m_despesas = w.despesas;
+    s.m_lucroBruto = w.lucroBruto;
+    s.m_lucroLiquido = w.lucroLiquido;
+    for (const StatementLineSpec &spec : statementLineSpecs()) {
+        StatementLine line{spec, lineAmount(spec, w.lucroBruto, w.despesas, w.lucroLiquido), {}, {}, {}};
+        for (const ColumnFigures &f : figures)
+            line.amounts << lineAmount(spec, f.lucroBruto, f.despesas, f.lucroLiquido);
+        s.m_lines << line;
+    }
+    s.analyse();
+    QMap<qint64, ExpenseBalance> byPlace;
+    for (qsizetype c = 0; c < figures.size(); ++c) {
+        const DatasetTable &despesas = figures[c].despesas;
+        for (int row = 0; row < despesas.rowCount(); ++row) {
+            ExpenseBalance &b = byPlace[figures[c].accountPlaces.value(row)];
+            if (b.saldos.isEmpty()) {
+                b.codigoObjetoCusto = despesas.value(row, QStringLiteral("CODIGO_OBJETO_CUSTO"));
+                b.descricaoObjetoCusto = despesas.value(row, QStringLiteral("DESCRICAO_OBJETO_CUSTO"));
+                b.codigoEmpenho = despesas.value(row, QStringLiteral("CODIGO_EMPENHO"));
+                b.contaContabil = despesas.value(row, QStringLiteral("CONTA_CONTABIL"));
+                b.saldos.resize(figures.size());
+            }
+            b.saldos[c] = despesas.value(row, QStringLiteral("SALDO"));
+        }
+    }
+    s.m_expenseBalances = byPlace.values();
+    return s;
+}
+
+void IncomeStatement::analyse()
+{
+    if (!m_analysis.vertical && !m_analysis.horizontal)
+        return;
+    // The base of every share is the column's sales, as for the statement's own percentage.
+    const StatementLine *sales = line(QStringLiteral("RECEITAS_VENDAS"));
+    const QList<QVariant> base = sales ? sales->amounts : QList<QVariant>();
+    const QList<int> compared = comparedColumns(m_columns);
+    for (StatementLine &l : m_lines) {
+        // The note has no amount, and a share or change of the percentage itself means nothing.
+        const bool analysed = !l.spec.field.isEmpty()
+                              && l.spec.field.compare(QStringLiteral("PERC_SOBRE_FATURAMENTO"), Qt::CaseInsensitive) != 0;
+        for (qsizetype c = 0; c < l.amounts.size(); ++c) {
+            if (m_analysis.vertical)
+                l.vertical << (analysed ? verticalShare(l.amounts[c], base.value(c)) : QVariant());
+            if (m_analysis.horizontal) {
+                const int earlier = compared.value(c, -1);
+                l.horizontal << (analysed && earlier >= 0 ? horizontalChange(l.amounts[c], l.amounts.value(earlier))
+                                                          : QVariant());
+            }
+        }
+    }
 }
 
 const StatementLine *IncomeStatement::line(const QString &field) const
@@ -158,10 +245,17 @@ QList<QPair<QString, const DatasetTable *>> IncomeStatement::datasets() const
 std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const DreParametros &parametros,
                                                   StatementHeading heading)
 {
-    if (!datasets.run(parametros))
-        return std::nullopt;
+    const QList<StatementColumn> columns = statementColumns(parametros.columns, parametros.dataInicial, parametros.dataFinal);
     heading.costObjects = parametros.quebrarObjetoCusto;
-    return IncomeStatement::read(datasets, std::move(heading));
+    if (parametros.columns == ColumnMode::Period) {
+        if (!datasets.run(parametros))
+            return std::nullopt;
+        return IncomeStatement::fromColumns({singlePeriodFigures(datasets, columns.first())}, std::move(heading),
+                                            parametros.analysis);
+    }
+    if (!datasets.runColumns(parametros, columns))
+        return std::nullopt;
+    return IncomeStatement::fromColumns(readColumnFigures(datasets, columns), std::move(heading), parametros.analysis);
 }
 
 } // namespace module::reports::income_statement

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/reports/income_statement/dredatasets.h"
+#include "module/reports/income_statement/statementcolumns.h"
 
 #include <QDateTime>
 #include <QList>
@@ -45,6 +46,13 @@ struct StatementLine
 {
     StatementLineSpec spec;
     QVariant amount;     // the server's exact decimal text; null when the dataset had none
+    // One per column of the statement, as `amount` is for the whole period.
+    QList<QVariant> amounts;
+    // One per column when the analysis was asked for, else empty: the share of the column's
+    // sales, and the change against the column it is compared with, in percent, as exact decimal
+    // text rounded as the statement rounds its own percentage; null where there is none.
+    QList<QVariant> vertical;
+    QList<QVariant> horizontal;
 };
 
 // A dataset's rows as read: column names as the server sent them, their types and values.
@@ -59,6 +67,29 @@ struct DatasetTable
     // Names compare without regard to case; -1 when there is no such column.
     int column(const QString &name) const;
     QVariant value(int row, const QString &name) const;
+};
+
+// The figures of one column, held as the four datasets a run of the column's dates alone holds.
+struct ColumnFigures
+{
+    StatementColumn column;
+    DatasetTable relatorio;
+    DatasetTable despesas;
+    DatasetTable lucroBruto;
+    DatasetTable lucroLiquido;
+    // Each expense row's place among the accounts of all the statement's columns (1, 2, ...).
+    QList<qint64> accountPlaces;
+};
+
+// An account of the expense list (with its cost object, when broken down) and its balance in
+// each column of the statement.
+struct ExpenseBalance
+{
+    QVariant codigoObjetoCusto;
+    QVariant descricaoObjetoCusto;
+    QVariant codigoEmpenho;
+    QVariant contaContabil;
+    QList<QVariant> saldos;   // one per column; null where the column has no row for the account
 };
 
 // What heads the statement that only the caller knows.
@@ -79,6 +110,11 @@ class IncomeStatement
 public:
     // Reads the opened datasets.
     static IncomeStatement read(const DreDatasets &datasets, StatementHeading heading);
+    // The statement of several columns: its lines, lists and datasets those of the whole period
+    // (the total column, or else the first), each line's amounts one per column, and the analyses
+    // asked for.
+    static IncomeStatement fromColumns(const QList<ColumnFigures> &figures, StatementHeading heading,
+                                       StatementAnalysis analysis = {});
 
     const StatementHeading &heading() const { return m_heading; }
     QString period() const { return m_heading.periodStart + QStringLiteral(" a ") + m_heading.periodEnd; }
@@ -86,14 +122,26 @@ public:
     // The line whose amount is `field`; nullptr when none.
     const StatementLine *line(const QString &field) const;
 
+    // The columns side by side; one, of kind Period, for a single period.
+    const QList<StatementColumn> &columns() const { return m_columns; }
+    StatementAnalysis analysis() const { return m_analysis; }
+    // Every account of any column's expense list, in the list's order, with its balance per column.
+    const QList<ExpenseBalance> &expenseBalances() const { return m_expenseBalances; }
+
     const DatasetTable &familiesAndGroups() const { return m_relatorio; }
     const DatasetTable &expenses() const { return m_despesas; }
     // The four datasets by name, in the order they are opened.
     QList<QPair<QString, const DatasetTable *>> datasets() const;
 
 private:
+    // Fills each line's vertical and horizontal analysis, as asked.
+    void analyse();
+
     StatementHeading m_heading;
     QList<StatementLine> m_lines;
+    QList<StatementColumn> m_columns;
+    StatementAnalysis m_analysis;
+    QList<ExpenseBalance> m_expenseBalances;
     DatasetTable m_relatorio;
     DatasetTable m_despesas;
     DatasetTable m_lucroBruto;
@@ -101,7 +149,9 @@ private:
 };
 
 // The run flow, the one every front end runs: stages the filters, opens the four datasets in
-// order and reads the statement. Nothing when the inventory query finds no row.
+// order and reads the statement, or, for several columns, reads them all in one pass (see
+// DreDatasets::runColumns). Nothing when the inventory query finds no row (in no column). The
+// columns asked for throw ColumnsRefused, before anything is read, when the period cannot give them.
 std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const DreParametros &parametros,
                                                   StatementHeading heading);
 

@@ -8,14 +8,17 @@
 #include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/db/runscope.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dateedit.h"
 #include "platform/xlsx/workbook.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -25,6 +28,11 @@
 namespace module::reports::income_statement {
 
 QPointer<TF_RDemonstrativoResultadoExercicio> F_RDemonstrativoResultadoExercicio;
+
+namespace {
+// The height of the row of the columns' choice and the analysis ticks.
+constexpr int kColumnsRow = 30;
+}
 
 QStringList empresaStatement()
 {
@@ -52,6 +60,7 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(
     const QString titulo = QString::fromUtf8("Demonstrativo do Resultado do Exercício");
     siLang_F_Print_Form5->add(QStringLiteral("F_RDemonstrativoResultadoExercicio.Caption"), {titulo, titulo, titulo},
                               [this](const QString &text) { setWindowTitle(text); });
+    translateColumnChoice();
 
     layout.setDatasets(datasets);
     layout.setCabecalho({
@@ -70,8 +79,8 @@ TF_RDemonstrativoResultadoExercicio::~TF_RDemonstrativoResultadoExercicio() = de
 
 void TF_RDemonstrativoResultadoExercicio::buildControls()
 {
-    // The base fixes its own window size; this form's window is larger.
-    setFixedSize(622, 224 + module::forms::kGlyphRowExtra);
+    // The base fixes its own window size; this form's window is larger, with a row for the columns.
+    setFixedSize(622, 224 + kColumnsRow + module::forms::kGlyphRowExtra);
     QWidget *area = clientArea();
     auto *grid = new QGridLayout(area);
     grid->setContentsMargins(12, 12, 12, 12);
@@ -102,9 +111,11 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
     b_filial->setObjectName(QStringLiteral("b_filial"));
     b_filial->setAutoRaise(true);
     b_filial->setFixedSize(21, 21);
-    b_filial->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab after the company list, and by F2 from anywhere in the form.
+    b_filial->setFocusPolicy(Qt::TabFocus);
     b_filial->setText(QStringLiteral("..."));
-    b_filial->setToolTip(QStringLiteral("Pesquisar empresas"));
+    b_filial->setShortcut(QKeySequence(Qt::Key_F2));
+    b_filial->setToolTip(QStringLiteral("Pesquisar empresas (F2)"));
     connect(b_filial, &QToolButton::clicked, this,
             [this] { platform::app::guarded(this, [this] { b_filialClick(b_filial); }); });
 
@@ -117,11 +128,58 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
     grid->addWidget(MemoEmpresa, 1, 1);
     grid->addWidget(b_filial, 1, 2, Qt::AlignTop);
     grid->addWidget(ChkBxQuebrarObjetoCusto, 2, 1, 1, 2);
+
+    LblColunas = new QLabel(QStringLiteral("Colunas"), area);
+    LblColunas->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    CmbColunas = new QComboBox(area);
+    CmbColunas->setObjectName(QStringLiteral("CmbColunas"));
+    // The captions come from the translations; the items stand in the order of the modes.
+    for (int i = 0; i < int(columnModes().size()); ++i)
+        CmbColunas->addItem(QString());
+    ChkBxAnaliseVertical = new QCheckBox(QString::fromUtf8("Análise vertical"), area);
+    ChkBxAnaliseVertical->setObjectName(QStringLiteral("ChkBxAnaliseVertical"));
+    ChkBxAnaliseHorizontal = new QCheckBox(QString::fromUtf8("Análise horizontal"), area);
+    ChkBxAnaliseHorizontal->setObjectName(QStringLiteral("ChkBxAnaliseHorizontal"));
+    auto *columns = new QHBoxLayout;
+    columns->addWidget(CmbColunas);
+    columns->addWidget(ChkBxAnaliseVertical);
+    columns->addWidget(ChkBxAnaliseHorizontal);
+    columns->addStretch();
+    grid->addWidget(LblColunas, 3, 0);
+    grid->addLayout(columns, 3, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
     setTabOrder(Edt_DataInicial, Edt_DataFinal);
     setTabOrder(Edt_DataFinal, MemoEmpresa);
-    setTabOrder(MemoEmpresa, ChkBxQuebrarObjetoCusto);
+    setTabOrder(MemoEmpresa, b_filial);
+    setTabOrder(b_filial, ChkBxQuebrarObjetoCusto);
+    setTabOrder(ChkBxQuebrarObjetoCusto, CmbColunas);
+    setTabOrder(CmbColunas, ChkBxAnaliseVertical);
+    setTabOrder(ChkBxAnaliseVertical, ChkBxAnaliseHorizontal);
+}
+
+void TF_RDemonstrativoResultadoExercicio::translateColumnChoice()
+{
+    platform::i18n::Translation &t = *siLang_F_Print_Form5;
+    auto item = [this](int index) { return [this, index](const QString &text) { CmbColunas->setItemText(index, text); }; };
+    auto caption = [](auto *widget) { return [widget](const QString &text) { widget->setText(text); }; };
+    t.add(QStringLiteral("LblColunas.Caption"), {"Colunas", "Columnas", "Columns"}, caption(LblColunas));
+    t.add(QStringLiteral("CmbColunas.Items.Periodo"), {QString::fromUtf8("Período"), QString::fromUtf8("Período"), "Period"},
+          item(0));
+    t.add(QStringLiteral("CmbColunas.Items.MesAMes"), {QString::fromUtf8("Mês a mês"), "Mes a mes", "Month by month"}, item(1));
+    t.add(QStringLiteral("CmbColunas.Items.AnoAnterior"),
+          {"Comparar com o ano anterior", QString::fromUtf8("Comparar con el año anterior"), "Compare with the previous year"},
+          item(2));
+    t.add(QStringLiteral("CmbColunas.Items.PeriodoAnterior"),
+          {QString::fromUtf8("Comparar com o período anterior"), QString::fromUtf8("Comparar con el período anterior"),
+           "Compare with the previous period"},
+          item(3));
+    t.add(QStringLiteral("ChkBxAnaliseVertical.Caption"),
+          {QString::fromUtf8("Análise vertical"), QString::fromUtf8("Análisis vertical"), "Vertical analysis"},
+          caption(ChkBxAnaliseVertical));
+    t.add(QStringLiteral("ChkBxAnaliseHorizontal.Caption"),
+          {QString::fromUtf8("Análise horizontal"), QString::fromUtf8("Análisis horizontal"), "Horizontal analysis"},
+          caption(ChkBxAnaliseHorizontal));
 }
 
 void TF_RDemonstrativoResultadoExercicio::FormShow(QObject *Sender)
@@ -190,8 +248,12 @@ void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
         Edt_DataInicial->setFocus();
         platform::app::abortSilently();
     }
-    const DreParametros parametros{MemoEmpresa->toPlainText().split(u'\n'), Edt_DataInicial->date(),
-                                   Edt_DataFinal->date(), ChkBxQuebrarObjetoCusto->isChecked()};
+    const DreParametros parametros{MemoEmpresa->toPlainText().split(u'\n'),
+                                   Edt_DataInicial->date(),
+                                   Edt_DataFinal->date(),
+                                   ChkBxQuebrarObjetoCusto->isChecked(),
+                                   columnModes().value(CmbColunas->currentIndex(), ColumnMode::Period),
+                                   {ChkBxAnaliseVertical->isChecked(), ChkBxAnaliseHorizontal->isChecked()}};
     StatementHeading cabecalho;
     cabecalho.company = empresasEscolhidas();
     cabecalho.periodStart = Edt_DataInicial->displayText();
@@ -219,6 +281,7 @@ void TF_RDemonstrativoResultadoExercicio::B_ExportarClick(QObject *)
 {
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
+    platform::db::RunScope run;
     executarDemonstrativo();
     const IncomeStatement demonstrativo = *m_demonstrativo;
     exportar_relatorio([demonstrativo](korva::xlsx::Workbook &workbook) { fillStatementWorkbook(demonstrativo, workbook); },

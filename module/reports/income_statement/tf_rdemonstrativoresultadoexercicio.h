@@ -9,6 +9,7 @@
 #include <QPointer>
 
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QToolButton;
@@ -34,6 +35,11 @@ public:
     QPlainTextEdit *MemoEmpresa = nullptr;
     QToolButton *b_filial = nullptr;
     QCheckBox *ChkBxQuebrarObjetoCusto = nullptr;
+    // The columns side by side (in the order of columnModes()) and the analyses beside them.
+    QLabel *LblColunas = nullptr;
+    QComboBox *CmbColunas = nullptr;
+    QCheckBox *ChkBxAnaliseVertical = nullptr;
+    QCheckBox *ChkBxAnaliseHorizontal = nullptr;
 
     // The companies the user may report on; open while the form is shown.
     platform::db::Query Q_Empresa;
@@ -58,6 +64,7 @@ public:
 
 private:
     void buildControls();
+    void translateColumnChoice();
     // The run flow up to the layout switch; ends silently (after saying why) when there is
     // nothing to report.
     void executarDemonstrativo();
