@@ -1,5 +1,7 @@
 #include "module/data/textcase.h"
 
+#include <QList>
+
 #include <string>
 
 namespace module::data {
