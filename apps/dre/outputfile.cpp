@@ -72,16 +72,24 @@ Resolution resolve(const QByteArray &given)
     QByteArray absolute = given;
     if (!absolute.startsWith('/'))
         absolute = QFile::encodeName(QDir::currentPath()) + '/' + absolute;
-    // Components still to walk, the next one last; each marked with whether a link put it there.
-    struct Piece { QByteArray name; bool fromLink; };
+    // Components still to walk, the next one last; each marked with whether a link put it there
+    // and whether it must be a folder: a link's text ending in "/" (or "/.") names a folder, as
+    // it does for the kernel, and never the file of that name.
+    struct Piece { QByteArray name; bool fromLink; bool folder; };
     std::vector<Piece> pending;
-    auto push = [&pending](const QByteArray &path, bool fromLink) {
+    auto push = [&pending](const QByteArray &path, bool fromLink, bool folder) {
         const QList<QByteArray> parts = path.split('/');
-        for (auto it = parts.crbegin(); it != parts.crend(); ++it)
-            if (!it->isEmpty() && *it != ".")
-                pending.push_back({*it, fromLink});
+        bool last = true;
+        for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
+            if (it->isEmpty() || *it == ".") {
+                folder = folder || last;
+                continue;
+            }
+            pending.push_back({*it, fromLink, folder && last});
+            last = false;
+        }
     };
-    push(absolute, false);
+    push(absolute, false, false);
     QByteArray done; // "" is the root
     int links = 0;
     while (!pending.empty()) {
@@ -131,10 +139,10 @@ Resolution resolve(const QByteArray &given)
             target.truncate(size);
             if (target.startsWith('/'))
                 done.clear();
-            push(target, true);
+            push(target, true, piece.folder);
             continue;
         }
-        if (!pending.empty() && !S_ISDIR(st.st_mode)) {
+        if ((!pending.empty() || piece.folder) && !S_ISDIR(st.st_mode)) {
             r.problem = systemError(ENOTDIR);
             return r;
         }

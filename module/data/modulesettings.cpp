@@ -1,10 +1,84 @@
 #include "module/data/modulesettings.h"
 
-#include <QDir>
-#include <QSettings>
+#include <QFile>
+#include <QHash>
 #include <QStandardPaths>
+#include <QVariant>
 
 namespace module::data {
+
+namespace {
+
+// Spaces and tabs at either end; other characters (a non-breaking space, say) belong to the value.
+QString trimBlanks(QStringView text)
+{
+    while (!text.isEmpty() && (text.front() == u' ' || text.front() == u'\t'))
+        text = text.mid(1);
+    while (!text.isEmpty() && (text.back() == u' ' || text.back() == u'\t'))
+        text.chop(1);
+    return text.toString();
+}
+
+// The settings file as an administrator writes it by hand: "[section]" lines, "key = value"
+// lines, comment lines starting with ";" or "#", blank lines. A value is all that follows the
+// first "=", spaces and tabs around it removed and every other character kept: a password or a
+// connection text may hold ",", ";", "#", "\" or "=" (an INI reader that splits lists at commas
+// or ends a value at a semicolon would lose them without a word). A value in double quotes is
+// what the quotes hold, \" and \\ standing for " and \, so that blanks at either end can be kept.
+class SettingsFile
+{
+public:
+    explicit SettingsFile(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        QString section;
+        for (QByteArray line : file.readAll().split('\n')) {
+            if (line.endsWith('\r'))
+                line.chop(1);
+            QString text = trimBlanks(QString::fromUtf8(line));
+            if (text.startsWith(QChar(0xfeff))) // a byte order mark some editors write
+                text = trimBlanks(QStringView(text).mid(1));
+            if (text.isEmpty() || text.startsWith(u';') || text.startsWith(u'#'))
+                continue;
+            if (text.startsWith(u'[') && text.endsWith(u']')) {
+                section = trimBlanks(QStringView(text).mid(1, text.size() - 2));
+                continue;
+            }
+            const qsizetype eq = text.indexOf(u'=');
+            if (eq <= 0)
+                continue;
+            const QString key = trimBlanks(QStringView(text).left(eq));
+            m_values.insert(section.isEmpty() ? key : section + u'/' + key, unquoted(trimBlanks(QStringView(text).mid(eq + 1))));
+        }
+    }
+
+    // The value of "section/key"; invalid when the file does not have it.
+    QVariant value(const QString &key) const
+    {
+        const auto it = m_values.constFind(key);
+        return it == m_values.constEnd() ? QVariant() : QVariant(*it);
+    }
+
+private:
+    static QString unquoted(const QString &value)
+    {
+        if (value.size() < 2 || !value.startsWith(u'"') || !value.endsWith(u'"'))
+            return value;
+        QString out;
+        for (qsizetype i = 1; i + 1 < value.size(); ++i) {
+            if (value.at(i) == u'\\' && i + 2 < value.size() && (value.at(i + 1) == u'"' || value.at(i + 1) == u'\\'))
+                ++i;
+            out += value.at(i);
+        }
+        return out;
+    }
+
+    QHash<QString, QString> m_values;
+};
+
+} // namespace
 
 ModuleSettings ModuleSettings::load()
 {
@@ -12,7 +86,7 @@ ModuleSettings ModuleSettings::load()
     if (path.isEmpty())
         path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                + QStringLiteral("/korva/dre.conf");
-    const QSettings file(path, QSettings::IniFormat);
+    const SettingsFile file(path);
 
     ModuleSettings s;
     s.conninfo = qEnvironmentVariable("KORVA_DRE_DB", file.value(QStringLiteral("database/conninfo")).toString());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "module/data/textcase.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <QList>
@@ -44,9 +46,5 @@ void stageNumbers(int Chave, const QList<double> &numeros);
 
 // Text of a value by the variant-to-text rules above.
 QString variantToText(const QVariant &value);
-// Case conversion of every letter, accented ones included, one character for one (the letter's
-// simple mapping, as the server's Upper and Lower do it: "ß" stays as it is).
-QString upperCased(const QString &text);
-QString lowerCased(const QString &text);
 
 } // namespace module::data

@@ -28,20 +28,6 @@ void setLocalClock(std::function<QDateTime()> clock)
     s_localClock = clock ? std::move(clock) : [] { return QDateTime::currentDateTime(); };
 }
 
-int languageFrom(const QStringList &params)
-{
-    for (const QString &line : params) {
-        const qsizetype eq = line.indexOf(u'=');
-        const QString key = eq < 0 ? line : line.left(eq);
-        if (key.compare(QStringLiteral("LANGUAGE"), Qt::CaseInsensitive) != 0)
-            continue;
-        bool ok = false;
-        const int language = (eq < 0 ? QString() : line.mid(eq + 1)).toInt(&ok);
-        return ok ? language : 1;
-    }
-    return 1;
-}
-
 bool clocksAgree(const QDateTime &server, const QDateTime &local)
 {
     // Whole seconds, as both clocks are read; exactly three hours still agrees.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "module/host/sessionrows.h"
+
 #include <QDateTime>
 
 #include <functional>
@@ -14,9 +16,6 @@ void DBSync(void *first, void *handle, void *third);
 void Ex_F_RDemonstrativoResultadoExercicio(void *first, bool modal);
 void LibExit();
 
-// "LANGUAGE" of the parameter lines: 1 Portuguese, 2 Spanish, 3 English; 1 when missing or not
-// a whole number.
-int languageFrom(const QStringList &params);
 // True when server and local clocks are at most three hours apart.
 bool clocksAgree(const QDateTime &server, const QDateTime &local);
 

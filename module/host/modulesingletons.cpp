@@ -2,6 +2,7 @@
 
 #include "module/data/tdatamodule_library.h"
 #include "module/errors/tf_erro.h"
+#include "module/host/sessionrows.h"
 #include "module/search/tf_pesquisaglobal.h"
 #include "module/search/tf_pesquisaglobal2.h"
 #include "module/search/tf_pesquisaglobal5.h"
@@ -64,11 +65,9 @@ QStringList GetParametrosSessao()
     query.open();
     QStringList lines;
     for (query.first(); !query.eof(); query.next()) {
-        QString name = query.field(QStringLiteral("name")).asText();
-        name.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
-        if (name.contains(u'='))
-            continue;
-        lines << name + u'=' + query.field(QStringLiteral("c_value")).asText();
+        if (const std::optional<QString> line = parameterLine(query.field(QStringLiteral("name")).asText(),
+                                                              query.field(QStringLiteral("c_value")).asText()))
+            lines << *line;
     }
     query.close();
     query.setSql(QStringLiteral("delete from korva.korva_session where name like '*BDE*%'"));

@@ -20,7 +20,8 @@ bool isStarted();
 // The session parameter rows ("*BDE*" names) of the session, one line "name=value" per row in
 // n_value order; the rows are deleted afterwards. The lines are kept apart as rows, never joined
 // into one text and split again, so a value holding a line break or "=" stays that one value.
-// A row whose name holds "=" could only ever be read as another name: it is left out.
+// A row whose name holds "=" could only ever be read as another name: it is left out
+// (parameterLine).
 QStringList GetParametrosSessao();
 
 // The module-wide short date format.

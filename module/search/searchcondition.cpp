@@ -1,6 +1,6 @@
 #include "module/search/searchcondition.h"
 
-#include "module/data/sessionhelpers.h"
+#include "module/data/textcase.h"
 #include "platform/db/sqlparameters.h"
 
 #include "module/search/searchstatement.h"

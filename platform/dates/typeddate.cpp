@@ -1,5 +1,7 @@
 #include "platform/dates/typeddate.h"
 
+#include <algorithm>
+
 namespace platform::dates {
 
 namespace {
@@ -62,6 +64,22 @@ std::optional<QDate> readTypedDate(QStringView text, QDate today)
     if (!day || !month || !year)
         return std::nullopt;
     return existing(yearText.size() == 2 ? fullYear(*year, today) : *year, *month, *day);
+}
+
+bool readEditorDate(QStringView text, QDate *date, QDate today)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isDigit(); })) {
+        *date = QDate();
+        return true;
+    }
+    // The mask's blanks are no part of what was typed: "1_/3_/26__" is 1/3/26.
+    QString typed = text.toString();
+    typed.remove(u'_').remove(u' ');
+    const std::optional<QDate> read = readTypedDate(typed, today);
+    if (!read)
+        return false;
+    *date = *read;
+    return true;
 }
 
 QString typedDateHint()

@@ -18,6 +18,11 @@ namespace platform::dates {
 // Nothing (no date) for any other text or for a date that does not exist (31/02/2026).
 std::optional<QDate> readTypedDate(QStringView text, QDate today = QDate::currentDate());
 
+// The text of a date editor masked "99/99/9999", "_" in the places not typed ("1_/3_/26__"): true
+// and an invalid date when no digit was typed (an empty editor), true and the date when what was
+// typed reads as one by the rule above, false otherwise.
+bool readEditorDate(QStringView text, QDate *date, QDate today = QDate::currentDate());
+
 // The year a two-digit year stands for, by the rule above.
 int fullYear(int twoDigitYear, QDate today = QDate::currentDate());
 

@@ -462,15 +462,16 @@ QSqlDatabase addDatabaseFromConnInfo(const QString &connectionName, const QStrin
     QStringList options;
     for (const auto &[keyword, value] : parameters) {
         const QString v = QString::fromUtf8(value);
-        if (keyword == "host")
+        // Qt's own fields leave an empty value out (libpq would then take the environment's) and
+        // keep the port as a number (a list of ports for a list of hosts, "5432,5433", would
+        // become 0): those go with the connect options, as libpq read them.
+        if (keyword == "host" && !v.isEmpty())
             db.setHostName(v);
-        else if (keyword == "port")
-            db.setPort(v.toInt());
-        else if (keyword == "dbname")
+        else if (keyword == "dbname" && !v.isEmpty())
             db.setDatabaseName(v);
-        else if (keyword == "user")
+        else if (keyword == "user" && !v.isEmpty())
             db.setUserName(v);
-        else if (keyword == "password")
+        else if (keyword == "password" && !v.isEmpty())
             db.setPassword(v);
         else {
             // Qt splits its options at ';' and passes each on as written: quote the value so it

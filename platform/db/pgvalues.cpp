@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace platform::db::detail {
 
@@ -45,64 +46,143 @@ Parameter untyped(const QString &text)
     return {0, text.toUtf8()};
 }
 
+// The server's texts are read by their exact form: a text of any other form (" BC" after the
+// date, a zone named by letters, a digit too many) is no value the module knows how to hold, and
+// is refused rather than read as some other moment.
+
+// Exactly `count` ASCII digits at `at`, as a number; -1 when they are not there.
+int digitsAt(QStringView text, qsizetype at, qsizetype count)
+{
+    if (at < 0 || at + count > text.size())
+        return -1;
+    int value = 0;
+    for (qsizetype i = at; i < at + count; ++i) {
+        const QChar c = text.at(i);
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+bool charAt(QStringView text, qsizetype at, QChar c)
+{
+    return at >= 0 && at < text.size() && text.at(at) == c;
+}
+
+// The first ten characters as a date in the style's form: "yyyy-mm-dd", "dd/mm/yyyy",
+// "mm/dd/yyyy" or "dd.mm.yyyy".
 QDate parseDate(QStringView text, DateStyle style)
 {
+    int year = 0, month = 0, day = 0;
     switch (style) {
     case DateStyle::Iso:
     case DateStyle::Other:
-        return QDate::fromString(text.left(10).toString(), QStringLiteral("yyyy-MM-dd"));
+        if (!charAt(text, 4, u'-') || !charAt(text, 7, u'-'))
+            return {};
+        year = digitsAt(text, 0, 4), month = digitsAt(text, 5, 2), day = digitsAt(text, 8, 2);
+        break;
     case DateStyle::SqlDmy:
-        return QDate::fromString(text.left(10).toString(), QStringLiteral("dd/MM/yyyy"));
     case DateStyle::SqlMdy:
-        return QDate::fromString(text.left(10).toString(), QStringLiteral("MM/dd/yyyy"));
-    case DateStyle::German:
-        return QDate::fromString(text.left(10).toString(), QStringLiteral("dd.MM.yyyy"));
+    case DateStyle::German: {
+        const QChar separator = style == DateStyle::German ? u'.' : u'/';
+        if (!charAt(text, 2, separator) || !charAt(text, 5, separator))
+            return {};
+        const int first = digitsAt(text, 0, 2), second = digitsAt(text, 3, 2);
+        year = digitsAt(text, 6, 4);
+        day = style == DateStyle::SqlMdy ? second : first;
+        month = style == DateStyle::SqlMdy ? first : second;
+        break;
     }
-    return {};
+    }
+    // Year 0 is no year; the server writes the years before 1 with " BC", which is refused.
+    if (year < 1 || month < 0 || day < 0)
+        return {};
+    return QDate(year, month, day);
 }
 
-QTime parseTime(QStringView text)
+// "HH:MM:SS" at `at` with an optional fraction of one to six digits (milliseconds kept); *end is
+// where the text goes on.
+QTime parseTime(QStringView text, qsizetype at, qsizetype *end)
 {
-    // "HH:mm:ss" with an optional fraction of up to six digits.
-    QTime t = QTime::fromString(text.left(8).toString(), QStringLiteral("HH:mm:ss"));
-    if (!t.isValid())
-        return t;
-    if (text.size() > 9 && text.at(8) == u'.') {
-        QStringView fraction = text.mid(9);
+    if (!charAt(text, at + 2, u':') || !charAt(text, at + 5, u':'))
+        return {};
+    const int h = digitsAt(text, at, 2), m = digitsAt(text, at + 3, 2), s = digitsAt(text, at + 6, 2);
+    if (h < 0 || m < 0 || s < 0)
+        return {};
+    qsizetype pos = at + 8;
+    int ms = 0;
+    if (charAt(text, pos, u'.')) {
         qsizetype digits = 0;
-        while (digits < fraction.size() && fraction.at(digits).isDigit())
+        while (pos + 1 + digits < text.size() && text.at(pos + 1 + digits) >= u'0' && text.at(pos + 1 + digits) <= u'9')
             ++digits;
-        const QString ms = QString(fraction.left(qMin<qsizetype>(digits, 3)).toString() + QStringLiteral("000")).left(3);
-        t = t.addMSecs(ms.toInt());
+        if (digits < 1 || digits > 6)
+            return {};
+        for (qsizetype i = 0; i < 3; ++i)
+            ms = ms * 10 + (i < digits ? text.at(pos + 1 + i).unicode() - u'0' : 0);
+        pos += 1 + digits;
     }
-    return t;
+    *end = pos;
+    return QTime(h, m, s, ms); // invalid for 24:00:00, which a time of day can be on the server
 }
 
-QDateTime parseTimestamp(const QString &text, DateStyle style, bool withZone)
+// A zone as the server writes it after the time. The ISO style writes the offset right after
+// it: "+HH", "+HH:MM" or "+HH:MM:SS". The other styles write the zone's abbreviation after a
+// blank: an offset as above or "+HHMM", or a name; of the names only the universal time's
+// ("UTC", "GMT") says its offset. Seconds east of UTC; nothing when unreadable.
+std::optional<int> parseZone(QStringView zone, DateStyle style)
+{
+    const bool abbreviation = style != DateStyle::Iso && style != DateStyle::Other;
+    if (abbreviation) {
+        if (!zone.startsWith(u' '))
+            return std::nullopt;
+        zone = zone.mid(1);
+        if (zone == u"UTC" || zone == u"GMT")
+            return 0;
+    }
+    if (zone.isEmpty() || (zone.front() != u'+' && zone.front() != u'-') || (!abbreviation && zone.size() == 5))
+        return std::nullopt;
+    const int sign = zone.front() == u'-' ? -1 : 1;
+    const int hours = digitsAt(zone, 1, 2);
+    int minutes = 0, seconds = 0;
+    if (zone.size() == 5) {
+        minutes = digitsAt(zone, 3, 2);
+    } else if (zone.size() >= 6) {
+        if (!charAt(zone, 3, u':') || (zone.size() != 6 && zone.size() != 9))
+            return std::nullopt;
+        minutes = digitsAt(zone, 4, 2);
+        if (zone.size() == 9)
+            seconds = charAt(zone, 6, u':') ? digitsAt(zone, 7, 2) : -1;
+    } else if (zone.size() != 3) {
+        return std::nullopt;
+    }
+    if (hours < 0 || minutes < 0 || minutes > 59 || seconds < 0 || seconds > 59)
+        return std::nullopt;
+    return sign * (hours * 3600 + minutes * 60 + seconds);
+}
+
+QDateTime parseTimestamp(QStringView text, DateStyle style, bool withZone)
 {
     const QDate date = parseDate(text, style);
-    const QTime time = text.size() >= 19 ? parseTime(QStringView(text).mid(11)) : QTime(0, 0);
+    qsizetype end = 0;
+    const QTime time = charAt(text, 10, u' ') ? parseTime(text, 11, &end) : QTime();
     if (!date.isValid() || !time.isValid())
         return {};
     if (!withZone)
-        return QDateTime(date, time);
-    // The zone follows the time: "+HH", "+HH:MM" or "-HH…".
-    qsizetype z = text.size() - 1;
-    while (z > 19 && text.at(z) != u'+' && text.at(z) != u'-')
-        --z;
-    int offset = 0;
-    if (z > 19) {
-        const QStringView zone = QStringView(text).mid(z + 1);
-        const int hours = zone.left(2).toInt();
-        const int minutes = zone.size() >= 5 ? zone.mid(3, 2).toInt() : 0;
-        offset = (hours * 3600 + minutes * 60) * (text.at(z) == u'-' ? -1 : 1);
-    }
-    return QDateTime(date, time, QTimeZone(offset)).toLocalTime();
+        return end == text.size() ? QDateTime(date, time) : QDateTime();
+    const std::optional<int> offset = parseZone(text.mid(end), style);
+    if (!offset)
+        return {};
+    const QTimeZone zone(*offset);
+    if (!zone.isValid())
+        return {};
+    return QDateTime(date, time, zone).toLocalTime();
 }
 
-[[noreturn]] void unreadable(const QString &text, const char *kind)
+// `what` names the kind of value with its adjective: "uma data válida".
+[[noreturn]] void unreadable(const QString &text, const char *what)
 {
-    throw app::ConversionError(QStringLiteral("'%1' não é %2 válido.").arg(text, QString::fromLatin1(kind)));
+    throw app::ConversionError(QStringLiteral("'%1' não é %2.").arg(text, QString::fromUtf8(what)));
 }
 }
 
@@ -172,12 +252,26 @@ DateStyle dateStyleOf(const char *parameterStatus)
 QVariant fromText(Oid type, const char *text, int length, DateStyle dateStyle)
 {
     switch (type) {
-    case BoolOid:
-        return QVariant(length > 0 && text[0] == 't');
-    case Int2Oid: case Int4Oid:
-        return QVariant(QByteArray::fromRawData(text, length).toInt());
-    case Int8Oid: case OidOid:
-        return QVariant(QByteArray::fromRawData(text, length).toLongLong());
+    case BoolOid: {
+        const QByteArray t = QByteArray::fromRawData(text, length);
+        if (t != "t" && t != "f")
+            unreadable(QString::fromLatin1(t), "um valor lógico válido");
+        return QVariant(t == "t");
+    }
+    case Int2Oid: case Int4Oid: {
+        bool ok = false;
+        const int value = QByteArray::fromRawData(text, length).toInt(&ok);
+        if (!ok)
+            unreadable(QString::fromLatin1(text, length), "um número inteiro válido");
+        return QVariant(value);
+    }
+    case Int8Oid: case OidOid: {
+        bool ok = false;
+        const qlonglong value = QByteArray::fromRawData(text, length).toLongLong(&ok);
+        if (!ok)
+            unreadable(QString::fromLatin1(text, length), "um número inteiro válido");
+        return QVariant(value);
+    }
     case Float4Oid: case Float8Oid: {
         const QByteArray t = QByteArray::fromRawData(text, length);
         if (t == "NaN")
@@ -185,30 +279,35 @@ QVariant fromText(Oid type, const char *text, int length, DateStyle dateStyle)
         if (t == "Infinity" || t == "-Infinity")
             return QVariant(t.startsWith('-') ? -std::numeric_limits<double>::infinity()
                                               : std::numeric_limits<double>::infinity());
-        return QVariant(t.toDouble());
+        bool ok = false;
+        const double value = t.toDouble(&ok);
+        if (!ok)
+            unreadable(QString::fromLatin1(t), "um número válido");
+        return QVariant(value);
     }
     case NumericOid:
         // Exact: the decimal text as the server wrote it; read as a number only on demand.
         return QVariant(QString::fromLatin1(text, length));
     case DateOid: {
         const QString t = QString::fromLatin1(text, length);
-        const QDate d = parseDate(t, dateStyle);
+        const QDate d = t.size() == 10 ? parseDate(t, dateStyle) : QDate();
         if (!d.isValid())
-            unreadable(t, "uma data");
+            unreadable(t, "uma data válida");
         return QVariant(d);
     }
     case TimeOid: {
         const QString t = QString::fromLatin1(text, length);
-        const QTime time = parseTime(t);
-        if (!time.isValid())
-            unreadable(t, "uma hora");
+        qsizetype end = 0;
+        const QTime time = parseTime(t, 0, &end);
+        if (!time.isValid() || end != t.size())
+            unreadable(t, "uma hora válida");
         return QVariant(time);
     }
     case TimestampOid: case TimestampTzOid: {
         const QString t = QString::fromLatin1(text, length);
         const QDateTime dt = parseTimestamp(t, dateStyle, type == TimestampTzOid);
         if (!dt.isValid())
-            unreadable(t, "uma data e hora");
+            unreadable(t, "uma data e hora válida");
         return QVariant(dt);
     }
     case ByteaOid: {

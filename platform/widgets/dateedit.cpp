@@ -33,18 +33,7 @@ DateEdit::DateEdit(QWidget *parent)
 
 bool DateEdit::parse(const QString &text, QDate *date)
 {
-    if (digitsOf(text).isEmpty()) {
-        *date = QDate();
-        return true;
-    }
-    // The mask's blanks are no part of what was typed: "1_/3_/26__" is 1/3/26.
-    QString typed = text;
-    typed.remove(u'_').remove(u' ');
-    const std::optional<QDate> read = platform::dates::readTypedDate(typed);
-    if (!read)
-        return false;
-    *date = *read;
-    return true;
+    return platform::dates::readEditorDate(text, date);
 }
 
 QDate DateEdit::date() const

@@ -1,4 +1,5 @@
 // The batch front end and the staging steps it shares with the report form.
+#include "module/reports/income_statement/statementjson.h"
 #include "apps/dre/options.h"
 #include "module/reports/income_statement/dredatasets.h"
 #include "platform/app/failure.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <limits>
 #include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -143,7 +145,7 @@ private Q_SLOTS:
     // The command as a user runs it: arguments, output paths and a standard output that is a
     // pipe, full or closed, against the exit code, the message and what is left in the folder
     // the outputs go to. That folder starts with old.pdf ("antes"), a folder, a link to
-    // /dev/null and a dangling link. Rows without the database stop before connecting: they
+    // /dev/null, a dangling link and a link that names old.pdf as a folder. Rows without the database stop before connecting: they
     // name a server that does not exist, so getting that far would exit 1.
     void commandLine_data()
     {
@@ -209,6 +211,7 @@ private Q_SLOTS:
         row("device", run + QStringList{"--pdf", "/dev/null"}, 2, "não é um arquivo comum");
         row("link to a device", run + QStringList{"--pdf", "{dir}/nulo"}, 2, "não é um arquivo comum");
         row("dangling link", run + QStringList{"--json", "{dir}/quebrado"}, 2, "link simbólico sem destino");
+        row("link to a file as a folder (\"old.pdf/\")", run + QStringList{"--pdf", "{dir}/barra"}, 2, "/barra: ");
         row("folder", run + QStringList{"--xlsx", "{dir}/pasta"}, 2, "é uma pasta");
         row("missing folder, after a good output", run + json + QStringList{"--pdf", "{dir}/falta/x.pdf"}, 2,
             "a pasta");
@@ -297,6 +300,7 @@ private Q_SLOTS:
         QVERIFY(QDir(dir.path()).mkdir("pasta"));
         QVERIFY(QFile::link("/dev/null", dir.filePath("nulo")));
         QVERIFY(QFile::link(dir.filePath("nada"), dir.filePath("quebrado")));
+        QVERIFY(::symlink("old.pdf/", QFile::encodeName(dir.filePath("barra")).constData()) == 0);
         {
             QFile old(dir.filePath("old.pdf"));
             QVERIFY(old.open(QIODevice::WriteOnly));
@@ -542,6 +546,39 @@ private Q_SLOTS:
         QCOMPARE(read.has_value(), code != 0);
         if (read)
             QCOMPARE(*read, code);
+    }
+
+    // A value in the JSON by its column's type: numeric as the server's exact text, no NaN or
+    // infinity (JSON has none: null), and the whole text a reader takes.
+    void jsonValues_data()
+    {
+        QTest::addColumn<QMetaType>("type");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("written");
+        const QMetaType number = QMetaType::fromType<double>();
+        QTest::newRow("numeric text kept") << number << QVariant(QStringLiteral("-1207074802900.7552")) << QByteArray("-1207074802900.7552");
+        QTest::newRow("numeric NaN") << number << QVariant(QStringLiteral("NaN")) << QByteArray("null");
+        QTest::newRow("numeric -Infinity") << number << QVariant(QStringLiteral("-Infinity")) << QByteArray("null");
+        QTest::newRow("double NaN") << number << QVariant(std::numeric_limits<double>::quiet_NaN()) << QByteArray("null");
+        QTest::newRow("double infinity") << number << QVariant(std::numeric_limits<double>::infinity()) << QByteArray("null");
+        QTest::newRow("double") << number << QVariant(0.1) << QByteArray("0.1");
+        QTest::newRow("NULL") << number << QVariant(number) << QByteArray("null");
+        QTest::newRow("text") << QMetaType::fromType<QString>() << QVariant(QStringLiteral("a\"b\n")) << QByteArray("\"a\\\"b\\n\"");
+    }
+    void jsonValues()
+    {
+        QFETCH(QMetaType, type);
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, written);
+        DatasetTable table;
+        table.columns << QStringLiteral("valor");
+        table.types << type;
+        table.rows << QList<QVariant>{value};
+        const QByteArray json = module::reports::income_statement::datasetsToJson({qMakePair(QStringLiteral("Qr"), &table)});
+        QVERIFY2(json.contains(QByteArray("{\"VALOR\": " + written + "}")), json.constData());
+        QJsonParseError error;
+        QJsonDocument::fromJson(json, &error);
+        QCOMPARE(error.error, QJsonParseError::NoError);
     }
 
     void stockLocationPieces_data()

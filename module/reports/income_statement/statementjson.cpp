@@ -74,9 +74,4 @@ QByteArray datasetsToJson(const QList<QPair<QString, const DatasetTable *>> &dat
     return out;
 }
 
-QByteArray statementToJson(const IncomeStatement &statement)
-{
-    return datasetsToJson(statement.datasets());
-}
-
 } // namespace module::reports::income_statement

@@ -12,6 +12,9 @@ namespace module::reports::income_statement {
 // upper-case column names. Numbers are written as the server's exact decimal text.
 QByteArray datasetsToJson(const QList<QPair<QString, const DatasetTable *>> &datasets);
 // The statement's four datasets, in the order they are opened.
-QByteArray statementToJson(const IncomeStatement &statement);
+inline QByteArray statementToJson(const IncomeStatement &statement)
+{
+    return datasetsToJson(statement.datasets());
+}
 
 } // namespace module::reports::income_statement

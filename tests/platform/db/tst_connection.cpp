@@ -11,6 +11,8 @@
 #include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -475,6 +477,37 @@ private Q_SLOTS:
             QCOMPARE(after.field("n").asInteger(), 2);
             QVERIFY(after.field("marca").isNull());
         }
+    }
+
+    // The host's connection through Qt's driver, which joins the values into a text again: each
+    // value reaches libpq as libpq read it from the settings (a list of ports for a list of hosts,
+    // a quote and a blank in a value).
+    void hostConnectionKeepsEveryValue_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("applicationName");
+        const QString host = qEnvironmentVariable("KORVA_PGHOST");
+        const QString port = qEnvironmentVariable("KORVA_PGPORT", QStringLiteral("5432"));
+        QTest::newRow("hosts and ports as lists") << QStringLiteral(" host=%1,%1 port=%2,%2").arg(host, port) << QString();
+        QTest::newRow("quote and blank") << QStringLiteral(" application_name='a b\\'c'") << QStringLiteral("a b'c");
+    }
+    void hostConnectionKeepsEveryValue()
+    {
+        QFETCH(QString, extra);
+        QFETCH(QString, applicationName);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        const QString name = QStringLiteral("tst_host");
+        {
+            QSqlDatabase host = platform::db::addDatabaseFromConnInfo(name, db.conninfo() + extra);
+            QVERIFY2(host.open(), qPrintable(host.lastError().text()));
+            QSqlQuery q(host);
+            QVERIFY(q.exec(QStringLiteral("select current_database(), current_setting('application_name')")) && q.next());
+            QCOMPARE(q.value(0).toString(), db.name());
+            if (!applicationName.isEmpty())
+                QCOMPARE(q.value(1).toString(), applicationName);
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     void connInfo()

@@ -1,0 +1,64 @@
+#include "module/data/modulesettings.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using module::data::ModuleSettings;
+
+// The settings file as an administrator writes it by hand, read through $KORVA_SETTINGS.
+class tst_ModuleSettings : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        for (const char *name : {"KORVA_DRE_DB", "KORVA_ROLE_PASSWORD", "KORVA_DRE_SESSIONS"})
+            qunsetenv(name);
+    }
+
+    void file_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("conninfo");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<int>("sessions");
+        QTest::newRow("plain") << QByteArray("[database]\nconninfo=host=/tmp dbname=x\nrole_password=s3nha\nsessions=3\n")
+                               << "host=/tmp dbname=x" << "s3nha" << 3;
+        // Every character of a value is kept: no list at a comma, no comment at a semicolon, no
+        // escape at a backslash.
+        QTest::newRow("a comma") << QByteArray("[database]\nconninfo = host=a,b port=5432,5433\nrole_password = x,y\n")
+                                 << "host=a,b port=5432,5433" << "x,y" << 2;
+        QTest::newRow("semicolon, hash, backslash, equals") << QByteArray("[database]\r\nrole_password = a;b#c\\d=e\r\n")
+                                                            << "" << "a;b#c\\d=e" << 2;
+        QTest::newRow("in quotes, blanks kept") << QByteArray("[database]\nrole_password=\" a\\\"b\\\\ \"\n")
+                                                << "" << " a\"b\\ " << 2;
+        QTest::newRow("another section, comments") << QByteArray("; comment\n[other]\nconninfo=no\n[database]\n# x\nconninfo=yes\n")
+                                                   << "yes" << "" << 2;
+        QTest::newRow("sessions not a number") << QByteArray("[database]\nsessions=dois\n") << "" << "" << 2;
+        QTest::newRow("sessions below one") << QByteArray("[database]\nsessions=0\n") << "" << "" << 2;
+    }
+    void file()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QString, conninfo);
+        QFETCH(QString, password);
+        QFETCH(int, sessions);
+        // A new name for each row.
+        const QString path = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_') + QStringLiteral(".conf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+        f.close();
+        qputenv("KORVA_SETTINGS", QFile::encodeName(path));
+        const ModuleSettings s = ModuleSettings::load();
+        QCOMPARE(s.conninfo, conninfo);
+        QCOMPARE(s.rolePassword, password);
+        QCOMPARE(s.sessions, sessions);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_ModuleSettings)
+#include "tst_modulesettings.moc"
