@@ -1,5 +1,6 @@
 // Batch front end of the income statement: stages the filters, opens the four datasets in its
 // own database session and writes the statement as JSON, as the report in PDF and/or as a workbook.
+#include "apps/dre/interrupt.h"
 #include "apps/dre/jsonwriter.h"
 #include "apps/dre/options.h"
 #include "apps/dre/outputfile.h"
@@ -13,6 +14,7 @@
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
 #include "platform/report/output.h"
+#include "platform/db/runscope.h"
 #include "platform/xlsx/workbook.h"
 
 #include <QApplication>
@@ -195,11 +197,17 @@ int main(int argc, char **argv)
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
 
     try {
+        // The whole command is one run: a session lost on the way is never opened again.
+        platform::db::RunScope run;
+        apps::dre::cancelStatementsOnInterrupt();
+        refuseTooManyCompanies(options.companies.size());
         // A session of its own, opened from the connection info as libpq parsed it and prepared
         // as the module prepares every session it opens (role check, settings, company).
         platform::db::Connection connection(QStringLiteral("Data_Base"));
         connection.setOwnConnectionParameters(connectionParameters);
-        const QString rolePassword = module::data::ModuleSettings::load().rolePassword;
+        const module::data::ModuleSettings settings = module::data::ModuleSettings::load();
+        connection.setLockTimeout(settings.lockTimeoutSeconds * 1000);
+        const QString rolePassword = settings.rolePassword;
         connection.setAfterConnect([rolePassword](platform::db::Connection &c) {
             module::data::prepareSuiteSession(c, rolePassword, 1);
         });
@@ -262,6 +270,8 @@ int main(int argc, char **argv)
             if (!file->sync(&error))
                 return fail(error, Failure);
         }
+        if (apps::dre::interrupted())
+            return fail(QStringLiteral("interrompido; nada foi gravado"), Failure);
         if (options.json == u"-" && (!apps::dre::writeAll(STDOUT_FILENO, json) || !apps::dre::syncStandardOutput()))
             return fail(QStringLiteral("não foi possível gravar o JSON na saída padrão: %1")
                             .arg(QString::fromLocal8Bit(std::strerror(errno))),
@@ -271,7 +281,7 @@ int main(int argc, char **argv)
             files.push_back(file.get());
         if (!apps::dre::commitAll(files, &error))
             return fail(error, Failure);
-    } catch (const CompanyNotPermitted &e) {
+    } catch (const CompanyListRefused &e) {
         return fail(QString::fromUtf8(e.what()), BadArguments);
     } catch (const korva::report::ReportError &e) {
         return fail(e.message(), Failure);

@@ -103,10 +103,13 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("não foi possível conectar ao banco de dados: %1").arg(db.lastError().databaseText()));
 
     QString error;
-    // The suite's role comes only after the server has checked its password.
-    if (!run(db, QStringLiteral("select korva.verifica_senha_papel('korva_user', :p1)"),
-             {qEnvironmentVariable("KORVA_ROLE_PASSWORD")}, &error)
-        || !run(db, QStringLiteral("set role korva_user"), {}, &error))
+    // The suite's role comes only after the server has checked its password, which makes the
+    // login a member for that one transaction: the role is taken inside it.
+    if (!run(db, QStringLiteral("begin"), {}, &error)
+        || !run(db, QStringLiteral("select korva.verifica_senha_papel('korva_user', :p1)"),
+                {qEnvironmentVariable("KORVA_ROLE_PASSWORD")}, &error)
+        || !run(db, QStringLiteral("set role korva_user"), {}, &error)
+        || !run(db, QStringLiteral("commit"), {}, &error))
         return fail(QStringLiteral("falha ao ativar o papel do sistema: %1").arg(error));
     if (!run(db, QStringLiteral("select korva.set_nls_parameters()"), {}, &error))
         return fail(QStringLiteral("falha ao preparar a sessão: %1").arg(error));

@@ -87,9 +87,7 @@ write_script() {
     echo "\\setenv SQLDIR $SQLDIR"
     echo "\\o /dev/null"
     # The login role reads the suite's tables only after taking the suite's role, as the module does.
-    echo "\\getenv senha KORVA_ROLE_PASSWORD"
-    echo "select korva.verifica_senha_papel('korva_user', :'senha');"
-    echo "set role korva_user;"
+    echo "\\ir $ROOT/tests/db/papel_do_sistema.psql"
     echo "\\ir $ROOT/tests/db/stage.sql"
     echo "\\set sqldir $SQLDIR"
     echo "\\set qr_relatorio_estoques \`cat \"\$SQLDIR/qr_relatorio_estoques.sql\"\`"

@@ -30,14 +30,19 @@ int main(int argc, char **argv)
         return 1;
     }
     try {
-        // The host's session holds the suite's role, taken after the server checked its password.
+        // The host's session holds the suite's role, taken in the transaction in which the server
+        // checked its password.
         platform::db::Connection host(QStringLiteral("bench-host"));
         host.adopt(db.driver());
         platform::db::Query q(host.databaseName());
+        q.setSql(QStringLiteral("begin"));
+        q.exec();
         q.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha)"));
         q.bind(QStringLiteral("senha"), qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
         q.exec();
         q.setSql(QStringLiteral("set role korva_user"));
+        q.exec();
+        q.setSql(QStringLiteral("commit"));
         q.exec();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());

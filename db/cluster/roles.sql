@@ -1,8 +1,15 @@
 -- Cluster-wide roles; safe to run again.
 do $$
+declare
+    membro name;
 begin
     if not exists (select 1 from pg_roles where rolname = 'korva_user') then
         create role korva_user nologin;
+    end if;
+    -- Marks the login roles that may take the suite's role (after the password check); it holds
+    -- no privilege of its own.
+    if not exists (select 1 from pg_roles where rolname = 'korva_login') then
+        create role korva_login nologin;
     end if;
     -- the login user of the host program and of the tests
     if not exists (select 1 from pg_roles where rolname = 'korva') then
@@ -11,10 +18,15 @@ begin
     if not exists (select 1 from pg_roles where rolname = 'korva_consulta') then
         create role korva_consulta login;
     end if;
+    -- Nobody is a member of the suite's role: a member could take it without the password
+    -- (clusters made before this rule granted it to the login role).
+    for membro in select m.rolname from pg_auth_members a join pg_roles m on m.oid = a.member
+                   where a.roleid = (select oid from pg_roles where rolname = 'korva_user') loop
+        execute format('revoke korva_user from %I', membro);
+    end loop;
 end $$;
--- The login role is a member of the suite's role but does not inherit its privileges: they come
--- only with SET ROLE, which the module issues after the server has checked the role password.
-grant korva_user to korva;
+grant korva_login to korva;
+-- The login role inherits nothing: whatever a DBA might grant it later reaches it only by SET ROLE.
 alter role korva noinherit;
 -- The role password travels as a bound value; statement logging must not echo bound values of
 -- the login role's sessions (PostgreSQL logs them in full by default).

@@ -81,21 +81,61 @@ language sql stable parallel safe as $$
     select nullif(current_setting('korva.empresa', true), '')::integer
 $$;
 
--- Role activation for connections the module opens by itself: the role's password is checked
--- against a stored digest; the password itself is never stored.
+-- Role activation. The login roles are no members of the suite's role, so SET ROLE to it is
+-- refused to them. The check below, once it has the role's password (only its digest is kept),
+-- makes the session's login a member inside the caller's transaction, and a deferred trigger takes
+-- that membership back as the transaction commits: the caller takes the role with SET ROLE in that
+-- same transaction and keeps it for the session, while no other session ever sees the membership
+-- (it is never committed). Only login roles that are members of korva_login may take the role.
 create table korva.senha_papel (
     papel  name primary key,
     digest text not null
 );
 revoke all on korva.senha_papel from public;
 
-create function korva.verifica_senha_papel(papel name, senha text) returns void
+-- Memberships granted for one transaction, taken back at its commit.
+create table korva.papel_concedido (
+    papel   name not null,
+    usuario name not null
+);
+revoke all on korva.papel_concedido from public;
+
+create function korva.revoga_papel_concedido() returns trigger
 language plpgsql security definer set search_path = pg_catalog, korva as $$
 begin
+    execute format('revoke %I from %I', new.papel, new.usuario);
+    delete from korva.papel_concedido where ctid = new.ctid;
+    return null;
+end $$;
+revoke all on function korva.revoga_papel_concedido() from public;
+
+create constraint trigger papel_concedido_ate_o_commit
+    after insert on korva.papel_concedido
+    deferrable initially deferred
+    for each row execute function korva.revoga_papel_concedido();
+
+create function korva.verifica_senha_papel(papel name, senha text) returns void
+language plpgsql security definer set search_path = pg_catalog, korva as $$
+declare
+    alvo name := lower(verifica_senha_papel.papel);
+begin
     if not exists (select 1 from korva.senha_papel s
-                    where s.papel = lower(verifica_senha_papel.papel)
+                    where s.papel = alvo
                       and s.digest = encode(sha256(convert_to(senha, 'UTF8')), 'hex')) then
         raise exception 'senha inválida para o papel %', papel using errcode = '28P01';
+    end if;
+    if not pg_has_role(session_user, 'korva_login', 'member') then
+        raise exception 'o usuário % não pode usar o papel %', session_user, papel
+            using errcode = '42501', hint = 'Os usuários do sistema são membros de korva_login.';
+    end if;
+    -- A login that already is a member (granted by hand) keeps what it has; otherwise the
+    -- membership lasts until this transaction commits, and a check outside a transaction block
+    -- ends with it taken back at once.
+    if not exists (select 1 from pg_auth_members m
+                    where m.roleid = (select oid from pg_roles where rolname = alvo)
+                      and m.member = (select oid from pg_roles where rolname = session_user)) then
+        execute format('grant %I to %I', alvo, session_user);
+        insert into korva.papel_concedido values (alvo, session_user);
     end if;
 end $$;
 

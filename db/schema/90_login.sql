@@ -6,3 +6,5 @@ revoke execute on function korva.define_senha_papel(name, text) from korva_user;
 grant usage on schema korva to public;
 grant execute on function korva.verifica_senha_papel(name, text) to public;
 grant select on public.dual, korva.dual to public;
+-- Called by the server at commit only.
+revoke execute on function korva.revoga_papel_concedido() from korva_user;

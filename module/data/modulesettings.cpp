@@ -23,6 +23,12 @@ ModuleSettings ModuleSettings::load()
                                               file.value(QStringLiteral("database/sessions")).toString()).toInt(&ok);
     if (ok && sessions >= 1)
         s.sessions = sessions;
+    // Whole seconds, at least one: a wait without end is what the setting is there to prevent.
+    const int lockTimeout = qEnvironmentVariable("KORVA_DRE_LOCK_TIMEOUT",
+                                                 file.value(QStringLiteral("database/lock_timeout")).toString())
+                                .trimmed().toInt(&ok);
+    if (ok && lockTimeout >= 1 && lockTimeout <= 24 * 60 * 60)
+        s.lockTimeoutSeconds = lockTimeout;
     return s;
 }
 

@@ -10,12 +10,15 @@ namespace module::data {
 //   KORVA_ROLE_PASSWORD     / [database] role_password  password of the suite's role
 //   KORVA_DRE_SESSIONS      / [database] sessions       sessions the income statement reads on
 //                                                        at once (1 = the shared one alone; default 2)
+//   KORVA_DRE_LOCK_TIMEOUT  / [database] lock_timeout   seconds a statement may wait for a lock
+//                                                        another session holds (default 60)
 // The environment wins. Neither the connection info nor the password is ever logged or shown.
 struct ModuleSettings
 {
     QString conninfo;
     QString rolePassword;
     int sessions = 2;
+    int lockTimeoutSeconds = 60;
 
     static ModuleSettings load();
 };

@@ -1,30 +1,38 @@
 #include "module/data/sessionhelpers.h"
 
 #include "platform/app/failure.h"
+#include "platform/db/databaseerror.h"
 #include "platform/db/query.h"
 
 #include <QLocale>
+
+#include <string>
 
 namespace module::data {
 
 using platform::db::Query;
 
-QString upperAscii(const QString &text)
+namespace {
+// One character for one, by the letter's own simple case mapping: "ß" stays "ß", as it does in
+// the server's Upper, so the two sides of a comparison are changed alike.
+QString mapLetters(const QString &text, char32_t (*map)(char32_t))
 {
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= u'a' && c <= u'z')
-            c = QChar(c.unicode() - 'a' + 'A');
-    return out;
+    std::u32string letters;
+    letters.reserve(size_t(text.size()));
+    for (const uint letter : text.toUcs4())
+        letters.push_back(map(char32_t(letter)));
+    return QString::fromUcs4(letters.data(), qsizetype(letters.size()));
+}
+} // namespace
+
+QString upperCased(const QString &text)
+{
+    return mapLetters(text, [](char32_t letter) { return QChar::toUpper(letter); });
 }
 
-QString lowerAscii(const QString &text)
+QString lowerCased(const QString &text)
 {
-    QString out = text;
-    for (QChar &c : out)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() - 'A' + 'a');
-    return out;
+    return mapLetters(text, [](char32_t letter) { return QChar::toLower(letter); });
 }
 
 QString GetNomeEmpresa(double codigo_empresa)
@@ -37,7 +45,7 @@ QString GetNomeEmpresa(double codigo_empresa)
     query.open();
     const QString name = query.field(QStringLiteral("NOME")).asText();
     query.close();
-    return upperAscii(name);
+    return upperCased(name);
 }
 
 QImage GetLogotipoEmpresa()
@@ -52,8 +60,11 @@ QImage GetLogotipoEmpresa()
         QImage image;
         image.loadFromData(query.field(QStringLiteral("LOGOTIPO")).asBytes());
         return image;
-    } catch (const std::exception &) {
-        // No logo is no reason to stop a report.
+    } catch (const std::exception &e) {
+        // No logo is no reason to stop a report; a session lost or a statement stopped is: what
+        // the report would print next is no longer there.
+        if (platform::db::endsRun(e))
+            throw;
         return {};
     }
 }
@@ -142,6 +153,30 @@ QString variantToText(const QVariant &value)
     default:
         return value.toString();
     }
+}
+
+void stageNumbers(int Chave, const QList<double> &numeros)
+{
+    if (numeros.isEmpty())
+        return;
+    // An array literal in the server's own notation (decimal point, no grouping), bound as one
+    // value: one statement however long the list.
+    QString array;
+    array.reserve(numeros.size() * 8 + 2);
+    array += u'{';
+    for (qsizetype i = 0; i < numeros.size(); ++i) {
+        if (i > 0)
+            array += u',';
+        array += QString::number(numeros.at(i), 'g', QLocale::FloatingPointShortest);
+    }
+    array += u'}';
+    Query query;
+    query.setSql(QStringList{QStringLiteral("insert into korva.clausula_in (chave, numero)"),
+                             QStringLiteral("select cast(:chave as integer), x.numero"),
+                             QStringLiteral("  from unnest(cast(:numeros as numeric[])) as x(numero)")});
+    query.bind(QStringLiteral("chave"), Chave);
+    query.bind(QStringLiteral("numeros"), array);
+    query.exec();
 }
 
 void InsertClausulaIn(int Chave, const QVariant &Dados)

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -10,10 +11,12 @@
 // errors on to the caller.
 namespace module::data {
 
-// The company's name, upper-cased a–z only; "<Todas>" for a code of 0 or less (no query);
+// The company's name, upper-cased (accented letters too); "<Todas>" for a code of 0 or less (no query);
 // empty when the company does not exist.
 QString GetNomeEmpresa(double codigo_empresa);
-// The current company's logo, or a null image when there is none or it cannot be read.
+// The current company's logo, or a null image when there is none or it cannot be read. A lost
+// session or a stopped statement is passed on (platform::db::endsRun): the report that asked
+// cannot go on either.
 QImage GetLogotipoEmpresa();
 // The login user of the session.
 QString GetUsuario();
@@ -35,11 +38,15 @@ void DeleteClausulaIn(int Chave);
 // dd/mm/yyyy dates with the time when it is not midnight); the server reads it back by its
 // national-language settings.
 void InsertClausulaIn(int Chave, const QVariant &Dados);
+// Stages a whole list of numbers under list Chave in one statement (one round trip however many);
+// the same rows as InsertClausulaIn for each of them. Infinite and NaN values have no place there.
+void stageNumbers(int Chave, const QList<double> &numeros);
 
 // Text of a value by the variant-to-text rules above.
 QString variantToText(const QVariant &value);
-// Case conversion of a-z / A-Z only; accented and other letters stay as they are.
-QString upperAscii(const QString &text);
-QString lowerAscii(const QString &text);
+// Case conversion of every letter, accented ones included, one character for one (the letter's
+// simple mapping, as the server's Upper and Lower do it: "ß" stays as it is).
+QString upperCased(const QString &text);
+QString lowerCased(const QString &text);
 
 } // namespace module::data

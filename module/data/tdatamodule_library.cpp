@@ -33,6 +33,7 @@ TDataModule_Library::TDataModule_Library(QObject *parent)
     m_rolePassword = settings.rolePassword;
     Database1.setParams(defaultParams());
     Database1.setOwnConnectionInfo(settings.conninfo);
+    Database1.setLockTimeout(settings.lockTimeoutSeconds * 1000);
     Database1.setAfterConnect([this](platform::db::Connection &c) { Database1AfterConnect(c); });
     platform::app::guarded(this, [this] { DataModuleCreate(this); });
     followLanguage(siLangDispatcher_Main->activeLanguage());
@@ -105,13 +106,28 @@ void TDataModule_Library::Database1AfterConnect(platform::db::Connection &Sender
 void prepareSuiteSession(platform::db::Connection &connection, const QString &rolePassword, double company)
 {
     platform::db::Query query(connection.databaseName());
-    // The login role holds none of the suite's privileges by itself: they come with the role,
-    // and the role only after the server accepted its password.
-    query.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha) from dual"));
-    query.bind(QStringLiteral("senha"), rolePassword);
-    query.exec();
-    query.setSql(QStringLiteral("SET ROLE KORVA_USER"));
-    query.exec();
+    // The login role is no member of the suite's role: the server's check makes it one for its
+    // own transaction only, long enough for this session to take the role, and revokes that
+    // again before the commit, so no other session of the login ever can.
+    try {
+        query.setSql(QStringLiteral("BEGIN"));
+        query.exec();
+        query.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha) from dual"));
+        query.bind(QStringLiteral("senha"), rolePassword);
+        query.exec();
+        query.setSql(QStringLiteral("SET ROLE KORVA_USER"));
+        query.exec();
+        query.setSql(QStringLiteral("COMMIT"));
+        query.exec();
+    } catch (...) {
+        try {
+            query.setSql(QStringLiteral("ROLLBACK"));
+            query.exec();
+        } catch (...) {
+            // The caller closes the session anyway.
+        }
+        throw;
+    }
     query.setSql(QStringLiteral("SELECT KORVA.SET_NLS_PARAMETERS()"));
     query.exec();
     query.setSql(QStringLiteral("SELECT KORVA.PKG_KORVA_SET_EMPRESA(:empresa)"));

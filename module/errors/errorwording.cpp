@@ -46,12 +46,14 @@ QString mensagemErro(const QString &message)
 
 QString informacoesTecnicas(const QString &mensagemExibida, const QString &mensagemTecnica)
 {
+    // A server message may break its lines with a bare LF; whoever pastes the text gets one kind
+    // of line break throughout.
     const QStringList lines{
         QStringLiteral("****** Mensagem Exibida ******"),
-        mensagemExibida,
+        toCrLf(mensagemExibida),
         QString(),
         QStringLiteral("****** Mensagem Técnica ******"),
-        mensagemTecnica,
+        toCrLf(mensagemTecnica),
     };
     QString text;
     for (const QString &line : lines)

@@ -17,7 +17,8 @@ QString toCrLf(const QString &text);
 // CR LF; empty when the server answers null. Database errors pass on to the caller.
 QString mensagemErro(const QString &message);
 
-// The clipboard text of "Copiar informações técnicas": five lines, each ended by CR LF.
+// The clipboard text of "Copiar informações técnicas": five lines, each ended by CR LF, and every
+// line break inside the two messages a CR LF too.
 QString informacoesTecnicas(const QString &mensagemExibida, const QString &mensagemTecnica);
 
 } // namespace module::errors

@@ -26,15 +26,22 @@ void montaRelatorioInconsistencias(Report &report, DataSource *rows)
     Band *header = report.pageHeader();
     header->setName(QStringLiteral("ppHeaderBand1"));
     header->setHeight(mm(38.1));
-    header->addLabel(QStringLiteral("Relação Inconsistências Contabilização"), {99.748, 11.377, 97.102, 5.821},
-                     Font::arial(14, true), Qt::AlignRight);
+    // Nothing printed runs into its neighbour: a text wider than its box is cut with "…", a
+    // number or key that does not fit prints smaller.
+    const auto elided = [](TextElement *text) { text->setOverflow(TextElement::Overflow::Elide); };
+    const auto shrunk = [](TextElement *text) { text->setOverflow(TextElement::Overflow::Shrink); };
+
+    shrunk(header->addLabel(QStringLiteral("Relação Inconsistências Contabilização"), {99.748, 11.377, 97.102, 5.821},
+                            Font::arial(14, true), Qt::AlignRight));
     header->addLine({0, 18.256, kRuleWidth, 0});
     header->addLabel(QStringLiteral("Empresa:"), {0.794, 20.638, 14.0, 3.969}, italic9);
-    header->addLabel(QStringLiteral("-"), {15.61, 20.638, 113.242, 3.969}, italic9)
-        ->setName(QStringLiteral("pplbEmpresa"));
+    Label *empresa = header->addLabel(QStringLiteral("-"), {15.61, 20.638, 113.242, 3.969}, italic9);
+    empresa->setName(QStringLiteral("pplbEmpresa"));
+    elided(empresa);
     header->addLabel(QStringLiteral("Período:"), {2.117, 25.4, 13.0, 3.969}, italic9);
-    header->addLabel(QStringLiteral("-"), {15.61, 25.4, 67.733, 3.969}, italic9)
-        ->setName(QStringLiteral("pplbPeriodo"));
+    Label *periodo = header->addLabel(QStringLiteral("-"), {15.61, 25.4, 67.733, 3.969}, italic9);
+    periodo->setName(QStringLiteral("pplbPeriodo"));
+    elided(periodo);
     header->addLine({0, 32.808, kRuleWidth, 0});
     header->addLine({0, 37.306, kRuleWidth, 0});
     const struct { const char16_t *text; double left; double width; } headings[] = {
@@ -48,15 +55,19 @@ void montaRelatorioInconsistencias(Report &report, DataSource *rows)
     detail->setName(QStringLiteral("ppDetailBand1"));
     detail->setHeight(mm(3.704));
     detail->setGrowing(true);
-    detail->addField(QStringLiteral("CODIGO_EMPRESA"), {0.529, 0, 11.113, 3.704}, arial8, Qt::AlignRight)
-        ->setNumeric(true);
+    DataField *empresaField = detail->addField(QStringLiteral("CODIGO_EMPRESA"), {0.529, 0, 11.113, 3.704}, arial8,
+                                               Qt::AlignRight);
+    empresaField->setNumeric(true);
+    shrunk(empresaField);
     // The field holds a date and no more: a time of day would run into the key column.
-    detail->addField(QStringLiteral("DATA"), {13.229, 0, 16.933, 3.704}, arial8)
-        ->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
-    detail->addField(QStringLiteral("CHAVE"), {30.956, 0, 17.463, 3.704}, arial8, Qt::AlignRight)
-        ->setNumeric(true);
-    detail->addField(QStringLiteral("ESPECIE"), {49.213, 0, 35.983, 3.704}, arial8);
-    detail->addField(QStringLiteral("DOCUMENTO"), {86.519, 0, 20.638, 3.704}, arial8);
+    DataField *data = detail->addField(QStringLiteral("DATA"), {13.229, 0, 16.933, 3.704}, arial8);
+    data->setDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+    shrunk(data);
+    DataField *chave = detail->addField(QStringLiteral("CHAVE"), {30.956, 0, 17.463, 3.704}, arial8, Qt::AlignRight);
+    chave->setNumeric(true);
+    shrunk(chave);
+    elided(detail->addField(QStringLiteral("ESPECIE"), {49.213, 0, 35.983, 3.704}, arial8));
+    elided(detail->addField(QStringLiteral("DOCUMENTO"), {86.519, 0, 20.638, 3.704}, arial8));
     DataField *descricao = detail->addField(QStringLiteral("DESCRICAO_ERRO"), {107.95, 0, 85.461, 3.704}, arial8);
     descricao->setName(QStringLiteral("ppDBMemo1"));
     descricao->setWordWrap(true);

@@ -3,6 +3,7 @@
 #include "module/errors/errorwording.h"
 #include "module/errors/inconsistencyrecords.h"
 #include "module/errors/tf_processarcontabilizacaoinconsistencia.h"
+#include "module/forms/placement.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
 
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
@@ -182,9 +182,9 @@ QString TF_Erro::Memo1Text() const
 
 void TF_Erro::showEvent(QShowEvent *event)
 {
-    if (QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
     QDialog::showEvent(event);
+    // Over the window whose action failed, where the user is looking.
+    module::forms::centreOnOpener(this);
 }
 
 void TF_Erro::keyPressEvent(QKeyEvent *event)

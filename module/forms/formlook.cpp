@@ -103,6 +103,7 @@ QIcon actionIcon(const QString &objectName)
         {QStringLiteral("B_Imprime"), QStringLiteral("document-print")},
         {QStringLiteral("b_imprime"), QStringLiteral("document-print")},
         {QStringLiteral("B_Exportar"), QStringLiteral("document-export")},
+        {QStringLiteral("B_Salvar"), QStringLiteral("document-save")},
         {QStringLiteral("B_Envia"), QStringLiteral("mail-send")},
         {QStringLiteral("B_Sair"), QStringLiteral("application-exit")},
         {QStringLiteral("b_detalhe"), QStringLiteral("view-list-details")},

@@ -1,8 +1,12 @@
 #include "module/forms/messagedialogs.h"
 
+#include "module/forms/placement.h"
 #include "platform/i18n/languagedispatcher.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 
 namespace module::forms {
 
@@ -30,21 +34,23 @@ const std::vector<std::pair<QMessageBox::StandardButton, QString>> &buttonIds()
 const std::vector<DialogText> &dialogTexts()
 {
     static const std::vector<DialogText> texts{
-        {QStringLiteral("dialog.title.Warning"), {"Warning", "Advertencia", "Warning"}},
-        {QStringLiteral("dialog.title.Error"), {"Error", "Error", "Error"}},
-        {QStringLiteral("dialog.title.Information"), {"Information", "Información", "Information"}},
-        {QStringLiteral("dialog.title.Confirm"), {"Confirm", "Confirmar", "Confirm"}},
-        {QStringLiteral("dialog.button.Yes"), {"&Yes", "&Sí", "&Yes"}},
-        {QStringLiteral("dialog.button.No"), {"&No", "&No", "&No"}},
+        {QStringLiteral("dialog.title.Warning"), {"Aviso", "Advertencia", "Warning"}},
+        {QStringLiteral("dialog.title.Error"), {"Erro", "Error", "Error"}},
+        {QStringLiteral("dialog.title.Information"), {"Informação", "Información", "Information"}},
+        {QStringLiteral("dialog.title.Confirm"), {"Confirmação", "Confirmar", "Confirm"}},
+        {kTitleProcessoConcluido, {".:: Processo Concluído ::.", ".:: Proceso Concluido ::.", ".:: Process Completed ::."}},
+        {kTitleAdvertencia, {".:: Advertência ::.", ".:: Advertencia ::.", ".:: Warning ::."}},
+        {QStringLiteral("dialog.button.Yes"), {"&Sim", "&Sí", "&Yes"}},
+        {QStringLiteral("dialog.button.No"), {"&Não", "&No", "&No"}},
         {QStringLiteral("dialog.button.OK"), {"OK", "OK", "OK"}},
-        {QStringLiteral("dialog.button.Cancel"), {"Cancel", "Cancelar", "Cancel"}},
-        {QStringLiteral("dialog.button.Abort"), {"&Abort", "&Abortar", "&Abort"}},
-        {QStringLiteral("dialog.button.Retry"), {"&Retry", "&Reintente", "&Retry"}},
-        {QStringLiteral("dialog.button.Ignore"), {"&Ignore", "&Pasar por alto", "&Ignore"}},
-        {QStringLiteral("dialog.button.All"), {"&All", "&Todo", "&All"}},
-        {QStringLiteral("dialog.button.NoToAll"), {"N&o to All", "N&o a todo", "N&o to All"}},
-        {QStringLiteral("dialog.button.YesToAll"), {"Yes to &All", "Sí &a todo", "Yes to &All"}},
-        {QStringLiteral("dialog.button.Help"), {"&Help", "&Ayudar", "&Help"}},
+        {QStringLiteral("dialog.button.Cancel"), {"Cancelar", "Cancelar", "Cancel"}},
+        {QStringLiteral("dialog.button.Abort"), {"&Abortar", "&Abortar", "&Abort"}},
+        {QStringLiteral("dialog.button.Retry"), {"&Repetir", "&Reintente", "&Retry"}},
+        {QStringLiteral("dialog.button.Ignore"), {"&Ignorar", "&Pasar por alto", "&Ignore"}},
+        {QStringLiteral("dialog.button.All"), {"&Todos", "&Todo", "&All"}},
+        {QStringLiteral("dialog.button.NoToAll"), {"N&ão para todos", "N&o a todo", "N&o to All"}},
+        {QStringLiteral("dialog.button.YesToAll"), {"Sim para &todos", "Sí &a todo", "Yes to &All"}},
+        {QStringLiteral("dialog.button.Help"), {"A&juda", "&Ayudar", "&Help"}},
     };
     return texts;
 }
@@ -78,9 +84,18 @@ void addDialogTexts(platform::i18n::Translation &translation)
         translation.add(t.id, t.texts, nullptr);
 }
 
+int titleBarWidth(const QString &title, const QFont &font)
+{
+    // The window manager's icon, its three buttons and the margins around them.
+    constexpr int kTitleBarControls = 160;
+    QFont bold(font);
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(title) + kTitleBarControls;
+}
+
 QMessageBox::StandardButton showMessage(QWidget *parent, const platform::i18n::Translation &translation,
                                         const QString &text, MessageKind kind,
-                                        QMessageBox::StandardButtons buttons)
+                                        QMessageBox::StandardButtons buttons, const QString &titleId)
 {
     QMessageBox::Icon icon = QMessageBox::Question;
     switch (kind) {
@@ -96,10 +111,18 @@ QMessageBox::StandardButton showMessage(QWidget *parent, const platform::i18n::T
     case MessageKind::Confirm:
         break;
     }
-    QMessageBox box(icon, translation.text(dialogTitleId(kind)), text, buttons, parent);
+    // A box centres itself on its parent's window; a hidden owner (a print form that only runs
+    // exports) would put it at the screen's corner.
+    QWidget *over = parent && !parent->window()->isVisible() ? openerWindow(parent) : parent;
+    const QString title = translation.text(titleId.isEmpty() ? dialogTitleId(kind) : titleId);
+    QMessageBox box(icon, title, text, buttons, over);
     for (const auto &[button, id] : buttonIds())
         if (QAbstractButton *b = box.button(button))
             b->setText(translation.text(id));
+    // The box sizes itself to its text; a short text under a long title would have the title cut.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(title, box.font()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     return QMessageBox::StandardButton(box.exec());
 }
 

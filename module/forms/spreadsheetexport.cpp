@@ -1,14 +1,16 @@
 #include "module/forms/spreadsheetexport.h"
 
+#include "module/forms/detachedlaunch.h"
+#include "module/forms/waitcursor.h"
+#include "platform/app/failure.h"
 #include "platform/db/query.h"
 
-#include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <cmath>
+#include <unistd.h>
 
 namespace module::forms {
 
@@ -158,18 +160,67 @@ void writeContentTypedRows(const platform::db::Query &query, Sheet &sheet, int c
     }
 }
 
+QString cannotWriteCause(const QString &path)
+{
+    if (path.isEmpty())
+        return QStringLiteral("nenhum arquivo foi informado");
+    const QFileInfo target(path);
+    const QString shown = QDir::toNativeSeparators(target.absoluteFilePath());
+    const QString folder = QDir::toNativeSeparators(target.absolutePath());
+    const QFileInfo place(target.absolutePath());
+    if (!place.exists())
+        return QStringLiteral("a pasta %1 não existe").arg(folder);
+    if (!place.isDir())
+        return QStringLiteral("%1 não é uma pasta").arg(folder);
+    if (target.isDir())
+        return QStringLiteral("%1 é uma pasta").arg(shown);
+    // The file is written beside its target and then put in its place: the folder must take
+    // new files, and an existing file must be one the user may replace.
+    if (::access(QFile::encodeName(target.absolutePath()).constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("sem permissão de escrita na pasta %1").arg(folder);
+    if (target.exists() && !target.isWritable())
+        return QStringLiteral("sem permissão para substituir o arquivo %1").arg(shown);
+    return {};
+}
+
+QString writeFailureText(const QString &path, const std::exception &failure)
+{
+    const QString cause = cannotWriteCause(path);
+    if (cause.isEmpty())
+        return platform::app::failureMessage(failure);
+    return QStringLiteral("Não foi possível gravar o arquivo %1: %2.")
+        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()), cause);
+}
+
+QString exportedFileLine(const QString &path)
+{
+    return QStringLiteral("Arquivo: ") + QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+namespace {
+// Long enough for an opener with no application for the file, or an office suite that cannot
+// start, to give up; short enough to pass for the start of the viewer itself.
+constexpr std::chrono::milliseconds kViewerSettle{1500};
+
+bool launchViewer(const QString &name, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(name);
+    if (program.isEmpty())
+        return false;
+    WaitCursor espera;
+    return launchDetached(program, arguments, kViewerSettle).started();
+}
+} // namespace
+
 bool SpreadsheetLauncher::openWithDesktop(const QString &file)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    // The file goes as an argument of its own, absolute so that it never reads as an option.
+    return launchViewer(QStringLiteral("xdg-open"), {QFileInfo(file).absoluteFilePath()});
 }
 
 bool SpreadsheetLauncher::openWithOffice(const QString &file)
 {
-    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (soffice.isEmpty())
-        return false;
-    // The file goes as an argument of its own, absolute so that it never reads as an option.
-    return QProcess::startDetached(soffice, {QStringLiteral("--calc"), QFileInfo(file).absoluteFilePath()});
+    return launchViewer(QStringLiteral("soffice"), {QStringLiteral("--calc"), QFileInfo(file).absoluteFilePath()});
 }
 
 } // namespace module::forms

@@ -6,6 +6,8 @@
 #include <QMetaType>
 #include <QString>
 
+#include <exception>
+
 namespace platform::db { class Query; }
 
 namespace module::forms {
@@ -38,13 +40,24 @@ void writeContentTypedRows(const platform::db::Query &query, korva::xlsx::Sheet 
 // no grouping, dates dd/mm/yyyy, date-times dd/mm/yyyy hh:mm:ss; null is empty.
 QString displayText(const QVariant &value, QMetaType type, const QLocale &locale);
 
-// Opens a saved file for viewing. Each attempt returns false when it could not start a viewer;
-// tests put their own in place of the desktop's.
+// Why `path` cannot be written, in the user's words ("a pasta X não existe", "X é uma pasta",
+// "sem permissão de escrita na pasta X", ...); empty when nothing about the place stands in the
+// way.
+QString cannotWriteCause(const QString &path);
+// The text of an export that failed: the cause the place gives, else the failure's own message.
+QString writeFailureText(const QString &path, const std::exception &failure);
+// The line that tells where an export went: "Arquivo: " and the file's absolute path.
+QString exportedFileLine(const QString &path);
+
+// Opens a saved file for viewing. Each attempt returns false when it could not start a viewer:
+// the program is missing, or it ended with a failure within its first moments (an opener with
+// no application for the file, an office suite that dies while starting). Tests put their own
+// in place of the desktop's.
 class SpreadsheetLauncher
 {
 public:
     virtual ~SpreadsheetLauncher() = default;
-    // The desktop's default application for the file.
+    // The desktop's default application for the file, through xdg-open.
     virtual bool openWithDesktop(const QString &file);
     // LibreOffice Calc ("soffice --calc FILE"), when installed.
     virtual bool openWithOffice(const QString &file);

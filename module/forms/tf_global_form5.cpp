@@ -1,7 +1,9 @@
 #include "module/forms/tf_global_form5.h"
 
 #include "module/forms/formlook.h"
+#include "module/forms/placement.h"
 
+#include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -33,6 +35,13 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent)
     ToolBar1->addWidget(Panel_Separator_1);
 
     m_clientArea = addClientArea(this, Panel_ToolBar);
+}
+
+void TF_Global_Form5::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        centreOnOpener(this);
 }
 
 } // namespace module::forms

@@ -30,6 +30,10 @@ public:
     QFrame *Bevel_Panel = nullptr;
     QWidget *Panel_Separator_1 = nullptr;
 
+protected:
+    // Every showing opens over the window the user came from.
+    void showEvent(QShowEvent *event) override;
+
 private:
     QWidget *m_clientArea = nullptr;
 };

@@ -2,11 +2,13 @@
 
 #include "module/data/tdatamodule_library.h"
 #include "module/forms/keypreview.h"
+#include "module/forms/placement.h"
 #include "module/forms/tf_preview.h"
 #include "module/forms/tf_relatorioexportar.h"
 #include "module/forms/waitcursor.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/db/runscope.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dateedit.h"
@@ -137,6 +139,9 @@ void TF_Print_Form5::runGuarded(const std::function<void(QObject *)> &handler, Q
         bool &flag;
         ~ClearFlag() { flag = false; }
     } clearFlag{BotaoClicado};
+    // From the first statement to the last page: a session lost meanwhile ends the run with the
+    // server's reason instead of being silently opened again.
+    platform::db::RunScope run;
     if (handler)
         handler(Sender);
 }
@@ -190,26 +195,28 @@ void TF_Print_Form5::Preview(QObject *, korva::report::Report &Report)
     preview->Execute(Report);
 }
 
-void TF_Print_Form5::exportar_pdf(korva::report::Report &ppRelatorio, const QString &caminho)
+bool TF_Print_Form5::exportar_pdf(korva::report::Report &ppRelatorio, const QString &caminho)
 {
     if (QFileInfo::exists(caminho)) {
         const auto answer = MessageDlg(
             QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?"),
             MessageKind::Warning, QMessageBox::Yes | QMessageBox::No);
         if (answer != QMessageBox::Yes)
-            return;
+            return false;
     }
     ppRelatorio.setDevice(korva::report::Device::PDFFile);
     ppRelatorio.setOutputFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
     if (!ppRelatorio.print())
-        return;
-    MessageDlg(QStringLiteral("Relatório exportado com sucesso"), MessageKind::Information, QMessageBox::Ok);
+        return false;
+    MessageDlg(QStringLiteral("Relatório exportado com sucesso\r\n") + exportedFileLine(caminho), MessageKind::Information,
+               QMessageBox::Ok);
+    return true;
 }
 
-void TF_Print_Form5::exportar_excel2(const platform::db::Query &Q_Registro, const QString &caminho)
+bool TF_Print_Form5::exportar_excel2(const platform::db::Query &Q_Registro, const QString &caminho)
 {
-    exportarPlanilha(
+    return exportarPlanilha(
         [&Q_Registro](korva::xlsx::Workbook &workbook) {
             writeTypedRows(Q_Registro, workbook.addSheet(QString::fromUtf8("Relatório")));
             workbook.addSheet();
@@ -217,25 +224,27 @@ void TF_Print_Form5::exportar_excel2(const platform::db::Query &Q_Registro, cons
         caminho);
 }
 
-void TF_Print_Form5::exportarPlanilha(const WorkbookFiller &fill, const QString &caminho)
+bool TF_Print_Form5::exportarPlanilha(const WorkbookFiller &fill, const QString &caminho)
 {
     try {
-        {
-            WaitCursor espera;
-            // A new workbook for every export: a file holds only what its own export wrote.
-            korva::xlsx::Workbook workbook(caminho, {.constantMemory = true});
-            fill(workbook);
-            workbook.save();
-        }
-        QMessageBox question(QMessageBox::Question, QString::fromUtf8(".:: Processo Concluído ::."),
-                             QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?"),
-                             QMessageBox::Yes | QMessageBox::No, this);
-        if (question.exec() == QMessageBox::Yes)
-            AbrirPlanilha(caminho);
-    } catch (const std::exception &) {
-        MessageDlg(QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado um programa de planilhas."),
+        WaitCursor espera;
+        // A new workbook for every export: a file holds only what its own export wrote.
+        korva::xlsx::Workbook workbook(caminho, {.constantMemory = true});
+        fill(workbook);
+        workbook.save();
+    } catch (const std::exception &failure) {
+        // The module writes the workbook itself: what went wrong is the place or the writing,
+        // never a missing spreadsheet program.
+        MessageDlg(QStringLiteral("Erro ao Gerar Arquivo! ") + writeFailureText(caminho, failure),
                    MessageKind::Information);
+        return false;
     }
+    const auto answer = MessageDlg(QString::fromUtf8("Exportação concluída! \r\n") + exportedFileLine(caminho)
+                                       + QStringLiteral("\r\nDeseja visualizar a planilha?"),
+                                   MessageKind::Confirm, QMessageBox::Yes | QMessageBox::No, kTitleProcessoConcluido);
+    if (answer == QMessageBox::Yes)
+        AbrirPlanilha(caminho);
+    return true;
 }
 
 void TF_Print_Form5::exportar_excel(const platform::db::Query &Q_Registro, const QString &caminho,
@@ -254,14 +263,15 @@ void TF_Print_Form5::exportar_excel(const platform::db::Query &Q_Registro, const
         writeContentTypedRows(Q_Registro, workbook.addSheet(), NumeroTotalColunas, QLocale());
         workbook.save();
     }
-    MessageDlg(QStringLiteral("Relatório exportado com sucesso"), MessageKind::Information, QMessageBox::Ok);
+    MessageDlg(QStringLiteral("Relatório exportado com sucesso\r\n") + exportedFileLine(caminho), MessageKind::Information,
+               QMessageBox::Ok);
 }
 
 void TF_Print_Form5::exportar_relatorio(platform::db::Query *Q_Registro, korva::report::Report *ppRelatorio,
                                         qint32 NumeroTotalColunas)
 {
-    std::unique_ptr<TF_RelatorioExportar> dialog(
-        new TF_RelatorioExportar(platform::app::ModuleApplication::instance().mainWindow()));
+    // Over the form it was opened from; released here when it closes.
+    std::unique_ptr<TF_RelatorioExportar> dialog(new TF_RelatorioExportar(this));
     F_RelatorioExportar = dialog.get();
     dialog->Q_Registro = Q_Registro;
     dialog->ppRelatorio = ppRelatorio;
@@ -271,8 +281,7 @@ void TF_Print_Form5::exportar_relatorio(platform::db::Query *Q_Registro, korva::
 
 void TF_Print_Form5::exportar_relatorio(const WorkbookFiller &planilha, korva::report::Report *ppRelatorio)
 {
-    std::unique_ptr<TF_RelatorioExportar> dialog(
-        new TF_RelatorioExportar(platform::app::ModuleApplication::instance().mainWindow()));
+    std::unique_ptr<TF_RelatorioExportar> dialog(new TF_RelatorioExportar(this));
     F_RelatorioExportar = dialog.get();
     dialog->planilha = planilha;
     dialog->ppRelatorio = ppRelatorio;
@@ -308,17 +317,15 @@ void TF_Print_Form5::AbrirPlanilha(const QString &file)
         return;
     } catch (const std::exception &) {
     }
-    QMessageBox warning(QMessageBox::Warning, QString::fromUtf8(".:: Advertência ::."),
-                        QString::fromUtf8("Não foi possível iniciar o programa de planilhas ou o pacote de "
-                                          "escritório.\r\nVerifique se algum destes softwares estão instalado!"),
-                        QMessageBox::Ok, this);
-    warning.exec();
+    MessageDlg(QString::fromUtf8("Não foi possível iniciar o programa de planilhas ou o pacote de "
+                                 "escritório.\r\nVerifique se algum destes softwares estão instalado!"),
+               MessageKind::Warning, QMessageBox::Ok, kTitleAdvertencia);
 }
 
 QMessageBox::StandardButton TF_Print_Form5::MessageDlg(const QString &text, MessageKind kind,
-                                                       QMessageBox::StandardButtons buttons)
+                                                       QMessageBox::StandardButtons buttons, const QString &titleId)
 {
-    return showMessage(this, *siLang_F_Print_Form5, text, kind, buttons);
+    return showMessage(this, *siLang_F_Print_Form5, text, kind, buttons, titleId);
 }
 
 void TF_Print_Form5::keyPressEvent(QKeyEvent *event)
@@ -335,8 +342,10 @@ void TF_Print_Form5::keyPressEvent(QKeyEvent *event)
 void TF_Print_Form5::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        centreOnOpener(this);
         guarded(this, [this] { FormShow(this); });
+    }
 }
 
 } // namespace module::forms

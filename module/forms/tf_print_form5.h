@@ -77,16 +77,18 @@ public:
     virtual void Preview(QObject *Sender, korva::report::Report &Report);
 
     // Writes the report into the PDF file `caminho` (used as given), asking first when the file
-    // exists. Failures propagate; the success message shows only after the file is written.
-    void exportar_pdf(korva::report::Report &ppRelatorio, const QString &caminho);
+    // exists. Failures propagate; the success message, naming the file, shows only after the file
+    // is written. True when it was written, false when the user kept the existing file.
+    bool exportar_pdf(korva::report::Report &ppRelatorio, const QString &caminho);
 
     // Writes the query into a new workbook at `caminho` (used as given): a sheet "Relatório" with
     // the heading row and one row per record, cells typed by the field's kind, and an empty
-    // second sheet. Asks whether to open it. Any failure ends in one message; nothing escapes.
-    void exportar_excel2(const platform::db::Query &Q_Registro, const QString &caminho);
+    // second sheet. Names the file and asks whether to open it. Any failure ends in one message
+    // saying why the file could not be written; nothing escapes. True when the file was written.
+    bool exportar_excel2(const platform::db::Query &Q_Registro, const QString &caminho);
     // The same frame for any content: `fill` writes the workbook's sheets.
     using WorkbookFiller = std::function<void(korva::xlsx::Workbook &)>;
-    void exportarPlanilha(const WorkbookFiller &fill, const QString &caminho);
+    bool exportarPlanilha(const WorkbookFiller &fill, const QString &caminho);
     // Writes the first `NumeroTotalColunas` fields (0: all) with cells typed by their text in the
     // user's locale and columns widened to their contents, asking first when the file exists.
     // Failures propagate to the caller.
@@ -98,14 +100,17 @@ public:
     void exportar_relatorio(const WorkbookFiller &planilha, korva::report::Report *ppRelatorio);
 
     // Opens a saved file for viewing: the desktop's default application, else LibreOffice
-    // Calc, else a warning. Never raises.
+    // Calc, else a warning; an opener that fails within its first moments counts as not
+    // started. Never raises.
     void AbrirPlanilha(const QString &file);
     SpreadsheetLauncher &spreadsheetLauncher() { return *m_launcher; }
     void setSpreadsheetLauncher(std::shared_ptr<SpreadsheetLauncher> launcher);
 
-    // A message dialog with the title and captions of the current language.
+    // A message dialog with the title (the kind's, or the one `titleId` names) and captions of
+    // the current language.
     QMessageBox::StandardButton MessageDlg(const QString &text, MessageKind kind,
-                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+                                           QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                           const QString &titleId = {});
 
     // Run by the constructor.
     void FormCreate(QObject *Sender);

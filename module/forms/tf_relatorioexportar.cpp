@@ -1,10 +1,12 @@
 #include "module/forms/tf_relatorioexportar.h"
 
+#include "module/forms/formlook.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -15,6 +17,15 @@ namespace module::forms {
 
 QPointer<TF_RelatorioExportar> F_RelatorioExportar;
 QPointer<TF_Print_Form5> F_Print_Form5;
+
+namespace {
+// The file the latest save of this session wrote; the next dialog offers it again.
+QString &ultimoCaminho()
+{
+    static QString caminho;
+    return caminho;
+}
+} // namespace
 
 QString exportPath(const QString &caminho, ExportFormat format)
 {
@@ -38,13 +49,15 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setFixedSize(489, 168);
 
-    B_Localiza->setText(QStringLiteral("&Salvar"));
+    // Alt+S is the close button's, as in every window of the module.
+    B_Localiza->setText(QStringLiteral("Sa&lvar"));
     B_Localiza->setToolTip(QStringLiteral("Salvar"));
+    B_Localiza->setIcon(actionIcon(QStringLiteral("B_Salvar")));
     for (QToolButton *hidden : {b_detalhe, b_imprime, b_grafico})
         setToolbarWidgetVisible(ToolBar1, hidden, false);
 
     // The controls stand where the window's design puts them, measured from its top-left corner.
-    Label1 = new QLabel(QStringLiteral("Formato"), this);
+    Label1 = new QLabel(QStringLiteral("&Formato"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label1->setGeometry(24, 78, 46, 13);
@@ -53,7 +66,7 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
     cxComboFormaExportar->addItems({QStringLiteral("Excel"), QStringLiteral("PDF")});
     cxComboFormaExportar->setGeometry(75, 74, 219, 21);
 
-    Label11 = new QLabel(QStringLiteral("Caminho"), this);
+    Label11 = new QLabel(QStringLiteral("&Caminho"), this);
     Label11->setObjectName(QStringLiteral("Label11"));
     Label11->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label11->setGeometry(23, 108, 47, 13);
@@ -65,11 +78,16 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
     b_arquivo->setAutoRaise(true);
     b_arquivo->setToolButtonStyle(Qt::ToolButtonIconOnly);
     b_arquivo->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
-    b_arquivo->setFocusPolicy(Qt::NoFocus);
+    b_arquivo->setToolTip(QStringLiteral("Escolher o arquivo (F2)"));
+    b_arquivo->setShortcut(QKeySequence(Qt::Key_F2));
+    b_arquivo->setFocusPolicy(Qt::TabFocus);
     b_arquivo->setGeometry(412, 103, 20, 22);
     for (QWidget *w : std::initializer_list<QWidget *>{Label1, cxComboFormaExportar, Label11, caminho, b_arquivo})
         w->raise();
+    Label1->setBuddy(cxComboFormaExportar);
+    Label11->setBuddy(caminho);
     setTabOrder(cxComboFormaExportar, caminho);
+    setTabOrder(caminho, b_arquivo);
     connect(b_arquivo, &QToolButton::clicked, this,
             [this] { platform::app::guarded(this, [this] { b_arquivoClick(b_arquivo); }); });
 
@@ -94,13 +112,36 @@ void TF_RelatorioExportar::FormShow(QObject *Sender)
 {
     TF_Consult_Form5::FormShow(Sender);
     cxComboFormaExportar->setCurrentIndex(0);
+    // The path is what the user comes to give: typing goes there at once, over the file saved
+    // last, which is offered again.
+    if (caminho->text().isEmpty())
+        caminho->setText(ultimoCaminho());
+    caminho->setFocus();
+    caminho->selectAll();
+}
+
+void TF_RelatorioExportar::FormKeyPress(QObject *Sender, QChar &Key)
+{
+    // Enter in the path, the dialog's last field, saves.
+    if (Key == QChar(u'\r') && focusWidget() == caminho) {
+        Key = QChar();
+        B_Localiza->click();
+        return;
+    }
+    TF_Consult_Form5::FormKeyPress(Sender, Key);
 }
 
 void TF_RelatorioExportar::b_arquivoClick(QObject *)
 {
+    // The browsed name gets the extension of the format chosen.
+    SaveDialog1->setDefaultSuffix(cxComboFormaExportar->currentIndex() == 1 ? QStringLiteral("pdf")
+                                                                            : QStringLiteral("xlsx"));
+    if (!caminho->text().isEmpty())
+        SaveDialog1->selectFile(caminho->text());
     if (SaveDialog1->exec() != QDialog::Accepted || SaveDialog1->selectedFiles().isEmpty())
         return;
     caminho->setText(SaveDialog1->selectedFiles().constFirst());
+    caminho->setFocus();
 }
 
 void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender)
@@ -113,20 +154,26 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender)
         caminho->setFocus();
         return;
     }
-    if (cxComboFormaExportar->currentIndex() != 0) {
+    const bool pdf = cxComboFormaExportar->currentIndex() != 0;
+    const QString path = exportPath(caminho->text(), pdf ? ExportFormat::Pdf : ExportFormat::Excel);
+    bool written = false;
+    if (pdf) {
         if (!ppRelatorio)
             throw platform::app::Failure(QString::fromUtf8("Não há relatório para exportar em PDF."));
-        m_printForm->exportar_pdf(*ppRelatorio, exportPath(caminho->text(), ExportFormat::Pdf));
-        return;
+        written = m_printForm->exportar_pdf(*ppRelatorio, path);
+    } else if (planilha) {
+        written = m_printForm->exportarPlanilha(planilha, path);
+    } else {
+        if (!Q_Registro)
+            throw platform::app::Failure(QString::fromUtf8("Não há dados para exportar em planilha."));
+        written = m_printForm->exportar_excel2(*Q_Registro, path);
     }
-    const QString path = exportPath(caminho->text(), ExportFormat::Excel);
-    if (planilha) {
-        m_printForm->exportarPlanilha(planilha, path);
-        return;
+    // The path shows the file as it was written (with the extension the format gave it).
+    if (written) {
+        caminho->setText(path);
+        ultimoCaminho() = path;
     }
-    if (!Q_Registro)
-        throw platform::app::Failure(QString::fromUtf8("Não há dados para exportar em planilha."));
-    m_printForm->exportar_excel2(*Q_Registro, path);
+    caminho->setFocus();
 }
 
 } // namespace module::forms

@@ -21,7 +21,8 @@ enum class ExportFormat { Excel, Pdf };
 QString exportPath(const QString &caminho, ExportFormat format);
 
 // The export destination dialog: a format (Excel or PDF) and a path, saved through a hidden
-// print form of its own.
+// print form of its own. It opens with the focus in the path, offering the file saved last in
+// this session; Enter in the path saves (Alt+L too), F2 browses, Alt+S or Esc closes.
 class TF_RelatorioExportar : public TF_Consult_Form5
 {
     Q_OBJECT
@@ -47,6 +48,7 @@ public:
     TF_Print_Form5 *printForm() const { return m_printForm; }
 
     void FormShow(QObject *Sender) override;
+    void FormKeyPress(QObject *Sender, QChar &Key) override;
     void B_LocalizaClick(QObject *Sender) override;
     void b_arquivoClick(QObject *Sender);
 

@@ -65,11 +65,8 @@ void DBSync(void *, void *handle, void *)
     db.closeDatasets();
     db.drop();
     db.adopt(handle);
-    const QString text = GetParametrosSessao();
+    const QStringList lines = GetParametrosSessao();
     db.drop();
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    if (!lines.isEmpty() && lines.constLast().isEmpty())
-        lines.removeLast();
     db.setParams(lines);
     db.adopt(handle);
     dm.siLangDispatcher_Main->setActiveLanguage(languageFrom(lines));

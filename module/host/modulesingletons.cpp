@@ -57,21 +57,23 @@ void shutDown()
     s_started = false;
 }
 
-QString GetParametrosSessao()
+QStringList GetParametrosSessao()
 {
     platform::db::Query query(QStringLiteral("data_base"));
     query.setSql(QStringLiteral("select * from korva.korva_session where name like '*BDE*%' order by n_value"));
     query.open();
-    QString text;
+    QStringList lines;
     for (query.first(); !query.eof(); query.next()) {
         QString name = query.field(QStringLiteral("name")).asText();
         name.remove(QStringLiteral("*BDE*"), Qt::CaseSensitive);
-        text += name + u'=' + query.field(QStringLiteral("c_value")).asText() + QStringLiteral("\r\n");
+        if (name.contains(u'='))
+            continue;
+        lines << name + u'=' + query.field(QStringLiteral("c_value")).asText();
     }
     query.close();
     query.setSql(QStringLiteral("delete from korva.korva_session where name like '*BDE*%'"));
     query.exec();
-    return text;
+    return lines;
 }
 
 } // namespace module::host

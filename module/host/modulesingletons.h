@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QStringList>
 
 namespace module::data { class TDataModule_Library; }
 
@@ -16,9 +17,11 @@ void startUp();
 void shutDown();
 bool isStarted();
 
-// The session parameter rows ("*BDE*" names) of the session, as lines "name=value", each ended
-// by CR LF; the rows are deleted afterwards.
-QString GetParametrosSessao();
+// The session parameter rows ("*BDE*" names) of the session, one line "name=value" per row in
+// n_value order; the rows are deleted afterwards. The lines are kept apart as rows, never joined
+// into one text and split again, so a value holding a line break or "=" stays that one value.
+// A row whose name holds "=" could only ever be read as another name: it is left out.
+QStringList GetParametrosSessao();
 
 // The module-wide short date format.
 QString shortDateFormat();

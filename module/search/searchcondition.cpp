@@ -17,7 +17,10 @@ QStringList comparisons()
 std::optional<Comparison> Predicado(const QString &operador, const QString &valor)
 {
     const QString value = statement::trimBlanks(valor);
-    const QString like = QStringLiteral("LIKE :") + ParameterName;
+    // No escape character: "%" and "_" stay wildcards, and a backslash is one more character to
+    // find (with the default one, a backslash at the end is an error and elsewhere it hides the
+    // character after it).
+    const QString like = QStringLiteral("LIKE :") + ParameterName + QStringLiteral(" ESCAPE ''");
     if (operador == QLatin1String("Contendo"))
         return Comparison{like, u'%' + value + u'%', true};
     if (operador == QLatin1String("Iniciado"))
@@ -36,9 +39,9 @@ std::optional<SearchCondition> searchCondition(const QString &column, CaseOption
 {
     QString value = text;
     if (caseOption == CaseOption::Maiusculas)
-        value = module::data::upperAscii(value);
+        value = module::data::upperCased(value);
     else if (caseOption == CaseOption::Minusculas)
-        value = module::data::lowerAscii(value);
+        value = module::data::lowerCased(value);
 
     const std::optional<Comparison> comparison = Predicado(operador, value);
     if (!comparison)

@@ -38,7 +38,7 @@ struct Comparison
 
 // The comparison part of a search line for one of the nine comparison texts; nothing for any
 // other text. The value is trimmed of blanks and control characters first; percent signs and
-// underscores in it keep their LIKE meaning.
+// underscores in it keep their LIKE meaning, a backslash is a character like any other.
 std::optional<Comparison> Predicado(const QString &operador, const QString &valor);
 
 struct SearchCondition

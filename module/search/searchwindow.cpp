@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTableView>
@@ -110,6 +111,16 @@ CaseOptions makeCaseOptions(QWidget *parent)
     options.identico = new QRadioButton(QStringLiteral("&Idêntico"), parent);
     options.identico->setObjectName(QStringLiteral("RadioIdentico"));
     return options;
+}
+
+void focusAfterSearch(QLineEdit *searchText, QWidget *grid, bool found)
+{
+    if (found) {
+        grid->setFocus();
+        return;
+    }
+    searchText->setFocus();
+    searchText->selectAll();
 }
 
 condition::ColumnKind columnKind(QMetaType type)

@@ -8,6 +8,7 @@
 class QAction;
 class QHBoxLayout;
 class QKeySequence;
+class QLineEdit;
 class QMenu;
 class QRadioButton;
 class QTableView;
@@ -49,6 +50,11 @@ struct CaseOptions
     condition::CaseOption selected() const;
 };
 CaseOptions makeCaseOptions(QWidget *parent);
+
+// Where the focus goes after a search started from the search panel: to the grid when it found
+// rows to pick from; back to the search text, its word selected, when it found none, so the next
+// word typed replaces it and Enter searches again instead of confirming an empty grid.
+void focusAfterSearch(QLineEdit *searchText, QWidget *grid, bool found);
 
 // How the typed value is read for a column of this type.
 condition::ColumnKind columnKind(QMetaType type);

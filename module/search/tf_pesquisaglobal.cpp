@@ -2,6 +2,7 @@
 
 #include "module/data/sessionhelpers.h"
 #include "module/forms/formlook.h"
+#include "module/forms/placement.h"
 #include "module/search/legacysearch.h"
 #include "module/search/searchkeys.h"
 #include "module/search/searchstatement.h"
@@ -126,7 +127,7 @@ void TF_PesquisaGlobal::buildWindow()
 
 QString TF_PesquisaGlobal::wordSearchValue(const QString &text, Mode mode)
 {
-    const QString word = statement::trimBlanks(module::data::upperAscii(text));
+    const QString word = statement::trimBlanks(module::data::upperCased(text));
     switch (mode) {
     case Mode::IniciadoPor:
         return word + u'%';
@@ -236,7 +237,7 @@ void TF_PesquisaGlobal::DBGrid1TitleClick(int column)
 void TF_PesquisaGlobal::Pesquisar2Click()
 {
     B_PesquisaClick();
-    DBGrid1->setFocus();
+    window::focusAfterSearch(Word_Search, DBGrid1, Query.isOpen() && Query.rowCount() > 0);
 }
 
 void TF_PesquisaGlobal::Pesquisar1Click()
@@ -247,8 +248,10 @@ void TF_PesquisaGlobal::Pesquisar1Click()
 void TF_PesquisaGlobal::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        module::forms::centreOnOpener(this);
         FormShow();
+    }
 }
 
 bool TF_PesquisaGlobal::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #include "module/search/tf_pesquisaglobal2.h"
 
 #include "module/forms/formlook.h"
+#include "module/forms/placement.h"
 #include "module/forms/waitcursor.h"
 #include "module/search/legacysearch.h"
 #include "module/search/searchcondition.h"
@@ -251,7 +252,7 @@ void TF_PesquisaGlobal2::Localizar1Click()
 {
     platform::app::guarded(this, [this] {
         search();
-        DBGrid1->setFocus();
+        window::focusAfterSearch(Word_Search, DBGrid1, Query.isOpen() && Query.rowCount() > 0);
     });
 }
 
@@ -271,6 +272,8 @@ void TF_PesquisaGlobal2::FormShow()
 void TF_PesquisaGlobal2::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        module::forms::centreOnOpener(this);
     FormShow();
 }
 

@@ -6,6 +6,7 @@
 #include "module/search/searchstatement.h"
 #include "module/search/searchwindow.h"
 #include "module/forms/formlook.h"
+#include "module/forms/placement.h"
 #include "module/forms/waitcursor.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/db/resultmodel.h"
@@ -307,7 +308,7 @@ void TF_PesquisaGlobal5::Localizar1Click()
 {
     platform::app::guarded(this, [this] {
         search();
-        DBGrid1->setFocus();
+        window::focusAfterSearch(Word_Search, DBGrid1, Query.isOpen() && Query.rowCount() > 0);
     });
 }
 
@@ -339,6 +340,8 @@ void TF_PesquisaGlobal5::FormShow()
 void TF_PesquisaGlobal5::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    if (!event->spontaneous())
+        module::forms::centreOnOpener(this);
     FormShow();
 }
 

@@ -1,6 +1,7 @@
 #include "module/search/tf_pesquisaglobal5report.h"
 
 #include "module/forms/formlook.h"
+#include "module/forms/placement.h"
 #include "module/forms/waitcursor.h"
 #include "module/search/searchcolumns.h"
 #include "module/search/searchcondition.h"
@@ -371,12 +372,10 @@ QStringList TF_PesquisaGlobal5Report::outcome() const
             wholeRow(row);
         return list;
     }
-    if (Query.rowCount() == 1) {
-        wholeRow(0);
-        return list;
-    }
+    // A result of one row is the user's pick whether ticked or not (a search that finds one row
+    // confirms it at once); the caller gets its key, as for any ticked row.
     for (int row = 0; row < Query.rowCount(); ++row)
-        if (DataSource1->rowValue(row, m_selField).toInt() == 1)
+        if (Query.rowCount() == 1 || DataSource1->rowValue(row, m_selField).toInt() == 1)
             list.append(cellText(row, m_resultField));
     return list;
 }
@@ -475,7 +474,7 @@ void TF_PesquisaGlobal5Report::Localizar1Click()
 {
     platform::app::guarded(this, [this] {
         search();
-        cxGrid1DBTableView1->setFocus();
+        window::focusAfterSearch(Word_Search, cxGrid1DBTableView1, Query.isOpen() && Query.rowCount() > 0);
     });
 }
 
@@ -546,8 +545,10 @@ void TF_PesquisaGlobal5Report::FormShow()
 void TF_PesquisaGlobal5Report::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
+        module::forms::centreOnOpener(this);
         FormShow();
+    }
 }
 
 bool TF_PesquisaGlobal5Report::eventFilter(QObject *watched, QEvent *event)

@@ -57,7 +57,7 @@ public:
 
     // Shows the rows of parametrosPesquisa.Sql modally. On OK: single mode, one text per column of
     // the current row; multi-selection, the ResultField text of every ticked row in the result's
-    // order (every column of the row when the result has exactly one). A NULL value gives an
+    // order (that of its only row, ticked or not, when the result has exactly one). A NULL value gives an
     // empty text. Nothing on cancel, or when the statement fails or has more columns than the grid
     // (11 with the tick column, 10 without); then without a message and without showing.
     std::optional<QStringList> Open();

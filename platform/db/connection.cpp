@@ -2,14 +2,17 @@
 
 #include "platform/db/databaseerror.h"
 #include "platform/db/query.h"
+#include "platform/db/runscope.h"
 
 #include <QDebug>
 #include <QHash>
+#include <QLocale>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 
 #include <libpq-fe.h>
 
+#include <memory>
 #include <vector>
 
 namespace platform::db {
@@ -37,6 +40,32 @@ QString libpqText(const char *text)
     return QString::fromUtf8(text).trimmed();
 }
 
+struct ResultDeleter
+{
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+// One statement with text parameters on a session, outside the query layer (its queries belong
+// to a named connection); throws DatabaseError with the server's text when it fails.
+Result execText(PGconn *conn, const char *sql, const std::vector<QByteArray> &values)
+{
+    std::vector<const char *> pointers;
+    for (const QByteArray &v : values)
+        pointers.push_back(v.constData());
+    Result result(PQexecParams(conn, sql, int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw DatabaseError(libpqText(result ? PQresultErrorMessage(result.get()) : PQerrorMessage(conn)),
+                            result ? QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QString());
+    return result;
+}
+
+QByteArray milliseconds(int value)
+{
+    return QByteArray::number(value) + "ms";
+}
+
 ConnectionParameters withDefaults(ConnectionParameters parameters)
 {
     const auto has = [&parameters](const char *keyword) {
@@ -51,6 +80,23 @@ ConnectionParameters withDefaults(ConnectionParameters parameters)
     if (!has("application_name") && !has("fallback_application_name"))
         parameters.append(std::make_pair(QByteArray("fallback_application_name"), QByteArray("korva-dre")));
     return parameters;
+}
+
+// A new libpq session from keyword/value parameters (the module's defaults added); null when out
+// of memory, otherwise to be checked with PQstatus and freed with PQfinish.
+PGconn *connectTo(const ConnectionParameters &given)
+{
+    const ConnectionParameters parameters = withDefaults(given);
+    std::vector<const char *> keywords;
+    std::vector<const char *> values;
+    for (const auto &p : parameters) {
+        keywords.push_back(p.first.constData());
+        values.push_back(p.second.constData());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    // expand_dbname = 0: a dbname value is a name, never a second connection string.
+    return PQconnectdbParams(keywords.data(), values.data(), 0);
 }
 }
 
@@ -73,6 +119,11 @@ Connection::~Connection()
 Connection *Connection::find(const QString &databaseName)
 {
     return registry().value(databaseName.toLower(), nullptr);
+}
+
+QList<Connection *> Connection::all()
+{
+    return registry().values();
 }
 
 void Connection::setParams(const QStringList &lines)
@@ -121,6 +172,7 @@ void Connection::adopt(void *handle)
             drop();
             m_hostDriver = db.driver();
             m_adopted = true;
+            m_lostReason.reset();
             return;
         }
     }
@@ -129,10 +181,14 @@ void Connection::adopt(void *handle)
 
 void Connection::drop()
 {
-    if (!m_adopted)
+    if (m_adopted)
+        restoreLockTimeout();
+    else
         closeOwn();
     m_hostDriver.clear();
     m_adopted = false;
+    m_lostReason.reset();
+    m_lockTimeoutInForce = 0;
 }
 
 void Connection::closeOwn()
@@ -149,15 +205,37 @@ PGconn *Connection::handle()
     if (m_adopted) {
         // The host may close or remove its connection at any time; ask its driver every time.
         PGconn *conn = m_hostDriver && m_hostDriver->isOpen() ? pgConnOf(m_hostDriver) : nullptr;
-        if (!conn || PQstatus(conn) != CONNECTION_OK)
-            throw DatabaseError(QStringLiteral("A conexão com o servidor de banco de dados foi fechada."));
+        if (!conn || PQstatus(conn) != CONNECTION_OK || (m_lostReason && conn == m_lostSession))
+            throw lostSession();
+        // The host opened its connection again.
+        m_lostReason.reset();
         return conn;
     }
-    if (m_own && PQstatus(m_own) != CONNECTION_OK)
+    if (m_own && PQstatus(m_own) != CONNECTION_OK) {
+        if (!m_lostReason) {
+            m_lostReason = libpqText(PQerrorMessage(m_own));
+            m_lostState = QStringLiteral("08006");
+        }
         closeOwn();
-    if (!m_own)
+    }
+    if (!m_own) {
+        if (m_lostReason && RunScope::active())
+            throw lostSession();
+        m_lostReason.reset();
         openOwn();
+    }
     return m_own;
+}
+
+DatabaseError Connection::lostSession() const
+{
+    if (!m_lostReason)
+        return DatabaseError(QStringLiteral("A conexão com o servidor de banco de dados foi fechada."), QStringLiteral("08003"));
+    QString reason = *m_lostReason;
+    if (reason.isEmpty())
+        reason = QStringLiteral("sem resposta do servidor");
+    return DatabaseError(QStringLiteral("A conexão com o servidor de banco de dados foi perdida: %1").arg(reason),
+                         m_lostState.isEmpty() ? QStringLiteral("08006") : m_lostState);
 }
 
 PGconn *Connection::handleIfHeld() const
@@ -167,9 +245,20 @@ PGconn *Connection::handleIfHeld() const
     return m_own;
 }
 
-void Connection::forgetIfBroken()
+void Connection::forgetIfBroken(const DatabaseError &failure)
 {
-    if (!m_adopted && m_own && PQstatus(m_own) != CONNECTION_OK)
+    PGconn *conn = handleIfHeld();
+    // libpq may not have read the end of the connection yet when the server's last words arrive.
+    if (!conn || (PQstatus(conn) == CONNECTION_OK && !failure.sessionLost()))
+        return;
+    // The server's own words, without the SQLSTATE line the message ends in.
+    QString reason = failure.message();
+    if (!failure.sqlState().isEmpty())
+        reason.remove(QStringLiteral("\n(%1)").arg(failure.sqlState()));
+    m_lostReason = reason.trimmed();
+    m_lostSession = conn;
+    m_lostState = failure.sqlState().isEmpty() ? QStringLiteral("08006") : failure.sqlState();
+    if (!m_adopted)
         closeOwn();
 }
 
@@ -183,17 +272,7 @@ void Connection::openOwn()
     if (parameters.isEmpty())
         throw DatabaseError(QStringLiteral("Não há conexão com o banco de dados e nenhuma configuração "
                                            "de conexão própria foi informada."));
-    parameters = withDefaults(parameters);
-    std::vector<const char *> keywords;
-    std::vector<const char *> values;
-    for (const auto &p : std::as_const(parameters)) {
-        keywords.push_back(p.first.constData());
-        values.push_back(p.second.constData());
-    }
-    keywords.push_back(nullptr);
-    values.push_back(nullptr);
-    // expand_dbname = 0: a dbname value is a name, never a second connection string.
-    PGconn *conn = PQconnectdbParams(keywords.data(), values.data(), 0);
+    PGconn *conn = connectTo(parameters);
     if (!conn)
         throw DatabaseError(QStringLiteral("Sem memória para abrir a conexão com o banco de dados."));
     if (PQstatus(conn) != CONNECTION_OK) {
@@ -209,10 +288,15 @@ void Connection::openOwn()
         conn, [](void *, const char *message) { qWarning().noquote() << libpqText(message).trimmed(); }, nullptr);
     m_own = conn;
     m_adopted = false;
-    if (!m_afterConnect)
-        return;
+    m_lockTimeoutInForce = 0;
     try {
-        m_afterConnect(*this);
+        // Before anything else runs on it, the after-connect steps included.
+        if (m_lockTimeout > 0) {
+            execText(conn, "select set_config('lock_timeout', $1, false)", {milliseconds(m_lockTimeout)});
+            m_lockTimeoutInForce = m_lockTimeout;
+        }
+        if (m_afterConnect)
+            m_afterConnect(*this);
     } catch (...) {
         // A session whose preparation failed (a wrong role password, a missing routine) is
         // closed: nothing may run in it without the suite's role and settings.
@@ -243,6 +327,7 @@ std::unique_ptr<Connection> Connection::openSibling(const QString &databaseName)
     sibling->setParams(m_params);
     sibling->setOwnConnectionParameters(liveParameters());
     sibling->setAfterConnect(m_afterConnect);
+    sibling->setLockTimeout(m_lockTimeout);
     sibling->handle();
     return sibling;
 }
@@ -250,6 +335,90 @@ std::unique_ptr<Connection> Connection::openSibling(const QString &databaseName)
 bool Connection::inTransaction()
 {
     return PQtransactionStatus(handle()) != PQTRANS_IDLE;
+}
+
+void Connection::applyRunLockTimeout()
+{
+    if (!m_adopted || m_lockTimeout <= 0 || m_hostLockTimeout)
+        return;
+    PGconn *conn = handleIfHeld();
+    if (!conn || PQstatus(conn) != CONNECTION_OK || PQisBusy(conn))
+        return;
+    try {
+        Result r = execText(conn, "select current_setting('lock_timeout'), set_config('lock_timeout', $1, false)",
+                            {milliseconds(m_lockTimeout)});
+        m_hostLockTimeout = QString::fromUtf8(PQgetvalue(r.get(), 0, 0));
+        m_lockTimeoutInForce = m_lockTimeout;
+    } catch (const DatabaseError &) {
+        // A session that cannot take it (inside a failed transaction of the host's) fails the
+        // run's first statement by itself.
+    }
+}
+
+void Connection::restoreLockTimeout()
+{
+    if (!m_hostLockTimeout)
+        return;
+    const QByteArray previous = m_hostLockTimeout->toUtf8();
+    m_hostLockTimeout.reset();
+    m_lockTimeoutInForce = 0;
+    PGconn *conn = handleIfHeld();
+    if (!conn || PQstatus(conn) != CONNECTION_OK || PQisBusy(conn))
+        return;
+    try {
+        // Inside a failed transaction of the host's this fails, and its rollback puts the old
+        // value back by itself.
+        execText(conn, "select set_config('lock_timeout', $1, false)", {previous});
+    } catch (const DatabaseError &) {
+    }
+}
+
+DatabaseError Connection::lockTimedOut(const DatabaseError &server, int waitingPid)
+{
+    QStringList held;
+    try {
+        // A short session of its own, to the same place as the same user: the waiting one may be
+        // inside a transaction the failure has aborted.
+        ConnectionParameters parameters;
+        for (const auto &p : liveParameters())
+            if (p.first != "options" && p.first != "connect_timeout")
+                parameters.append(p);
+        parameters.append({QByteArray("connect_timeout"), QByteArray("5")});
+        std::unique_ptr<PGconn, void (*)(PGconn *)> side(connectTo(parameters), PQfinish);
+        if (side && PQstatus(side.get()) == CONNECTION_OK) {
+            // The modes that stop a read (AccessExclusive) or a write of the staging tables.
+            Result r = execText(side.get(),
+                                "select n.nspname || '.' || c.relname, l.mode, l.pid"
+                                "  from pg_catalog.pg_locks l"
+                                "  join pg_catalog.pg_class c on c.oid = l.relation"
+                                "  join pg_catalog.pg_namespace n on n.oid = c.relnamespace"
+                                " where l.locktype = 'relation' and l.granted"
+                                "   and l.database = (select oid from pg_catalog.pg_database"
+                                "                      where datname = pg_catalog.current_database())"
+                                "   and l.pid <> all (array[$1::integer, pg_catalog.pg_backend_pid()])"
+                                "   and l.mode in ('ShareLock', 'ShareRowExclusiveLock', 'ExclusiveLock',"
+                                "                  'AccessExclusiveLock')"
+                                " order by 1, 3 limit 6",
+                                {QByteArray::number(waitingPid)});
+            for (int row = 0; row < PQntuples(r.get()); ++row)
+                held << QStringLiteral("%1 (%2, sessão %3)")
+                            .arg(QString::fromUtf8(PQgetvalue(r.get(), row, 0)), QString::fromUtf8(PQgetvalue(r.get(), row, 1)),
+                                 QString::fromUtf8(PQgetvalue(r.get(), row, 2)));
+        }
+    } catch (const std::exception &) {
+        // Naming the holders is a courtesy; the timeout is the failure.
+    }
+    const QString limit = m_lockTimeoutInForce > 0
+        ? QStringLiteral("mais de %1 s").arg(QLocale().toString(m_lockTimeoutInForce / 1000.0, 'g', 6))
+        : QStringLiteral("além do limite");
+    QString message = QStringLiteral("O comando esperou %1 por um bloqueio mantido por outra sessão e foi interrompido.")
+                          .arg(limit);
+    if (held.isEmpty())
+        message += QStringLiteral(" O bloqueio já não existe; tente de novo.");
+    else
+        message += QStringLiteral(" Tabelas bloqueadas por outras sessões agora: %1.")
+                       .arg(held.mid(0, 5).join(QStringLiteral(", ")) + (held.size() > 5 ? QStringLiteral(", ...") : QString()));
+    return DatabaseError(message + u'\n' + server.message(), server.sqlState());
 }
 
 void Connection::closeDatasets()

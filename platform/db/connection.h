@@ -19,6 +19,7 @@ typedef struct pg_conn PGconn;
 
 namespace platform::db {
 
+class DatabaseError;
 class Query;
 
 // libpq keyword/value connection parameters, in order.
@@ -32,7 +33,10 @@ using ConnectionParameters = QList<std::pair<QByteArray, QByteArray>>;
 //
 // A connection of its own fails closed: when the after-connect handler fails (a wrong role
 // password, say), the new session is closed at once and nothing runs on it; the next query tries
-// again from scratch. A session of its own that the server ended is reopened on the next query.
+// again from scratch. A session of its own that the server ended is reopened on the next query,
+// except while a run is under way (RunScope): a run never goes on in a new session that has
+// lost what the old one held (staged rows, settings, a snapshot), so every later query of the run
+// fails with the reason the session was lost.
 class Connection
 {
 public:
@@ -67,6 +71,13 @@ public:
     void setOwnConnectionParameters(const ConnectionParameters &parameters);
     void setAfterConnect(Handler handler) { m_afterConnect = std::move(handler); }
 
+    // How long a statement may wait for a lock another session holds, in milliseconds (0: no
+    // bound). A session of its own gets it as it opens; the host's session only for the length
+    // of a run (RunScope), and then has its own setting back. A statement that waits longer
+    // fails with a message naming the locks other sessions hold.
+    void setLockTimeout(int milliseconds) { m_lockTimeout = milliseconds > 0 ? milliseconds : 0; }
+    int lockTimeout() const { return m_lockTimeout; }
+
     // The libpq session every query runs on; opens a connection of its own when none is held.
     PGconn *handle();
 
@@ -83,17 +94,30 @@ public:
     // Closes every query bound to this connection.
     void closeDatasets();
 
+    // Every connection object of the process.
+    static QList<Connection *> all();
+
 private:
     friend class Query;
+    friend class RunScope;
     void attach(Query *query) { m_queries.insert(query); }
     void detach(Query *query) { m_queries.remove(query); }
     void openOwn();
     void closeOwn();
-    // After a failed statement: a session of its own that the server ended is let go, so the
-    // next query opens a new one.
-    void forgetIfBroken();
+    // After a failed statement: a session the server ended is let go (one of its own is
+    // reopened by the next query outside a run), and `failure` is kept as the reason.
+    void forgetIfBroken(const DatabaseError &failure);
     // The session held now, without opening one; null when none.
     PGconn *handleIfHeld() const;
+    // The failure every statement gets once the session is lost.
+    DatabaseError lostSession() const;
+    // The failure of a statement that waited too long for a lock: the server's text, with the
+    // relations other sessions hold locked in a mode that stops reads or writes, asked on a
+    // session of its own (the waiting one may be inside a failed transaction).
+    DatabaseError lockTimedOut(const DatabaseError &server, int waitingPid);
+    // The host's session during a run: the lock timeout set, and later its own value back.
+    void applyRunLockTimeout();
+    void restoreLockTimeout();
 
     QString m_databaseName;
     QStringList m_params;
@@ -104,6 +128,13 @@ private:
     QPointer<QSqlDriver> m_hostDriver;
     bool m_adopted = false;
     QSet<Query *> m_queries;
+    int m_lockTimeout = 0;
+    // The lock timeout in force on the session now (0 when it is not ours to say).
+    int m_lockTimeoutInForce = 0;
+    std::optional<QString> m_hostLockTimeout;
+    std::optional<QString> m_lostReason;
+    PGconn *m_lostSession = nullptr; // the session the reason is about
+    QString m_lostState;
 };
 
 // Parses libpq connection info ("key=value …" or a postgresql:// URI) with libpq itself. Throws

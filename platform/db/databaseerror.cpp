@@ -8,4 +8,23 @@ DatabaseError::DatabaseError(const QString &message, const QString &sqlState)
 {
 }
 
+bool DatabaseError::sessionLost() const
+{
+    // Class 08 (connection exception); 57P01 to 57P03: the server ended the session (an
+    // administrator, a crash of another backend, a server going down).
+    return m_sqlState.startsWith(QLatin1String("08")) || m_sqlState == QLatin1String("57P01")
+           || m_sqlState == QLatin1String("57P02") || m_sqlState == QLatin1String("57P03");
+}
+
+bool DatabaseError::interrupted() const
+{
+    return m_sqlState == QLatin1String("57014") || m_sqlState == QLatin1String("55P03");
+}
+
+bool endsRun(const std::exception &failure)
+{
+    const auto *error = dynamic_cast<const DatabaseError *>(&failure);
+    return error && (error->sessionLost() || error->interrupted());
+}
+
 } // namespace platform::db

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <stdexcept>
 
 namespace platform::db {
@@ -17,8 +18,18 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
     QString sqlState() const { return m_sqlState; }
 
+    // The session is gone: the connection broke, or the server ended or refused it.
+    bool sessionLost() const;
+    // The statement was stopped before it ended: cancelled, or it waited too long for a lock.
+    bool interrupted() const;
+
 private:
     QString m_sqlState;
 };
+
+// True for a failure after which a run cannot go on as if nothing had happened: a session lost
+// or a statement interrupted. Whoever would otherwise swallow a failure (a logo that could not
+// be read, say) passes these on.
+bool endsRun(const std::exception &failure);
 
 } // namespace platform::db

@@ -1,6 +1,7 @@
 #include "platform/db/query.h"
 
 #include "platform/app/failure.h"
+#include "platform/db/cancellation.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
 #include "platform/db/sqlparameters.h"
@@ -8,9 +9,6 @@
 
 #include <libpq-fe.h>
 
-#include <poll.h>
-
-#include <cerrno>
 #include <optional>
 #include <memory>
 #include <vector>
@@ -85,6 +83,80 @@ DatabaseError errorOf(const PGresult *result, PGconn *conn)
         message += QStringLiteral("\n(%1)").arg(state);
     return DatabaseError(message, state);
 }
+
+// Asks the server to stop what the session runs; its result then arrives as an error.
+void sendCancel(PGconn *conn)
+{
+    if (PGcancel *cancel = PQgetCancel(conn)) {
+        char buffer[256];
+        PQcancel(cancel, buffer, int(sizeof buffer));
+        PQfreeCancel(cancel);
+    }
+}
+
+// The failure of a statement refused because a cancel was requested before it was sent.
+DatabaseError cancelledBeforeSending()
+{
+    return DatabaseError(QStringLiteral("A execução foi cancelada.\n(57014)"), QStringLiteral("57014"));
+}
+
+// The first result of the statement sent on the session, waiting for it while watching the
+// cancel request; what else the session sends for it is read and dropped, so the session is
+// ready for the next statement. Null when the connection broke (libpq's reason is on the
+// session then).
+Result awaitResult(PGconn *conn, bool cancellable)
+{
+    Result first;
+    const auto keep = [&first](PGresult *got) {
+        if (!first)
+            first.reset(got);
+        else
+            PQclear(got);
+    };
+    bool cancelSent = !cancellable;
+    try {
+        while (PQconsumeInput(conn)) {
+            while (!PQisBusy(conn)) {
+                PGresult *got = PQgetResult(conn);
+                if (!got)
+                    return first;
+                keep(got);
+            }
+            if (cancellation::requested() && !cancelSent) {
+                sendCancel(conn);
+                cancelSent = true;
+            }
+            const int socket = PQsocket(conn);
+            detail::waitForServer(&socket, 1);
+        }
+    } catch (...) {
+        // What runs while the wait itself failed is stopped, so the session stays usable.
+        sendCancel(conn);
+        while (PGresult *rest = PQgetResult(conn))
+            PQclear(rest);
+        throw;
+    }
+    // The connection broke while reading: libpq turns that into the statement's error result.
+    while (PGresult *got = PQgetResult(conn))
+        keep(got);
+    return first;
+}
+}
+
+DatabaseError Query::failureOf(const void *opaque, PGconn *conn)
+{
+    const auto *result = static_cast<const PGresult *>(opaque);
+    DatabaseError error = errorOf(result, conn);
+    if (error.sqlState() == QLatin1String("57014") && cancellation::requested())
+        error = DatabaseError(QStringLiteral("A execução foi cancelada; o servidor interrompeu o comando em andamento.\n")
+                                  + error.message(),
+                              error.sqlState());
+    if (!m_connection)
+        return error;
+    if (error.sqlState() == QLatin1String("55P03") && conn)
+        error = m_connection->lockTimedOut(error, PQbackendPID(conn));
+    m_connection->forgetIfBroken(error);
+    return error;
 }
 
 // Everything libpq needs to send one statement; the byte arrays own the memory the pointers
@@ -201,8 +273,14 @@ Query::Prepared Query::prepare()
 void Query::run(bool keepRows)
 {
     Prepared p = prepare();
-    Result result(PQexecParams(p.conn, p.sql.constData(), int(p.parameters.size()), p.types.data(),
-                               p.values.data(), p.lengths.data(), p.formats.data(), 0));
+    // Whoever cleans up after a cancelled statement may still end its transaction.
+    const bool cancellable = text().trimmed().compare(QLatin1String("rollback"), Qt::CaseInsensitive) != 0;
+    if (cancellable && cancellation::requested())
+        throw cancelledBeforeSending();
+    if (!PQsendQueryParams(p.conn, p.sql.constData(), int(p.parameters.size()), p.types.data(), p.values.data(),
+                           p.lengths.data(), p.formats.data(), 0))
+        throw failureOf(nullptr, p.conn);
+    Result result = awaitResult(p.conn, cancellable);
     take(result.get(), keepRows);
 }
 
@@ -210,13 +288,8 @@ void Query::take(void *opaque, bool keepRows)
 {
     auto *result = static_cast<PGresult *>(opaque);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-        PGconn *conn = m_connection ? m_connection->handleIfHeld() : nullptr;
-        const DatabaseError error = errorOf(result, conn);
-        if (m_connection)
-            m_connection->forgetIfBroken();
-        throw error;
-    }
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+        throw failureOf(result, m_connection ? m_connection->handleIfHeld() : nullptr);
     if (!keepRows || status != PGRES_TUPLES_OK)
         return;
 
@@ -278,6 +351,8 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
     std::vector<Result> results(size_t(queries.size()));
     qsizetype next = 0;
     std::optional<DatabaseError> failure;
+    if (cancellation::requested())
+        failure = cancelledBeforeSending();
 
     // A free session takes the next query of the list.
     const auto dispatch = [&](Session &s) {
@@ -292,7 +367,7 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
         const Prepared &p = prepared[size_t(index)];
         if (!PQsendQueryParams(s.conn, p.sql.constData(), int(p.parameters.size()), p.types.data(),
                                p.values.data(), p.lengths.data(), p.formats.data(), 0)) {
-            failure = errorOf(nullptr, s.conn);
+            failure = q->failureOf(nullptr, s.conn);
             return;
         }
         s.reading = index;
@@ -301,11 +376,7 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
         for (Session &s : sessions) {
             if (s.reading < 0)
                 continue;
-            if (PGcancel *cancel = PQgetCancel(s.conn)) {
-                char buffer[256];
-                PQcancel(cancel, buffer, int(sizeof buffer));
-                PQfreeCancel(cancel);
-            }
+            sendCancel(s.conn);
             // Drain what the cancelled statement still sends, so the session stays usable.
             while (PGresult *rest = PQgetResult(s.conn))
                 PQclear(rest);
@@ -318,25 +389,35 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
             break;
         dispatch(s);
     }
+    bool cancelSent = false;
     // Each statement gives one result; collect them as they come, first failure wins.
     while (!failure) {
-        std::vector<pollfd> fds;
+        std::vector<int> sockets;
         std::vector<Session *> waiting;
         for (Session &s : sessions) {
             if (s.reading < 0)
                 continue;
-            fds.push_back({PQsocket(s.conn), POLLIN, 0});
+            sockets.push_back(PQsocket(s.conn));
             waiting.push_back(&s);
         }
         if (waiting.empty())
             break;
-        if (::poll(fds.data(), nfds_t(fds.size()), -1) < 0 && errno != EINTR) {
-            failure = DatabaseError(QStringLiteral("Falha ao aguardar o servidor de banco de dados."));
+        if (cancellation::requested() && !cancelSent) {
+            // Each statement then ends with the server's cancellation, the first one read wins.
+            for (Session *s : waiting)
+                sendCancel(s->conn);
+            cancelSent = true;
+        }
+        try {
+            detail::waitForServer(sockets.data(), int(sockets.size()));
+        } catch (const DatabaseError &e) {
+            failure = e;
             break;
         }
         for (Session *s : waiting) {
+            Query *reader = queries.at(s->reading);
             if (!PQconsumeInput(s->conn)) {
-                failure = errorOf(nullptr, s->conn);
+                failure = reader->failureOf(nullptr, s->conn);
                 s->reading = -1;
                 break;
             }
@@ -355,10 +436,10 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
                 mine.reset(got);
                 const ExecStatusType status = PQresultStatus(got);
                 if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-                    failure = errorOf(got, s->conn);
                     while (PGresult *rest = PQgetResult(s->conn))
                         PQclear(rest);
                     s->reading = -1;
+                    failure = reader->failureOf(got, s->conn);
                     break;
                 }
             }
@@ -378,7 +459,7 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
             q->close();
         for (const Session &s : sessions)
             if (Connection *c = Connection::find(s.name))
-                c->forgetIfBroken();
+                c->forgetIfBroken(*failure);
         throw *failure;
     }
     for (qsizetype i = 0; i < queries.size(); ++i)

@@ -7,9 +7,12 @@
 #include <QStringList>
 #include <QVariant>
 
+typedef struct pg_conn PGconn;
+
 namespace platform::db {
 
 class Connection;
+class DatabaseError;
 
 // One value of the current row, read the ways the module's statements need it.
 class Field
@@ -101,6 +104,9 @@ private:
     Connection &connection();
     void run(bool keepRows);
     void take(void *result, bool keepRows);
+    // The failure of a statement of this query (result may be null): the server's reason,
+    // a lock wait named, a lost session remembered by the connection.
+    DatabaseError failureOf(const void *result, PGconn *conn);
 
     Connection *m_connection = nullptr;
     QString m_databaseName;

@@ -111,8 +111,10 @@ public:
     bool wordWrap() const { return m_wordWrap; }
     void setWordWrap(bool on) { m_wordWrap = on; }
     // A single-line text wider than its box runs over the box's edge (Visible), is cut at the
-    // last character that fits (Clip), or is cut where "…" still fits after it (Elide).
-    enum class Overflow { Visible, Clip, Elide };
+    // last character that fits (Clip), is cut where "…" still fits after it (Elide), or prints
+    // in a smaller size that fits, on the same baseline, down to half its own and elided below
+    // that (Shrink: a number or a key keeps every digit).
+    enum class Overflow { Visible, Clip, Elide, Shrink };
     Overflow overflow() const { return m_overflow; }
     void setOverflow(Overflow overflow) { m_overflow = overflow; }
     // Last-minute change of the printed text (the original designer's OnGetText).

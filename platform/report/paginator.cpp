@@ -847,14 +847,16 @@ void Paginator::emitText(TextElement &el, const QString &text, double x, double 
     FontInfo &f = *m_fonts[size_t(fi)];
     const Qt::Alignment a = el.alignment();
     const quint8 flag = (a & Qt::AlignRight) ? 2 : (a & Qt::AlignHCenter) ? 4 : 1;
-    auto one = [&](const QString &line, double top) {
+    // `style` is the font the line prints in; the baseline stays the element's own.
+    auto one = [&](const QString &line, double top, int style = -1) {
         if (line.isEmpty())
             return;
+        FontInfo &lineFont = style < 0 ? f : *m_fonts[size_t(style)];
         Primitive p{};
         p.kind = PrimitiveKind::Text;
         p.flags = flag;
-        p.style = quint16(fi);
-        double width = flag == 1 ? 0.0 : f.width(line);
+        p.style = quint16(style < 0 ? fi : style);
+        double width = flag == 1 ? 0.0 : lineFont.width(line);
         if (flag == 2)
             p.x = float(x + w - width);
         else if (flag == 4)
@@ -875,6 +877,17 @@ void Paginator::emitText(TextElement &el, const QString &text, double x, double 
         const qsizetype fit = std::max<qsizetype>(1, qsizetype(std::floor(h / f.lineSpacing + kEps)));
         for (qsizetype i = 0; i < wrapped.size() && i < fit; ++i)
             one(wrapped.at(i), y + double(i) * f.lineSpacing);
+    } else if (el.overflow() == TextElement::Overflow::Shrink && f.width(text) > w) {
+        // The size in quarter points that fits, measured again: advances do not scale exactly.
+        const double designed = el.font().pointSize;
+        double size = std::floor(designed * w / f.width(text) * 4) / 4;
+        int style = fontIndex(el.font().withSize(std::max(size, designed / 2)));
+        while (size > designed / 2 && m_fonts[size_t(style)]->width(text) > w) {
+            size -= 0.25;
+            style = fontIndex(el.font().withSize(std::max(size, designed / 2)));
+        }
+        FontInfo &small = *m_fonts[size_t(style)];
+        one(small.width(text) > w ? fitText(text, w, small, true) : text, y, style);
     } else if (el.overflow() != TextElement::Overflow::Visible && f.width(text) > w) {
         one(fitText(text, w, f, el.overflow() == TextElement::Overflow::Elide), y);
     } else {
@@ -957,7 +970,15 @@ int Paginator::fontIndex(TextElement &el)
 {
     if (el.m_cacheGeneration == m_generation && el.m_fontCacheVersion == el.fontVersion() && el.m_fontIndex >= 0)
         return el.m_fontIndex;
-    const Font &font = el.font();
+    const int index = fontIndex(el.font());
+    el.m_fontIndex = index;
+    el.m_fontCacheVersion = el.fontVersion();
+    el.m_cacheGeneration = m_generation;
+    return index;
+}
+
+int Paginator::fontIndex(const Font &font)
+{
     const QString key = font.family + u'|' + QString::number(font.pointSize) + u'|'
         + QString::number(int(font.bold) + 2 * int(font.italic)) + u'|' + font.color.name(QColor::HexArgb);
     auto it = m_fontKeys.find(key);
@@ -971,9 +992,6 @@ int Paginator::fontIndex(TextElement &el)
         m_doc->m_textStyles.push_back({qf, font.color});
         m_fontKeys.emplace(key, index);
     }
-    el.m_fontIndex = index;
-    el.m_fontCacheVersion = el.fontVersion();
-    el.m_cacheGeneration = m_generation;
     return index;
 }
 

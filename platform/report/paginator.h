@@ -82,6 +82,7 @@ private:
     QString calcText(Calc &calc);
     QString systemText(SystemVariable &var, bool *deferred);
     int fontIndex(TextElement &el);
+    int fontIndex(const Font &font);
     int penIndex(const QColor &color, double widthDots, Qt::PenStyle style);
     int fillIndex(const QColor &fill, int border);
     int imageIndex(const QImage &image);

@@ -152,7 +152,6 @@ bool Report::printDocument(const std::shared_ptr<const Document> &given)
     int first = 1, last = INT_MAX;
     if (m_showPrintDialog) {
         QPrintDialog dialog(&printer, m_dialogParent);
-        dialog.setWindowTitle(QStringLiteral("Imprimir"));
         dialog.setOption(QAbstractPrintDialog::PrintToFile, m_allowPrintToFile);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
         dialog.setMinMax(1, given ? std::max(1, given->pageCount()) : 9999);

@@ -20,6 +20,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
@@ -33,6 +34,18 @@ using namespace module::reports::income_statement;
 
 namespace {
 const QString kDre = QStringLiteral(KORVA_DRE_PATH);
+
+// Another session holds the company table locked against every reader while it lives.
+struct CompaniesLocked
+{
+    const tests::TestDatabase &db;
+    explicit CompaniesLocked(const tests::TestDatabase &database) : db(database)
+    {
+        db.admin("begin");
+        db.admin("lock table korva_fis.empresa in access exclusive mode");
+    }
+    ~CompaniesLocked() { db.admin("rollback"); }
+};
 
 void fixture(const tests::TestDatabase &db)
 {
@@ -221,6 +234,17 @@ private Q_SLOTS:
         row("a company the user may not see: no file", QStringList{"--db", "{db}", "--companies", "1,2147483647"}
             + period + json, 2, "não tem acesso à empresa 2147483647");
         row("JSON to standard output", data + period + QStringList{"--json", "-"}, 0, "", Pipe);
+        // A huge list is refused before the server is asked anything; a long list of companies
+        // the user may not see is staged at once and named by its first few codes and a count.
+        // (one argument holds at most 128 KiB on Linux: 20.000 codes fit)
+        QStringList many;
+        for (int code = 1; code <= 20000; ++code)
+            many << QString::number(code);
+        row("20.000 companies", nowhere + QStringList{"--companies", many.join(u',')} + period + json, 2,
+            "A lista tem 20.000 códigos de empresa; o relatório aceita até 5.000 de uma vez.");
+        many.resize(5000);
+        row("thousands of companies the user may not see", QStringList{"--db", "{db}", "--companies", many.join(u',')}
+            + period + json, 2, "não tem acesso às empresas 4, 5, 6, 7, 8 e mais 4.992 (ou elas não existem)");
         row("workbook beside the PDF", data + period + QStringList{"--xlsx", "{dir}/d.xlsx", "--pdf", "{dir}/d.pdf"},
             0, "", Pipe, {"d.pdf", "d.xlsx"});
         row("-h as a flag's value is a file name", data + period + QStringList{"--pdf", "-h"}, 0, "", Pipe, {"-h"});
@@ -726,6 +750,86 @@ private Q_SLOTS:
         QCOMPARE(amounts.value("LUCRO LIQUIDO"), 750.0);
         QCOMPARE(amounts.value("% sobre Faturamento"), 75.0);
         QVERIFY(!amounts.contains("(Conforme demonstrativo de despesas)"));
+    }
+
+    // The session ends while the report is printed, just as the company logo is read: exit 1
+    // with the server's reason and nothing put in place (no PDF without figures).
+    void sessionLostWhilePrinting()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        fixture(db);
+        tests::statement::endSessionWhenTheLogoIsRead(db);
+        QTemporaryDir dir;
+        const Run r = dre({"--db", db.conninfo(), "--companies", "1,2", "--from", "01/03/2026", "--to", "31/03/2026",
+                           "--json", dir.filePath("a.json"), "--pdf", dir.filePath("a.pdf")});
+        QVERIFY2(r.code == 1, qPrintable(QStringLiteral("exit %1: %2").arg(r.code).arg(r.err)));
+        QVERIFY2(r.err.contains(QStringLiteral("terminat")), qPrintable(r.err));
+        QCOMPARE(entries(dir.path()), QStringList());
+    }
+
+    // A table another session holds locked: the wait ends after the bound set for it, with a
+    // message naming the table; nothing is written.
+    void lockWaitEndsNamingTheTable()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        fixture(db);
+        const CompaniesLocked locked(db);
+        QTemporaryDir dir;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVA_DRE_LOCK_TIMEOUT"), QStringLiteral("1"));
+        p.setProcessEnvironment(env);
+        p.start(kDre, {"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
+                       "--json", dir.filePath("a.json")});
+        const bool finished = p.waitForFinished(30000);
+        if (!finished)
+            p.kill();
+        QVERIFY2(finished, "dre waited for the lock without end");
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("korva_fis.empresa (AccessExclusiveLock")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("bloqueio")), qPrintable(err));
+        QCOMPARE(entries(dir.path()), QStringList());
+    }
+
+    // SIGINT or SIGTERM while dre waits for the server: the statement is cancelled on the server
+    // (its session no longer waits there) and dre exits 1.
+    void interruptCancelsTheServerStatement_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void interruptCancelsTheServerStatement()
+    {
+        QFETCH(int, signal);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        fixture(db);
+        const CompaniesLocked locked(db);
+        const auto waiting = [&db] {
+            return db.adminValue("select count(*) from pg_locks where not granted"
+                                 " and relation = 'korva_fis.empresa'::regclass").toInt();
+        };
+        QTemporaryDir dir;
+        QProcess p;
+        p.start(kDre, {"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
+                       "--json", dir.filePath("a.json")});
+        QVERIFY(p.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(waiting() == 1, 30000);
+        ::kill(pid_t(p.processId()), signal);
+        const bool finished = p.waitForFinished(20000);
+        if (!finished)
+            p.kill();
+        QVERIFY2(finished, "dre went on after the signal");
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, "the signal ended dre without its cancel");
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY2(err.contains(QStringLiteral("cancelad")), qPrintable(err));
+        QTRY_COMPARE_WITH_TIMEOUT(waiting(), 0, 5000);
+        QCOMPARE(entries(dir.path()), QStringList());
     }
 
     void batchRun()

@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <exception>
+#include <memory>
 
 namespace {
 const QString kModule = QStringLiteral(KORVA_MODULE_PATH);
@@ -17,6 +18,27 @@ const QString kHost = QStringLiteral(KORVA_HOST_PATH);
 class tst_KorvaHost : public QObject
 {
     Q_OBJECT
+
+    std::unique_ptr<tests::TestDatabase> m_settingsDb;
+    QImage m_portuguese;
+    QImage m_english;
+
+    // The toolbar strip of the form korva-host shows with these arguments (no editor's caret
+    // blinks there).
+    QImage toolbarOf(const QStringList &args)
+    {
+        QTemporaryDir dir;
+        const QString png = dir.filePath(QStringLiteral("form.png"));
+        QProcess host;
+        host.start(kHost, QStringList{"--db", m_settingsDb->conninfo(), "--module", kModule, "--modal", "--shot", png} + args);
+        if (!host.waitForFinished(60000) || host.exitCode() != 0) {
+            qWarning("korva-host: %s", host.readAllStandardError().constData());
+            return {};
+        }
+        const QImage image(png);
+        return image.isNull() ? image : image.copy(0, 0, image.width(), 49);
+    }
+
 private Q_SLOTS:
     void loadSyncExitUnload()
     {
@@ -91,6 +113,37 @@ private Q_SLOTS:
         QVERIFY(!image.isNull());
         QCOMPARE(image.width(), 622);
     }
+
+    // A setting's value carries its line breaks and "=" as they are, through the host's session
+    // rows into the module: it never becomes another setting. Here it would switch the form to
+    // English; the toolbar of the form shows which language it speaks.
+    void settingValuesStayOneSetting_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::newRow("CR LF") << QStringLiteral("OBS=nota\r\nLANGUAGE=3");
+        QTest::newRow("LF") << QStringLiteral("OBS=nota\nLANGUAGE=3");
+        QTest::newRow("CR") << QStringLiteral("OBS=nota\rLANGUAGE=3");
+        QTest::newRow("CR LF at both ends") << QStringLiteral("OBS=\r\nLANGUAGE=3\r\n");
+        QTest::newRow("'=' in the value") << QStringLiteral("OBS=LANGUAGE=3");
+    }
+    void settingValuesStayOneSetting()
+    {
+        QFETCH(QString, set);
+        if (!m_settingsDb) {
+            m_settingsDb = std::make_unique<tests::TestDatabase>();
+            REQUIRE_DATABASE(*m_settingsDb);
+            m_portuguese = toolbarOf({});
+            m_english = toolbarOf({"--language", "3"});
+            QVERIFY(!m_portuguese.isNull() && !m_english.isNull());
+            QVERIFY2(m_portuguese != m_english, "the toolbar does not show the language");
+        }
+        REQUIRE_DATABASE(*m_settingsDb);
+        const QImage toolbar = toolbarOf({"--set", set});
+        QVERIFY(!toolbar.isNull());
+        QVERIFY2(toolbar == m_portuguese, "a setting's value switched the form's language");
+        QCOMPARE(tests::TestDatabase::run(m_settingsDb->host(), "select count(*) from korva.korva_session").value(0).toInt(), 0);
+    }
+    void cleanupTestCase() { m_settingsDb.reset(); }
 
     void hostProgramWithoutServer()
     {

@@ -4,6 +4,7 @@
 \setenv SQLDIR :sqldir
 \set qr_despesacontabil `cat "$SQLDIR/qr_despesacontabil.sql"`
 \o /dev/null
+\ir papel_do_sistema.psql
 \ir stage.sql
 \o
 select :'mine' <> '' as barreira \gset

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Regression tests of the income statement datasets against the real PostgreSQL.
 # Each case in cases/ runs in a database cloned from $KORVA_TEST_TEMPLATE: it loads its rows as the
-# superuser, reconnects as the module's login user korva, stages its IN-lists in that session, sets
+# superuser, reconnects as the module's login user korva (which takes the suite's role as the
+# module does, papel_do_sistema.psql), stages its IN-lists in that session, sets
 # the parameters as psql variables and opens the statements; the output is compared with
 # expected/<case>.out. Then two sessions run the datasets at the same time for different companies.
 #   KORVA_TEST_TEMPLATE, KORVA_PGHOST, KORVA_PGPORT, KORVA_PGUSER (superuser) select the server.
@@ -23,10 +24,7 @@ admin() { psql_as "$KORVA_PGUSER" postgres -q -v ON_ERROR_STOP=1 "$@"; }
 DB="korva_sqltest_$$"
 fresh_db() {
     admin -c "drop database if exists $DB with (force)" >/dev/null &&
-    admin -c "create database $DB template $KORVA_TEST_TEMPLATE" >/dev/null &&
-    # The login role starts in the suite's role here, as the module's sessions run once the role
-    # password was checked (the statements, not the check, are what these cases test).
-    admin -c "alter role korva in database $DB set role = korva_user" >/dev/null
+    admin -c "create database $DB template $KORVA_TEST_TEMPLATE" >/dev/null
 }
 # Output is compared as text; numeric scale is not part of the figure, so trailing zeros of
 # decimals go, as do the file and line prefixes of error messages.

@@ -89,15 +89,20 @@ QSqlDatabase TestDatabase::open(const QString &connectionName, const QString &us
     db.open();
     if (db.isOpen() && user == QStringLiteral("korva")) {
         // A host program prepares its session like this before it hands it to the module: the
-        // suite's role, after the server has checked its password, and the national settings.
+        // suite's role, taken in the transaction in which the server checked its password, and
+        // the national settings.
         try {
             platform::db::Connection session(QStringLiteral("setup-") + connectionName);
             session.adopt(db.driver());
             platform::db::Query q(session.databaseName());
+            q.setSql(QStringLiteral("begin"));
+            q.exec();
             q.setSql(QStringLiteral("select korva.verifica_senha_papel('korva_user', :senha)"));
             q.bind(QStringLiteral("senha"), qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
             q.exec();
             q.setSql(QStringLiteral("set role korva_user"));
+            q.exec();
+            q.setSql(QStringLiteral("commit"));
             q.exec();
             q.setSql(QStringLiteral("select korva.set_nls_parameters()"));
             q.exec();

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <exception>
 
 static void initIncomeStatementResources()
 {
@@ -124,8 +125,30 @@ QList<platform::db::Query *> DreDatasets::independentStatements()
     return {&m_grossProfitBlocks, &m_purchasesArm, &m_stockArm, &m_salesArm, &Qr_DespesaContabil};
 }
 
+void refuseTooManyCompanies(qsizetype count)
+{
+    if (count <= maxCompanies())
+        return;
+    const QLocale locale;
+    throw CompanyListTooLong(QStringLiteral("A lista tem %1 códigos de empresa; o relatório aceita até %2 de uma vez.")
+                                 .arg(locale.toString(count), locale.toString(maxCompanies())));
+}
+
 void DreDatasets::stageCompanies(const QStringList &linhasEmpresa)
 {
+    // Every line is read before the server is asked anything: a list too long is refused at once.
+    QList<double> codes;
+    std::exception_ptr badLine;
+    for (const QString &line : linhasEmpresa) {
+        try {
+            if (const std::optional<double> code = companyCode(line))
+                codes << *code;
+        } catch (const platform::app::ConversionError &) {
+            badLine = std::current_exception();
+            break;
+        }
+    }
+    refuseTooManyCompanies(codes.size());
     {
         // Staged rows of sessions that have ended can never be read again; sweeping them at each
         // run keeps the staging table as small as the sessions alive.
@@ -134,34 +157,41 @@ void DreDatasets::stageCompanies(const QStringList &linhasEmpresa)
         sweep.exec();
     }
     data::DeleteClausulaIn(1);
-    for (const QString &line : linhasEmpresa) {
-        if (const std::optional<double> code = companyCode(line))
-            data::InsertClausulaIn(1, *code);
-    }
+    data::stageNumbers(1, codes);
+    if (badLine)
+        std::rethrow_exception(badLine);
     refuseCompaniesNotPermitted();
 }
 
 void DreDatasets::refuseCompaniesNotPermitted()
 {
     // A typed code reaches the report only when the user may see that company, as the form's
-    // list of companies shows only those; otherwise nothing of the run is read.
+    // list of companies shows only those; otherwise nothing of the run is read. The message
+    // names the first few: a list of thousands is no message.
+    constexpr int named = 5;
     platform::db::Query check;
     check.setSql(QStringList{
-        QStringLiteral("select distinct numero from korva.clausula_in"),
-        QStringLiteral(" where chave = 1 and korva.permissao_empresa(numero) <> 1"),
-        QStringLiteral(" order by numero")});
+        QStringLiteral("select numero, count(*) over () as quantas"),
+        QStringLiteral("  from (select distinct numero from korva.clausula_in"),
+        QStringLiteral("         where chave = 1 and korva.permissao_empresa(numero) <> 1) as recusadas"),
+        QStringLiteral(" order by numero"),
+        QStringLiteral(" limit %1").arg(named)});
     check.open();
     if (check.isEmpty())
         return;
+    const qint64 total = check.field(QStringLiteral("quantas")).asInteger();
     QStringList codes;
     for (check.first(); !check.eof(); check.next())
         codes << check.field(QStringLiteral("numero")).asText();
     data::DeleteClausulaIn(1);
-    throw CompanyNotPermitted(codes.size() == 1
-        ? QStringLiteral("O seu usuário não tem acesso à empresa %1 (ou ela não existe). "
-                         "Retire-a da lista de empresas.").arg(codes.first())
-        : QStringLiteral("O seu usuário não tem acesso às empresas %1 (ou elas não existem). "
-                         "Retire-as da lista de empresas.").arg(codes.join(QStringLiteral(", "))));
+    if (total == 1)
+        throw CompanyNotPermitted(QStringLiteral("O seu usuário não tem acesso à empresa %1 (ou ela não existe). "
+                                                 "Retire-a da lista de empresas.").arg(codes.first()));
+    QString listed = codes.join(QStringLiteral(", "));
+    if (total > codes.size())
+        listed += QStringLiteral(" e mais %1").arg(QLocale().toString(total - codes.size()));
+    throw CompanyNotPermitted(QStringLiteral("O seu usuário não tem acesso às empresas %1 (ou elas não existem). "
+                                             "Retire-as da lista de empresas.").arg(listed));
 }
 
 void DreDatasets::stageStockLocations()
@@ -169,10 +199,12 @@ void DreDatasets::stageStockLocations()
     data::DeleteClausulaIn(2);
     Q_ParamEmpresa.close();
     Q_ParamEmpresa.open();
+    QList<double> locations;
     for (Q_ParamEmpresa.first(); !Q_ParamEmpresa.eof(); Q_ParamEmpresa.next()) {
         for (int location : stockLocations(Q_ParamEmpresa.field(QStringLiteral("ALMOXARIFADOS")).asText()))
-            data::InsertClausulaIn(2, location);
+            locations << location;
     }
+    data::stageNumbers(2, locations);
 }
 
 void DreDatasets::bindParts(const DreParametros &p)

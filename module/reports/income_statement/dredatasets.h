@@ -33,12 +33,32 @@ struct DreParametros
     StatementAnalysis analysis = {};
 };
 
-// A company on the list that the session's user may not see (or that does not exist).
-class CompanyNotPermitted : public platform::app::Failure
+// A company list the run refuses before reading anything; the message names what to change.
+class CompanyListRefused : public platform::app::Failure
 {
 public:
     using Failure::Failure;
 };
+
+// A company on the list that the session's user may not see (or that does not exist).
+class CompanyNotPermitted : public CompanyListRefused
+{
+public:
+    using CompanyListRefused::CompanyListRefused;
+};
+
+// More codes than a run takes (maxCompanies()).
+class CompanyListTooLong : public CompanyListRefused
+{
+public:
+    using CompanyListRefused::CompanyListRefused;
+};
+
+// The most company codes one run takes, blank lines not counted and a repeated code counted
+// each time it is given.
+constexpr int maxCompanies() { return 5000; }
+// Throws CompanyListTooLong when `count` codes are more than a run takes.
+void refuseTooManyCompanies(qsizetype count);
 
 // The datasets of the income statement and the steps that stage the filters and open them,
 // in order, each fed from the ones before. Shared by the report form and the batch front end.
@@ -56,9 +76,11 @@ public:
     platform::db::Query Qr_LucroBrutoAtualizado;
     platform::db::Query Qr_LucroLiquido;
 
-    // Stages the companies under key 1. A non-blank line that is not a number stops here with a
-    // conversion error; the lines before it stay staged. A company the user may not see stops
-    // the run with CompanyNotPermitted naming it, and nothing stays staged.
+    // Stages the companies under key 1, all of them in one statement. A non-blank line that is
+    // not a number stops here with a conversion error; the lines before it stay staged. More
+    // codes than maxCompanies() stop the run with CompanyListTooLong before anything reaches the
+    // server. A company the user may not see stops the run with CompanyNotPermitted naming the
+    // first few of them and how many, and nothing stays staged.
     void stageCompanies(const QStringList &linhasEmpresa);
     // Stages the stock locations of the staged companies under key 2.
     void stageStockLocations();

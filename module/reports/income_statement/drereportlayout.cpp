@@ -3,6 +3,7 @@
 #include "module/data/sessionhelpers.h"
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/incomestatement.h"
+#include "platform/db/databaseerror.h"
 #include "platform/db/query.h"
 
 #include <initializer_list>
@@ -468,7 +469,10 @@ void DreReportLayout::ppReportBeforePrint()
         m_logotipoCarregado = true;
         try {
             ppImage1->setImage(m_fonteLogotipo ? m_fonteLogotipo() : QImage());
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            // Not for a session lost or a statement stopped: the report ends with that reason.
+            if (platform::db::endsRun(e))
+                throw;
             ppImage1->clear();
         }
     }

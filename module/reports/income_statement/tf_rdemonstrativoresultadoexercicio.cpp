@@ -8,6 +8,7 @@
 #include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/db/runscope.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dateedit.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
@@ -109,9 +111,11 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
     b_filial->setObjectName(QStringLiteral("b_filial"));
     b_filial->setAutoRaise(true);
     b_filial->setFixedSize(21, 21);
-    b_filial->setFocusPolicy(Qt::NoFocus);
+    // Reached by Tab after the company list, and by F2 from anywhere in the form.
+    b_filial->setFocusPolicy(Qt::TabFocus);
     b_filial->setText(QStringLiteral("..."));
-    b_filial->setToolTip(QStringLiteral("Pesquisar empresas"));
+    b_filial->setShortcut(QKeySequence(Qt::Key_F2));
+    b_filial->setToolTip(QStringLiteral("Pesquisar empresas (F2)"));
     connect(b_filial, &QToolButton::clicked, this,
             [this] { platform::app::guarded(this, [this] { b_filialClick(b_filial); }); });
 
@@ -147,7 +151,8 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
 
     setTabOrder(Edt_DataInicial, Edt_DataFinal);
     setTabOrder(Edt_DataFinal, MemoEmpresa);
-    setTabOrder(MemoEmpresa, ChkBxQuebrarObjetoCusto);
+    setTabOrder(MemoEmpresa, b_filial);
+    setTabOrder(b_filial, ChkBxQuebrarObjetoCusto);
     setTabOrder(ChkBxQuebrarObjetoCusto, CmbColunas);
     setTabOrder(CmbColunas, ChkBxAnaliseVertical);
     setTabOrder(ChkBxAnaliseVertical, ChkBxAnaliseHorizontal);
@@ -276,6 +281,7 @@ void TF_RDemonstrativoResultadoExercicio::B_ExportarClick(QObject *)
 {
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
+    platform::db::RunScope run;
     executarDemonstrativo();
     const IncomeStatement demonstrativo = *m_demonstrativo;
     exportar_relatorio([demonstrativo](korva::xlsx::Workbook &workbook) { fillStatementWorkbook(demonstrativo, workbook); },

@@ -22,6 +22,7 @@ insert into korva_mat.nota_entrada (sequencial_nota_entrada, situacao, data_entr
     (1, 'F', '2026-03-15', 1, 40);
 insert into korva_mat.vencimentos_nota (sequencial_nota_entrada, sequencial_titulo_pagar, valor_pago) values (1, 3, 40);
 \c - korva
+\ir ../papel_do_sistema.psql
 insert into korva.clausula_in (chave, numero) values (1, 1);
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''

@@ -6,6 +6,7 @@ insert into korva_fin.movimento_bancario (sequencial_movimento_bancario, sequenc
         codigo_historico, codigo_empenho, origem, data, valor) values
     (1, 1, 2, 3, 101, 'M', '2026-03-05', 100), (2, 1, 1, 3, 201, 'M', '2026-03-06', 100);
 \c - korva
+\ir ../papel_do_sistema.psql
 insert into korva.clausula_in (chave, numero) values (1, 1);
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''

@@ -22,6 +22,7 @@ insert into korva_fin.pagamento_fatura (id_pagamento_fatura, sequencial_titulo_p
 insert into korva_fin.historico_ocorrencia (sequencial_titulo_pagar, id_ocorrencia_pagar, data, complemento) values
     (1, 5, '2026-03-20', '12,00'), (2, 5, '2026-03-20', '7,00');
 \c - korva
+\ir ../papel_do_sistema.psql
 insert into korva.clausula_in (chave, numero) values (1, 1);
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''

@@ -6,6 +6,7 @@
 --   all missing -> 0 and 0
 --   250 + missing = 250; 250 / -1000 x 100 = -25
 \c - korva
+\ir ../papel_do_sistema.psql
 \set lucro_bruto 3663.82
 \set total_despesas -680
 \set valor_Venda 10000

@@ -35,6 +35,7 @@ insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenh
 insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor)
 select t, 57, 100 from generate_series(4, 8) t;
 \c - korva
+\ir ../papel_do_sistema.psql
 insert into korva.clausula_in (chave, numero) values (1, 1);
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''

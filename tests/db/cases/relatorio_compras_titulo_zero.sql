@@ -19,6 +19,7 @@ insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, sequencial_nota_ent
 insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor) values
     (1, 57, 300), (2, 57, 0), (3, 57, 0);
 \c - korva
+\ir ../papel_do_sistema.psql
 insert into korva.clausula_in (chave, numero) values (1, 1);
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''

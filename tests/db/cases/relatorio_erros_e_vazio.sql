@@ -9,6 +9,7 @@ insert into korva_mat.item_entrada (sequencial_nota_entrada, codigo_material, qu
 insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, sequencial_nota_entrada, codigo_empresa, valor) values (1, 1, 1, 10);
 insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor) values (1, 57, 10);
 \c - korva
+\ir ../papel_do_sistema.psql
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
 \ir ../relatorio.psql

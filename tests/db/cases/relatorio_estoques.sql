@@ -36,6 +36,7 @@ insert into korva_mat.custo_material (codigo_empresa, codigo_material, data, cus
     (2, 1, '2026-01-01', 9), (1, 2, '2026-01-01', 1.111111), (2, 2, '2026-01-01', 50),
     (1, 3, '2026-01-01', 1), (1, 4, '2026-01-01', 1), (1, 5, '2026-01-01', 1), (1, 6, '2026-01-01', 1);
 \c - korva
+\ir ../papel_do_sistema.psql
 insert into korva.clausula_in (chave, numero) values (1, 3), (2, 1), (2, 2), (2, 2);
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''

@@ -7,6 +7,7 @@
 insert into korva_fin.titulo_receber (sequencial_titulo_receber, origem, data_emissao, codigo_empresa, valor) values
     (1, 'F', '2026-03-01', 1, 300), (2, 'F', '2026-03-02', 1, 150), (3, 'F', '2026-03-03', 2, 999);
 \c - korva
+\ir ../papel_do_sistema.psql
 insert into korva.clausula_in (chave, numero) values (1, 1), (2, 7), (2, 8);
 insert into korva.korva_session (name, c_value) values ('x', 'y');
 set force_parallel_mode = on;

@@ -1,5 +1,6 @@
 #include "module/data/tdatamodule_library.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
 #include "platform/db/query.h"
 #include "tests/support/testdatabase.h"
@@ -137,11 +138,104 @@ private Q_SLOTS:
         } catch (const platform::db::DatabaseError &e) {
             QCOMPARE(e.sqlState(), QStringLiteral("42501"));
         }
-        q.setSql("set role korva_user");
-        q.exec();
+        module::data::prepareSuiteSession(bare, qEnvironmentVariable("KORVA_ROLE_PASSWORD"), 1);
         q.setSql("select count(*) as n from korva_fis.empresa");
         q.open();
         QVERIFY(q.field("n").asInteger() >= 0);
+    }
+
+    // The server guards the suite's role: a login takes it only in the transaction in which the
+    // check accepted the role's password, and only a login of the suite (member of korva_login).
+    void suiteRoleOnlyThroughTheCheck_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QStringList>("steps"); // statements; "check" and "wrong check" call the check
+        QTest::addColumn<QString>("refused");   // SQLSTATE of the first refusal, empty when the role is taken
+        QTest::newRow("SET ROLE without the check") << "korva" << QStringList{"set role korva_user"} << "42501";
+        QTest::newRow("check, then SET ROLE in another transaction")
+            << "korva" << QStringList{"check", "set role korva_user"} << "42501";
+        QTest::newRow("wrong password") << "korva" << QStringList{"begin", "wrong check", "set role korva_user"} << "28P01";
+        QTest::newRow("a login that is not the suite's")
+            << "korva_consulta" << QStringList{"begin", "check", "set role korva_user"} << "42501";
+        QTest::newRow("check and SET ROLE in one transaction")
+            << "korva" << QStringList{"begin", "check", "set role korva_user", "commit"} << "";
+    }
+    void suiteRoleOnlyThroughTheCheck()
+    {
+        QFETCH(QString, login);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, refused);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        platform::db::Connection session(QStringLiteral("papel"));
+        session.setOwnConnectionInfo(db.conninfo(login));
+        Query q(QStringLiteral("papel"));
+        QString state;
+        for (const QString &step : steps) {
+            if (step.endsWith(QLatin1String("check"))) {
+                q.setSql("select korva.verifica_senha_papel('korva_user', :senha)");
+                q.bind("senha", step == QLatin1String("check") ? qEnvironmentVariable("KORVA_ROLE_PASSWORD")
+                                                                : QStringLiteral("OUTRA"));
+            } else {
+                q.setSql(step);
+            }
+            try {
+                q.exec();
+            } catch (const platform::db::DatabaseError &e) {
+                state = e.sqlState();
+                break;
+            }
+        }
+        QCOMPARE(state, refused);
+        if (refused.isEmpty()) {
+            q.setSql("select current_user as papel, session_user as login, (select count(*) from korva_fis.empresa) as n");
+            q.open();
+            QCOMPARE(q.field("papel").asText(), QStringLiteral("korva_user"));
+            QCOMPARE(q.field("login").asText(), login);
+        }
+        // The membership the check grants never outlives its transaction.
+        QCOMPARE(db.adminValue("select count(*) from pg_auth_members"
+                               " where roleid = 'korva_user'::regrole").toInt(), 0);
+        QCOMPARE(db.adminValue("select count(*) from korva.papel_concedido").toInt(), 0);
+    }
+
+    // While one session of the login is between the check and its commit, another session of
+    // the same login still cannot take the role.
+    void membershipIsInvisibleToOtherSessions()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        platform::db::Connection checking(QStringLiteral("checking"));
+        checking.setOwnConnectionInfo(db.conninfo());
+        platform::db::Connection other(QStringLiteral("other"));
+        other.setOwnConnectionInfo(db.conninfo());
+        Query a(QStringLiteral("checking"));
+        Query b(QStringLiteral("other"));
+        a.setSql("begin");
+        a.exec();
+        a.setSql("select korva.verifica_senha_papel('korva_user', :senha)");
+        a.bind("senha", qEnvironmentVariable("KORVA_ROLE_PASSWORD"));
+        a.exec();
+        a.setSql("set role korva_user");
+        a.exec();
+        b.setSql("set role korva_user");
+        try {
+            b.exec();
+            QFAIL("another session took the role while the check's transaction was open");
+        } catch (const platform::db::DatabaseError &e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("42501"));
+        }
+        a.setSql("commit");
+        a.exec();
+        QVERIFY_THROWS_EXCEPTION(platform::db::DatabaseError, b.exec());
+        // The session that passed keeps the role; a RESET ROLE gives it up for good.
+        a.setSql("select current_user as papel");
+        a.open();
+        QCOMPARE(a.field("papel").asText(), QStringLiteral("korva_user"));
+        a.setSql("reset role");
+        a.exec();
+        a.setSql("set role korva_user");
+        QVERIFY_THROWS_EXCEPTION(platform::db::DatabaseError, a.exec());
     }
 
     void setEmpresa()

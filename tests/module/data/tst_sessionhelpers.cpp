@@ -49,9 +49,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("nome");
         QTest::newRow("all companies, negative") << -1.0 << "<Todas>";
         QTest::newRow("all companies, zero") << 0.0 << "<Todas>";
-        QTest::newRow("a to z raised, accents kept") << 1.0 << QString::fromUtf8("DISTRIBUIDORA SãO JOãO LTDA");
+        QTest::newRow("accented letters raised too") << 1.0 << QString::fromUtf8("DISTRIBUIDORA SÃO JOÃO LTDA");
         QTest::newRow("null name") << 2.0 << "";
-        QTest::newRow("already upper") << 3.0 << QString::fromUtf8("AçãO & CIA");
+        QTest::newRow("capital first, accents inside") << 3.0 << QString::fromUtf8("AÇÃO & CIA");
         QTest::newRow("no such company") << 99.0 << "";
     }
     void nomeEmpresa()

@@ -88,13 +88,31 @@ private Q_SLOTS:
         QCOMPARE(toCrLf(text), crlf);
     }
 
+    void clipboardText_data()
+    {
+        QTest::addColumn<QString>("exibida");
+        QTest::addColumn<QString>("tecnica");
+        QTest::addColumn<QString>("copied");
+        QTest::newRow("CR LF lines")
+            << "Linha 1\r\nLinha 2" << "técnica"
+            << "****** Mensagem Exibida ******\r\nLinha 1\r\nLinha 2\r\n\r\n"
+               "****** Mensagem Técnica ******\r\ntécnica\r\n";
+        QTest::newRow("empty texts")
+            << "" << "" << "****** Mensagem Exibida ******\r\n\r\n\r\n****** Mensagem Técnica ******\r\n\r\n";
+        // A server message with its detail on a line of its own, broken by a bare LF.
+        QTest::newRow("bare LF inside the technical message")
+            << "Falha" << "ERRO: falhou\nDETALHE: linha 2\rfim"
+            << "****** Mensagem Exibida ******\r\nFalha\r\n\r\n"
+               "****** Mensagem Técnica ******\r\nERRO: falhou\r\nDETALHE: linha 2\r\nfim\r\n";
+        QTest::newRow("bare LF inside the shown message")
+            << "a\nb" << "t" << "****** Mensagem Exibida ******\r\na\r\nb\r\n\r\n****** Mensagem Técnica ******\r\nt\r\n";
+    }
     void clipboardText()
     {
-        QCOMPARE(informacoesTecnicas(QStringLiteral("Linha 1\r\nLinha 2"), QStringLiteral("técnica")),
-                 QStringLiteral("****** Mensagem Exibida ******\r\nLinha 1\r\nLinha 2\r\n\r\n"
-                                "****** Mensagem Técnica ******\r\ntécnica\r\n"));
-        QCOMPARE(informacoesTecnicas(QString(), QString()),
-                 QStringLiteral("****** Mensagem Exibida ******\r\n\r\n\r\n****** Mensagem Técnica ******\r\n\r\n"));
+        QFETCH(QString, exibida);
+        QFETCH(QString, tecnica);
+        QFETCH(QString, copied);
+        QCOMPARE(informacoesTecnicas(exibida, tecnica), copied);
     }
 
     // Real failures of the server, worded for the user by the server itself.

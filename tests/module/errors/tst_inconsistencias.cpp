@@ -50,6 +50,45 @@ QString pdfText(const QString &file)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// A word of a PDF page and its box, in points from the page's top-left corner.
+struct PdfWord
+{
+    QString text;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+};
+
+QList<PdfWord> pdfWords(const QString &file)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"), QStringLiteral("1"),
+                                                QStringLiteral("-l"), QStringLiteral("1"), file, QStringLiteral("-")});
+    QList<PdfWord> words;
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return words;
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    for (auto it = word.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        QString text = m.captured(5);
+        text.replace(QStringLiteral("&amp;"), QStringLiteral("&")).replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+        words << PdfWord{text, m.captured(1).toDouble(), m.captured(2).toDouble(), m.captured(3).toDouble(),
+                         m.captured(4).toDouble()};
+    }
+    return words;
+}
+
+// A position of the layout (millimetres from the left margin of 6.35 mm) in PDF points, and back.
+double points(double millimetresFromMargin)
+{
+    return (millimetresFromMargin + 6.35) * 72.0 / 25.4;
+}
+double millimetres(double pointsFromEdge)
+{
+    return pointsFromEdge * 25.4 / 72.0 - 6.35;
+}
+
 } // namespace
 
 class tst_Inconsistencias : public QObject
@@ -237,6 +276,74 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("Korva - Sistemas Corporativos - RB")), qPrintable(text));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Emissão:\\s+\\d\\d/\\d\\d/\\d{4}\\s+Pag\\.:\\s+1"))),
                  qPrintable(text));
+    }
+
+    // Texts wider than their columns, and a long company name with accents: in the PDF, every
+    // word stays inside the column (or caption) it belongs to, so none runs into its neighbour;
+    // the keys keep every digit, and the company name is upper-cased whole.
+    void printedTextsStayInTheirColumns()
+    {
+        m_db->admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (3, ?)",
+                    {QStringLiteral("Açaí e Frutas Distribuidora do Norte e Nordeste Comércio Importação e Exportação Ltda")});
+        empresaAtual(3);
+        publica(2147483647, QStringLiteral("2026-03-04"), QStringLiteral("123456789012345"),
+                QStringLiteral("NOTA FISCAL DE ENTRADA DE MERCADORIAS"), QStringLiteral("NF 000002/1 SÉRIE 001 COMPLEMENTAR"),
+                QStringLiteral("fim"));
+        TF_ProcessarContabilizacaoInconsistencia listing;
+        const QString file = m_dir.filePath(QStringLiteral("colunas.pdf"));
+        listing.Relatorio.setDevice(korva::report::Device::PDFFile);
+        listing.Relatorio.setOutputFileName(file);
+        listing.Relatorio.setShowPrintDialog(false);
+        QVERIFY(listing.Relatorio.print());
+        // A picture to look at: KORVA_SHOT_DIR=folder.
+        if (const QString dir = qEnvironmentVariable("KORVA_SHOT_DIR"); !dir.isEmpty())
+            QProcess::execute(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"),
+                                                           QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                           QStringLiteral("1"), file, dir + QStringLiteral("/listagem")});
+
+        const QList<PdfWord> words = pdfWords(file);
+        QVERIFY(!words.isEmpty());
+        const auto lineOf = [&](const QString &word) {
+            QList<PdfWord> line;
+            const auto at = std::find_if(words.cbegin(), words.cend(), [&](const PdfWord &w) { return w.text == word; });
+            if (at == words.cend())
+                return line;
+            // Words of one printed line share some height (a word printed smaller sits lower).
+            for (const PdfWord &w : words)
+                if (w.yMin < at->yMax && w.yMax > at->yMin)
+                    line << w;
+            return line;
+        };
+        // The boxes of the layout, in millimetres from the left margin.
+        struct Box { double left, right; };
+        const auto checkLine = [&](const QList<PdfWord> &line, const QList<Box> &boxes, const QString &what) {
+            QVERIFY2(!line.isEmpty(), qPrintable(what + QStringLiteral(" not found")));
+            for (const PdfWord &w : line) {
+                const auto box = std::find_if(boxes.cbegin(), boxes.cend(), [&](const Box &b) {
+                    return w.xMin >= points(b.left) - 0.5 && w.xMin < points(b.right);
+                });
+                QVERIFY2(box != boxes.cend(), qPrintable(what + QStringLiteral(": no column for ") + w.text));
+                QVERIFY2(w.xMax <= points(box->right) + 0.5,
+                         qPrintable(QStringLiteral("%1: \"%2\" ends at %3 mm, its box at %4 mm")
+                                        .arg(what, w.text).arg(millimetres(w.xMax)).arg(box->right)));
+            }
+        };
+        const QList<PdfWord> detail = lineOf(QStringLiteral("fim"));
+        checkLine(detail, {{0.529, 11.642}, {13.229, 30.162}, {30.956, 48.419}, {49.213, 85.196}, {86.519, 107.157},
+                           {107.95, 193.411}},
+                  QStringLiteral("detail line"));
+        const auto texts = [](const QList<PdfWord> &line) {
+            QStringList out;
+            for (const PdfWord &w : line)
+                out << w.text;
+            return out.join(u' ');
+        };
+        QVERIFY2(texts(detail).startsWith(QStringLiteral("2147483647 04/03/2026 123456789012345 NOTA FISCAL")),
+                 qPrintable(texts(detail)));
+        const QList<PdfWord> empresa = lineOf(QStringLiteral("Empresa:"));
+        checkLine(empresa, {{0.794, 14.794}, {15.61, 128.852}}, QStringLiteral("company caption"));
+        QVERIFY2(texts(empresa).startsWith(QString::fromUtf8("Empresa: AÇAÍ E FRUTAS DISTRIBUIDORA")), qPrintable(texts(empresa)));
+        checkLine(lineOf(QStringLiteral("Relação")), {{99.748, 196.85}}, QStringLiteral("title"));
     }
 
     void printButtonGoesThroughThePrintDialog()

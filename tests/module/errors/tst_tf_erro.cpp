@@ -126,11 +126,16 @@ private Q_SLOTS:
             query.open();
         };
         form.show();
+        form.move(200, 150);
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
 
         QString memo, clipboard;
         bool closedByEnter = false;
+        QPoint shownAt;
         tests::ModalWatch watch([&](QWidget *window) {
             QCOMPARE(window, F_Erro.data());
+            shownAt = F_Erro->frameGeometry().center();
             QVERIFY(F_Erro->Memo1->isReadOnly());
             memo = F_Erro->Memo1Text();
             F_Erro->Copiarinformaestcnicas1->trigger();
@@ -149,8 +154,13 @@ private Q_SLOTS:
         QCOMPARE(memo, QStringLiteral("Divisão por zero nos dados: um valor usado como divisor está zerado. "
                                       "Verifique os valores cadastrados."));
         QVERIFY2(F_Erro->sMensagemTecnica.contains(QStringLiteral("division by zero")), qPrintable(F_Erro->sMensagemTecnica));
-        QCOMPARE(clipboard, expectedClipboard(memo, F_Erro->sMensagemTecnica));
+        // The server's message breaks its lines with a bare LF; the clipboard has CR LF throughout.
+        QVERIFY(F_Erro->sMensagemTecnica.contains(u'\n'));
+        QCOMPARE(clipboard, expectedClipboard(memo, crlf(F_Erro->sMensagemTecnica)));
         QVERIFY(form.isVisible()); // the failure ended the handler, not the window
+        // Over the window whose action failed.
+        QVERIFY2((shownAt - form.frameGeometry().center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1,%2").arg(shownAt.x()).arg(shownAt.y())));
     }
 
     void messageShownAndCopiedWhole_data()
@@ -185,7 +195,8 @@ private Q_SLOTS:
         QCOMPARE(F_Erro->result(), int(QDialog::Accepted));
         QCOMPARE(F_Erro->sMensagemTecnica, message);
         QCOMPARE(memo, crlf(message));
-        QCOMPARE(clipboard, expectedClipboard(crlf(message), message));
+        // The technical message too, whatever line breaks it came with, is copied with CR LF.
+        QCOMPARE(clipboard, expectedClipboard(crlf(message), crlf(message)));
     }
 
     void escapeDoesNotClose()

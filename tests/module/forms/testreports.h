@@ -44,6 +44,7 @@ public:
         QString text;
         QMessageBox::Icon icon;
         QStringList buttons;
+        QRect frame; // where the box stood on the screen
     };
 
     explicit MessageBoxAnswerer(std::function<QMessageBox::StandardButton(const Seen &)> choose)
@@ -63,7 +64,7 @@ private:
         if (!box || box->property("answered").toBool())
             return;
         box->setProperty("answered", true);
-        Seen s{box->windowTitle(), box->text(), box->icon(), {}};
+        Seen s{box->windowTitle(), box->text(), box->icon(), {}, box->frameGeometry()};
         for (QAbstractButton *b : box->buttons())
             s.buttons << b->text();
         seen << s;

@@ -1,10 +1,12 @@
 #include "module/forms/formlook.h"
 #include "module/forms/keypreview.h"
+#include "module/forms/placement.h"
 #include "module/forms/tf_consult_form5.h"
 #include "module/forms/tnumedit.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QToolBar>
@@ -82,6 +84,10 @@ private slots:
     void escClosesWhereverFocusIs();
     void escHonoursReboundCloseButton();
     void localizaEndsTheEdit();
+    void centredOn_data();
+    void centredOn();
+    void opensOverTheWindowItCameFrom_data();
+    void opensOverTheWindowItCameFrom();
 };
 
 void TestBaseForms::look()
@@ -253,6 +259,63 @@ void TestBaseForms::localizaEndsTheEdit()
     QCOMPARE(exits, 1);
     QVERIFY(!form.number->hasFocus());
     QCOMPARE(form.number->displayText(), QStringLiteral("7,00"));
+}
+
+// A window stands centred on the one it opens over, moved back inside the screen where it
+// would stand out of it.
+void TestBaseForms::centredOn_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("over");
+    QTest::addColumn<QPoint>("corner");
+    const QRect screen(0, 0, 800, 600);
+    QTest::newRow("centred") << QSize(200, 100) << QRect(100, 100, 400, 300) << QPoint(200, 200);
+    QTest::newRow("over a window at the right edge") << QSize(300, 100) << QRect(600, 100, 200, 100) << QPoint(500, 100);
+    QTest::newRow("over a window above the screen") << QSize(300, 200) << QRect(-100, -200, 300, 200) << QPoint(0, 0);
+    QTest::newRow("larger than the screen") << QSize(900, 700) << QRect(100, 100, 400, 300) << QPoint(0, 0);
+    QTest::newRow("over the whole screen") << QSize(400, 300) << screen << QPoint(200, 150);
+}
+
+void TestBaseForms::centredOn()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, over);
+    QFETCH(QPoint, corner);
+    QCOMPARE(module::forms::centredOn(size, over, QRect(0, 0, 800, 600)), corner);
+}
+
+// A window whose owner is hidden (the module's own main window) opens over the window the user
+// was in, not at the corner of the hidden owner; without such a window, centred on the screen.
+void TestBaseForms::opensOverTheWindowItCameFrom_data()
+{
+    QTest::addColumn<bool>("opener");
+    QTest::newRow("over the active window") << true;
+    QTest::newRow("no window open: centre of the screen") << false;
+}
+
+void TestBaseForms::opensOverTheWindowItCameFrom()
+{
+    QFETCH(bool, opener);
+    QWidget hiddenOwner;
+    QWidget user;
+    user.resize(500, 300);
+    if (opener) {
+        user.show();
+        user.move(250, 200);
+        user.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&user));
+    }
+    SingleWindow window;
+    window.setParent(&hiddenOwner, window.windowFlags());
+    window.resize(300, 200);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect area = window.screen()->availableGeometry();
+    const QPoint expected = opener ? user.frameGeometry().center() : area.center();
+    QVERIFY2((window.frameGeometry().center() - expected).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("at %1,%2, expected %3,%4")
+                            .arg(window.frameGeometry().center().x()).arg(window.frameGeometry().center().y())
+                            .arg(expected.x()).arg(expected.y())));
 }
 
 QTEST_MAIN(TestBaseForms)

@@ -4,13 +4,16 @@
 #include "module/forms/tnumedit.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/i18n/languagedispatcher.h"
+#include "platform/i18n/toolkittranslations.h"
 #include "platform/report/pageviewer.h"
 #include "platform/report/report.h"
 #include "testreports.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -117,6 +120,8 @@ private slots:
     void translationsFollowTheDispatcher();
     void dialogCaptionsFollowTheLanguage_data();
     void dialogCaptionsFollowTheLanguage();
+    void printDialogTitleFollowsTheLanguage_data();
+    void printDialogTitleFollowsTheLanguage();
     void exportPdfWritesTheReport();
     void exportPdfAsksBeforeOverwriting_data();
     void exportPdfAsksBeforeOverwriting();
@@ -292,21 +297,30 @@ void TestPrintForm::dialogCaptionsFollowTheLanguage_data()
 {
     QTest::addColumn<int>("language");
     QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("titleId");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("buttons");
 
-    QTest::newRow("portuguese keeps the toolkit's texts") << 1 << int(MessageKind::Warning) << "Warning"
-                                                          << QStringList{"&Yes", "&No"};
-    QTest::newRow("spanish question") << 2 << int(MessageKind::Confirm) << "Confirmar" << QStringList{"&Sí", "&No"};
-    QTest::newRow("spanish information") << 2 << int(MessageKind::Information) << "Información"
+    QTest::newRow("portuguese warning") << 1 << int(MessageKind::Warning) << "" << "Aviso" << QStringList{"&Sim", "&Não"};
+    QTest::newRow("portuguese information") << 1 << int(MessageKind::Information) << "" << "Informação"
+                                            << QStringList{"&Sim", "&Não"};
+    QTest::newRow("portuguese export done") << 1 << int(MessageKind::Confirm) << kTitleProcessoConcluido
+                                            << ".:: Processo Concluído ::." << QStringList{"&Sim", "&Não"};
+    QTest::newRow("spanish question") << 2 << int(MessageKind::Confirm) << "" << "Confirmar" << QStringList{"&Sí", "&No"};
+    QTest::newRow("spanish information") << 2 << int(MessageKind::Information) << "" << "Información"
                                          << QStringList{"&Sí", "&No"};
-    QTest::newRow("english") << 3 << int(MessageKind::Error) << "Error" << QStringList{"&Yes", "&No"};
+    QTest::newRow("spanish viewer warning") << 2 << int(MessageKind::Warning) << kTitleAdvertencia
+                                            << ".:: Advertencia ::." << QStringList{"&Sí", "&No"};
+    QTest::newRow("english") << 3 << int(MessageKind::Error) << "" << "Error" << QStringList{"&Yes", "&No"};
+    QTest::newRow("english export done") << 3 << int(MessageKind::Confirm) << kTitleProcessoConcluido
+                                         << ".:: Process Completed ::." << QStringList{"&Yes", "&No"};
 }
 
 void TestPrintForm::dialogCaptionsFollowTheLanguage()
 {
     QFETCH(int, language);
     QFETCH(int, kind);
+    QFETCH(QString, titleId);
     QFETCH(QString, title);
     QFETCH(QStringList, buttons);
 
@@ -315,7 +329,8 @@ void TestPrintForm::dialogCaptionsFollowTheLanguage()
     TF_Print_Form5 form(nullptr, &dispatcher);
     dispatcher.setActiveLanguage(language);
     MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::No; });
-    const auto answer = form.MessageDlg(QStringLiteral("Pergunta"), MessageKind(kind), QMessageBox::Yes | QMessageBox::No);
+    const auto answer = form.MessageDlg(QStringLiteral("Pergunta"), MessageKind(kind), QMessageBox::Yes | QMessageBox::No,
+                                        titleId);
     QCOMPARE(answer, QMessageBox::No);
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen[0].title, title);
@@ -323,6 +338,44 @@ void TestPrintForm::dialogCaptionsFollowTheLanguage()
     shown.sort();
     buttons.sort();
     QCOMPARE(shown, buttons);
+}
+
+// The print dialog is the toolkit's, titled in the session's language by the toolkit's own
+// catalogue, like its buttons.
+void TestPrintForm::printDialogTitleFollowsTheLanguage_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Portuguese") << 1 << "Imprimir";
+    QTest::newRow("Spanish") << 2 << "Imprimir";
+    QTest::newRow("English") << 3 << "Print";
+}
+
+void TestPrintForm::printDialogTitleFollowsTheLanguage()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    // With no printer, the dialog offers a file in the documents folder: of this home.
+    QTemporaryDir home;
+    const QByteArray realHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    const auto restoreHome = qScopeGuard([&] { qputenv("HOME", realHome); });
+    platform::i18n::ToolkitTranslations toolkit;
+    QVERIFY(toolkit.setLanguage(language));
+    LinesReport lines(2);
+    lines.report.setDevice(korva::report::Device::Printer);
+    lines.report.setShowPrintDialog(true);
+    QString shown;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            shown = dialog->windowTitle();
+            dialog->reject();
+        }
+    });
+    poll.start(10);
+    QVERIFY(!lines.report.print());
+    QCOMPARE(shown, title);
 }
 
 void TestPrintForm::exportPdfWritesTheReport()
@@ -339,7 +392,7 @@ void TestPrintForm::exportPdfWritesTheReport()
     QVERIFY2(text.contains(QStringLiteral("Demonstrativo exportado")), qPrintable(text.left(300)));
     QVERIFY(text.contains(QStringLiteral("Linha 60")));
     QCOMPARE(answerer.seen.size(), 1);
-    QCOMPARE(answerer.seen[0].text, QStringLiteral("Relatório exportado com sucesso"));
+    QCOMPARE(answerer.seen[0].text, QStringLiteral("Relatório exportado com sucesso\r\nArquivo: ") + path);
     QCOMPARE(answerer.seen[0].icon, QMessageBox::Information);
     QCOMPARE(lines.report.device(), korva::report::Device::PDFFile);
     QVERIFY(!lines.report.showPrintDialog());

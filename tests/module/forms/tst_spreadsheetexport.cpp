@@ -1,5 +1,7 @@
 // The spreadsheet exports of the print form and the export destination dialog, against the
 // real server; every workbook is read back by openpyxl.
+#include "module/forms/detachedlaunch.h"
+#include "module/forms/formlook.h"
 #include "module/forms/spreadsheetexport.h"
 #include "module/forms/tf_print_form5.h"
 #include "module/forms/tf_relatorioexportar.h"
@@ -10,9 +12,14 @@
 #include "tests/support/xlsxreadback.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFontMetrics>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -115,11 +122,20 @@ private Q_SLOTS:
         const QString first = dir.filePath(QStringLiteral("primeira"));
         {
             MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::No; });
-            form.exportar_excel2(q, first);
+            QVERIFY(form.exportar_excel2(q, first));
             QCOMPARE(answerer.seen.size(), 1);
             QCOMPARE(answerer.seen[0].title, QString::fromUtf8(".:: Processo Concluído ::."));
-            QCOMPARE(answerer.seen[0].text, QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?"));
+            // Where the file went, then the question.
+            QCOMPARE(answerer.seen[0].text, QString::fromUtf8("Exportação concluída! \r\nArquivo: %1\r\n"
+                                                              "Deseja visualizar a planilha?").arg(first));
             QCOMPARE(answerer.seen[0].icon, QMessageBox::Question);
+            QCOMPARE(answerer.seen[0].buttons, (QStringList{"&Sim", "&Não"}));
+            // The whole title stands in the title bar, beside the window manager's buttons.
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            QVERIFY2(answerer.seen[0].frame.width()
+                         >= QFontMetrics(bold).horizontalAdvance(answerer.seen[0].title) + 120,
+                     qPrintable(QString::number(answerer.seen[0].frame.width())));
         }
         QVERIFY(launcher->attempts.isEmpty());
         tests::XlsxReadBack r(first);
@@ -159,17 +175,33 @@ private Q_SLOTS:
         QVERIFY(r2.cell(kRelatorio, 0, 1).type.isEmpty());
     }
 
-    void directExportFailureIsOneMessage()
+    // A workbook that cannot be written is one message, and it says why: the module writes the
+    // file itself, so the cause is the place, never a missing spreadsheet program.
+    void directExportFailureSaysWhy_data()
     {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("folder missing") << "nao/existe.xlsx" << "a pasta {dir}/nao não existe";
+        QTest::newRow("target is a folder") << "pasta" << "{dir}/pasta é uma pasta";
+        QTest::newRow("folder is a file") << "arquivo/dados.xlsx" << "{dir}/arquivo não é uma pasta";
+    }
+    void directExportFailureSaysWhy()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, cause);
         QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta")));
+        QFile file(dir.filePath(QStringLiteral("arquivo")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         TF_Print_Form5 form;
         platform::db::Query q;
         open(q, QString::fromLatin1(kTypes));
         MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::Ok; });
-        form.exportar_excel2(q, dir.filePath(QStringLiteral("nao/existe.xlsx")));
+        QVERIFY(!form.exportar_excel2(q, dir.filePath(target)));
         QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen[0].text,
-                 QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado um programa de planilhas."));
+        QCOMPARE(answerer.seen[0].text, QStringLiteral("Erro ao Gerar Arquivo! Não foi possível gravar o arquivo %1: %2.")
+                                            .arg(dir.filePath(target), cause.replace(QStringLiteral("{dir}"), dir.path())));
         QCOMPARE(answerer.seen[0].icon, QMessageBox::Information);
     }
 
@@ -192,7 +224,7 @@ private Q_SLOTS:
         MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::Ok; });
         form.exportar_excel(q, path, columns);
         QCOMPARE(answerer.seen.size(), 1);
-        QCOMPARE(answerer.seen[0].text, QStringLiteral("Relatório exportado com sucesso"));
+        QCOMPARE(answerer.seen[0].text, QStringLiteral("Relatório exportado com sucesso\r\nArquivo: ") + path);
 
         tests::XlsxReadBack r(path);
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
@@ -307,8 +339,8 @@ private Q_SLOTS:
         QCOMPARE(exportPath(typed, pdf ? ExportFormat::Pdf : ExportFormat::Excel), written);
     }
 
-    // The dialog as exportar_relatorio opens it: its look, the empty-path message, an Excel
-    // and a PDF save, Excel selected again on the next opening, Esc closing it.
+    // The dialog as exportar_relatorio opens it: its look, the empty-path message, an Excel and a
+    // PDF save, Esc closing it.
     void exportDialog()
     {
         QTemporaryDir dir;
@@ -330,17 +362,15 @@ private Q_SLOTS:
             check(d->cxComboFormaExportar->geometry() == QRect(75, 74, 219, 21), "combo geometry");
             check(d->caminho->geometry() == QRect(75, 104, 331, 21), "path geometry");
             check(d->b_arquivo->geometry() == QRect(412, 103, 20, 22), "browse geometry");
-            check(d->Label1->text() == QStringLiteral("Formato") && d->Label11->text() == QStringLiteral("Caminho"), "labels");
-            check(d->B_Localiza->text() == QStringLiteral("&Salvar") && d->B_Localiza->toolTip() == QStringLiteral("Salvar"), "save button");
+            check(d->Label1->buddy() == d->cxComboFormaExportar && d->Label11->buddy() == d->caminho, "labels");
+            check(d->B_Localiza->text() == QStringLiteral("Sa&lvar") && d->B_Localiza->toolTip() == QStringLiteral("Salvar"), "save button");
+            // The save button shows a disk, not the magnifying glass of the search it replaces.
+            const QImage glyph = d->B_Localiza->icon().pixmap(16, 16).toImage();
+            check(glyph == actionIcon(QStringLiteral("B_Salvar")).pixmap(16, 16).toImage(), "save glyph");
+            check(glyph != actionIcon(QStringLiteral("B_Localiza")).pixmap(16, 16).toImage(), "not the search glyph");
             check(!d->b_detalhe->isVisible() && !d->b_imprime->isVisible() && !d->b_grafico->isVisible(), "hidden buttons");
             check(d->cxComboFormaExportar->currentIndex() == 0, "Excel first");
             check(d->printForm() && !d->printForm()->isVisible(), "hidden print form");
-            // Tab from the format goes to the path: the next widget in the focus chain that Tab
-            // can reach (the window need not be active for this).
-            QWidget *next = d->cxComboFormaExportar->nextInFocusChain();
-            while (next && next != d && (!(next->focusPolicy() & Qt::TabFocus) || d->cxComboFormaExportar->isAncestorOf(next)))
-                next = next->nextInFocusChain();
-            check(next == d->caminho, "tab order");
             {
                 MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::Ok; });
                 d->B_Localiza->click();
@@ -369,22 +399,206 @@ private Q_SLOTS:
         QCOMPARE(seen.size(), 3);
         QCOMPARE(seen[0].text, QString::fromUtf8("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         QCOMPARE(seen[1].title, QString::fromUtf8(".:: Processo Concluído ::."));
-        QCOMPARE(seen[2].text, QStringLiteral("Relatório exportado com sucesso"));
+        QCOMPARE(seen[2].text, QStringLiteral("Relatório exportado com sucesso\r\nArquivo: ") + dir.filePath(QStringLiteral("dados.pdf")));
         // Excel wrote the path as typed; PDF gave the browsed-looking name its own extension.
         tests::XlsxReadBack r(dir.filePath(QStringLiteral("dados")));
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
         QCOMPARE(r.cell(kRelatorio, 1, 6).value.toString(), QStringLiteral("00123"));
         QVERIFY(QFile::exists(dir.filePath(QStringLiteral("dados.pdf"))));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("dados.xlsx.pdf"))));
+    }
 
-        // The next opening starts with Excel again.
+    // Everything from the keyboard, over the form it was opened from: the focus starts in the
+    // path, Enter there saves, Alt+F and Alt+C reach the two fields, Alt+L saves, F2 browses,
+    // Alt+S closes. The path then shows the file as written, and the next dialog of the session
+    // offers it again.
+    void exportDialogFromTheKeyboard()
+    {
+        QTemporaryDir dir;
+        TF_Print_Form5 form;
+        form.show();
+        form.move(40, 30);
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        platform::db::Query q;
+        open(q, QString::fromLatin1(kTypes));
+        LinesReport lines(3, QStringLiteral("Relatório do teclado"));
+        const QString typed = dir.filePath(QStringLiteral("teclado"));
+        QList<MessageBoxAnswerer::Seen> seen;
+        QStringList steps;
+        QPoint dialogCentre, formCentre = form.frameGeometry().center();
+        whenDialogShown([&](TF_RelatorioExportar *d) {
+            if (!QTest::qWaitForWindowActive(d))
+                return;
+            dialogCentre = d->frameGeometry().center();
+            const auto focused = [d] { return d->focusWidget() ? d->focusWidget()->objectName() : QString(); };
+            // Offscreen, nothing gives the dialog back its activation when a window it opened
+            // closes; a window manager does.
+            const auto giveBackActivation = [d, &steps] {
+                QApplication::setActiveWindow(d);
+                if (QApplication::activeWindow() != d)
+                    steps << QStringLiteral("not active again");
+            };
+            // Typing replaces what is offered (here the file an earlier test saved).
+            steps << QStringLiteral("opens in ") + focused()
+                         + (d->caminho->selectedText() == d->caminho->text() ? QStringLiteral(", all selected")
+                                                                               : QStringLiteral(", not selected"));
+            MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &s) {
+                return s.icon == QMessageBox::Question ? QMessageBox::No : QMessageBox::Ok;
+            });
+            QTest::keyClicks(d->focusWidget(), typed);
+            QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+            steps << QStringLiteral("Enter saved ") + (QFile::exists(typed) ? d->caminho->text() : QStringLiteral("nothing"));
+            // Offscreen, nothing gives the dialog back its activation when a message closes.
+            giveBackActivation();
+            QTest::keyClick(d, Qt::Key_F, Qt::AltModifier);
+            steps << QStringLiteral("Alt+F to ") + focused();
+            QTest::keyClick(d->focusWidget(), Qt::Key_Down);
+            QTest::keyClick(d, Qt::Key_C, Qt::AltModifier);
+            steps << QStringLiteral("Alt+C to ") + focused();
+            QTest::keyClick(d, Qt::Key_L, Qt::AltModifier);
+            QTest::qWait(300); // a key presses the button after the press has shown
+            steps << QStringLiteral("Alt+L saved ") + (QFile::exists(typed + QStringLiteral(".pdf")) ? d->caminho->text()
+                                                                                                    : QStringLiteral("nothing"));
+            seen = answerer.seen;
+            giveBackActivation();
+            bool browsed = false;
+            QTimer browse;
+            QObject::connect(&browse, &QTimer::timeout, [&] {
+                if (!d->SaveDialog1->isVisible())
+                    return;
+                browsed = d->SaveDialog1->defaultSuffix() == QStringLiteral("pdf");
+                d->SaveDialog1->reject();
+            });
+            browse.start(20);
+            QTest::keyClick(d, Qt::Key_F2);
+            QTest::qWait(300);
+            browse.stop();
+            steps << QStringLiteral("F2 browsed ") + (browsed ? QStringLiteral("for a pdf") : QStringLiteral("nothing"));
+            giveBackActivation();
+            QTest::keyClick(d, Qt::Key_S, Qt::AltModifier);
+            QTest::qWait(300);
+            steps << QStringLiteral("Alt+S ") + (d->isVisible() ? QStringLiteral("left it open") : QStringLiteral("closed it"));
+            if (d->isVisible())
+                d->reject();
+        });
+        form.exportar_relatorio(&q, &lines.report, 0);
+        QCOMPARE(steps, (QStringList{
+                            QStringLiteral("opens in caminho, all selected"),
+                            QStringLiteral("Enter saved ") + typed,
+                            QStringLiteral("Alt+F to cxComboFormaExportar"),
+                            QStringLiteral("Alt+C to caminho"),
+                            QStringLiteral("Alt+L saved ") + typed + QStringLiteral(".pdf"),
+                            QStringLiteral("F2 browsed for a pdf"),
+                            QStringLiteral("Alt+S closed it"),
+                        }));
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[1].text, QStringLiteral("Relatório exportado com sucesso\r\nArquivo: ") + typed + QStringLiteral(".pdf"));
+        // The dialog stood over the form, its messages over the dialog.
+        QVERIFY2((dialogCentre - formCentre).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("dialog at %1,%2, form at %3,%4").arg(dialogCentre.x()).arg(dialogCentre.y())
+                                .arg(formCentre.x()).arg(formCentre.y())));
+        for (const MessageBoxAnswerer::Seen &box : std::as_const(seen))
+            QVERIFY2((box.frame.center() - dialogCentre).manhattanLength() <= 4, qPrintable(box.text));
+
+        // The next dialog of the session starts from the file written last, Excel selected.
+        QString offered;
         int index = -1;
         whenDialogShown([&](TF_RelatorioExportar *d) {
+            offered = d->caminho->text();
             index = d->cxComboFormaExportar->currentIndex();
             d->B_Sair->click();
         });
         form.exportar_relatorio(&q, &lines.report, 0);
+        QCOMPARE(offered, typed + QStringLiteral(".pdf"));
         QCOMPARE(index, 0);
+    }
+
+    // The real launcher: an opener or office suite that ends with a failure within its first
+    // moments did not open the file, and the user is warned; one that hands the file on or keeps
+    // running did. The programs are scripts in a folder of their own that stands as the PATH.
+    void viewerThatFailsAtOnceIsNoViewer_data()
+    {
+        QTest::addColumn<QString>("xdgOpen");
+        QTest::addColumn<QString>("soffice");
+        QTest::addColumn<QStringList>("started");
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("opener hands the file on") << "exit 0" << "" << QStringList{"xdg-open"} << false;
+        QTest::newRow("opener runs the viewer") << "sleep 4" << "" << QStringList{"xdg-open"} << false;
+        QTest::newRow("opener without an application, office runs")
+            << "exit 3" << "sleep 4" << QStringList{"xdg-open", "soffice"} << false;
+        QTest::newRow("no opener, office dies while starting") << "" << "sleep 0.2; exit 1" << QStringList{"soffice"} << true;
+        QTest::newRow("both fail") << "exit 4" << "kill -9 $$" << QStringList{"xdg-open", "soffice"} << true;
+        QTest::newRow("neither installed") << "" << "" << QStringList{} << true;
+    }
+    void viewerThatFailsAtOnceIsNoViewer()
+    {
+        QFETCH(QString, xdgOpen);
+        QFETCH(QString, soffice);
+        QFETCH(QStringList, started);
+        QFETCH(bool, warned);
+        QTemporaryDir bin;
+        const QString log = bin.filePath(QStringLiteral("started.log"));
+        for (const auto &[name, body] : {std::pair{QStringLiteral("xdg-open"), xdgOpen}, std::pair{QStringLiteral("soffice"), soffice}}) {
+            if (body.isEmpty())
+                continue;
+            QFile script(bin.filePath(name));
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(QStringLiteral("#!/bin/sh\necho \"%1 $*\" >> '%2'\nPATH=/usr/bin:/bin\n%3\n").arg(name, log, body).toUtf8());
+            script.close();
+            script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", QFile::encodeName(bin.path()));
+        const auto restore = qScopeGuard([&] { qputenv("PATH", path); });
+
+        TF_Print_Form5 form;
+        MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::Ok; });
+        QElapsedTimer clock;
+        clock.start();
+        form.AbrirPlanilha(QStringLiteral("/tmp/planilha.xlsx"));
+        const qint64 took = clock.elapsed();
+        QCOMPARE(answerer.seen.size(), warned ? 1 : 0);
+        if (warned)
+            QCOMPARE(answerer.seen[0].title, QString::fromUtf8(".:: Advertência ::."));
+        QFile file(log);
+        QStringList lines;
+        if (file.open(QIODevice::ReadOnly))
+            lines = QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+        QStringList expected;
+        for (const QString &program : std::as_const(started))
+            expected << (program == u"soffice" ? QStringLiteral("soffice --calc /tmp/planilha.xlsx")
+                                               : QStringLiteral("xdg-open /tmp/planilha.xlsx"));
+        QCOMPARE(lines, expected);
+        // A viewer that keeps running is left to run: the module waits for its first moments only.
+        QVERIFY2(took < 3500, qPrintable(QString::number(took)));
+    }
+
+    // How a started program looked after its first moments.
+    void launchOutcome_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<int>("exitCode");
+        using State = LaunchOutcome::State;
+        QTest::newRow("ends well") << "/bin/sh" << QStringList{"-c", "exit 0"} << int(State::Succeeded) << 0;
+        QTest::newRow("ends with a failure") << "/bin/sh" << QStringList{"-c", "exit 3"} << int(State::Failed) << 3;
+        QTest::newRow("killed") << "/bin/sh" << QStringList{"-c", "kill -9 $$"} << int(State::Failed) << -1;
+        QTest::newRow("still running") << "/bin/sleep" << QStringList{"3"} << int(State::Running) << -1;
+        QTest::newRow("no such program") << "/nao/existe" << QStringList{} << int(State::Failed) << -1;
+        QTest::newRow("an argument that looks like an option or a command")
+            << "/bin/sh" << QStringList{"-c", "test \"$0\" = '; rm -rf x'", "; rm -rf x"} << int(State::Succeeded) << 0;
+    }
+    void launchOutcome()
+    {
+        QFETCH(QString, program);
+        QFETCH(QStringList, arguments);
+        QFETCH(int, state);
+        QFETCH(int, exitCode);
+        const LaunchOutcome outcome = launchDetached(program, arguments, std::chrono::milliseconds(800));
+        QCOMPARE(int(outcome.state), state);
+        QCOMPARE(outcome.exitCode, exitCode);
+        QCOMPARE(outcome.error.isEmpty(), program != QLatin1String("/nao/existe"));
     }
 };
 

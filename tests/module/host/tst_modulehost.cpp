@@ -107,6 +107,22 @@ private Q_SLOTS:
         QTest::newRow("n_value order, duplicates kept, first wins")
             << QList<SessionRow>{{"*BDE*LANGUAGE", "2", 20}, {"*BDE*LANGUAGE", "3", 10}, {"*BDE*USER NAME", "ana", 15}}
             << QStringList{"LANGUAGE=3", "USER NAME=ana", "LANGUAGE=2"} << 3;
+        // A row is one line whatever its value holds: a line break and what follows it stay in
+        // the value, and can never be read as another setting.
+        QTest::newRow("CR LF in a value")
+            << QList<SessionRow>{{"*BDE*OBS", "nota\r\nLANGUAGE=3", 1}} << QStringList{"OBS=nota\r\nLANGUAGE=3"} << 1;
+        QTest::newRow("LF in a value")
+            << QList<SessionRow>{{"*BDE*OBS", "nota\nLANGUAGE=3", 1}, {"*BDE*LANGUAGE", "2", 2}}
+            << QStringList{"OBS=nota\nLANGUAGE=3", "LANGUAGE=2"} << 2;
+        QTest::newRow("CR in a value")
+            << QList<SessionRow>{{"*BDE*OBS", "\rLANGUAGE=3\r", 1}} << QStringList{"OBS=\rLANGUAGE=3\r"} << 1;
+        QTest::newRow("'=' in a value")
+            << QList<SessionRow>{{"*BDE*OBS", "LANGUAGE=3", 1}} << QStringList{"OBS=LANGUAGE=3"} << 1;
+        QTest::newRow("line break in a name")
+            << QList<SessionRow>{{"*BDE*OBS\r\nLANGUAGE", "3", 1}} << QStringList{"OBS\r\nLANGUAGE=3"} << 1;
+        // A name holding "=" would be read as the name before it: such a row is left out.
+        QTest::newRow("'=' in a name")
+            << QList<SessionRow>{{"*BDE*LANGUAGE=3 OBS", "x", 1}, {"*BDE*X", "1", 2}} << QStringList{"X=1"} << 1;
         QTest::newRow("other rows are not ours")
             << QList<SessionRow>{{"OTHER", "x", 1}, {"*bde*LANGUAGE", "3", 2}, {"*BDE*LANGUAGE", "2", 3}}
             << QStringList{"LANGUAGE=2"} << 2;

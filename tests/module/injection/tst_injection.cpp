@@ -102,9 +102,11 @@ private Q_SLOTS:
                     continue;
                 }
                 q.open();
-                const QString sqlOp = op == u"Contendo" ? QStringLiteral("like") : op;
-                const int direct = m_db->adminValue(QStringLiteral("select count(*) from public.inj where codigo %1 ?")
-                                                        .arg(sqlOp), {search->value}).toInt();
+                // The search's LIKE has no escape character: a backslash is a character to find.
+                const QString where = op == u"Contendo" ? QStringLiteral("codigo like ? escape ''")
+                                                         : QStringLiteral("codigo %1 ?").arg(op);
+                const int direct = m_db->adminValue(QStringLiteral("select count(*) from public.inj where %1").arg(where),
+                                                    {search->value}).toInt();
                 QCOMPARE(q.rowCount(), direct);
                 expectNothingInjected();
             }

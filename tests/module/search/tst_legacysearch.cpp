@@ -128,7 +128,7 @@ private Q_SLOTS:
         QTest::newRow("content, empty") << int(TF_PesquisaGlobal::Mode::Conteudo) << "" << "%%";
         QTest::newRow("starts, empty") << int(TF_PesquisaGlobal::Mode::IniciadoPor) << "" << "%";
         QTest::newRow("starts, trailing blank") << int(TF_PesquisaGlobal::Mode::IniciadoPor) << "abc " << "ABC%";
-        QTest::newRow("ends, accents kept") << int(TF_PesquisaGlobal::Mode::FinalizadoPor) << "ção" << "%çãO";
+        QTest::newRow("ends, accents raised") << int(TF_PesquisaGlobal::Mode::FinalizadoPor) << "ção" << "%ÇÃO";
     }
     void wordSearchValue()
     {

@@ -165,6 +165,11 @@ private Q_SLOTS:
                     " (9, 'O''Brien & Filhos', 4.00, null),"
                     " (10, 'beta', 0.50, null),"
                     " (11, 'BETA', 0.75, null)");
+        // Backslashes where a LIKE pattern would take them for its escape character.
+        m_db->admin("create table public.pesquisa_barra (codigo integer primary key, nome varchar(60))");
+        m_db->admin("grant select on public.pesquisa_barra to korva_user");
+        m_db->admin("insert into public.pesquisa_barra values (1, 'C:\\dados\\'), (2, 'C:\\dados'), (3, 'a\\b'),"
+                    " (4, 'ab'), (5, 'x\\%y'), (6, 'x%y'), (7, 'x_y')");
         m_connection = std::make_unique<platform::db::Connection>(QStringLiteral("Data_Base"));
         m_connection->adopt(m_db->handle());
         platform::app::ModuleApplication::instance().setFailureHandler(
@@ -200,8 +205,12 @@ private Q_SLOTS:
             << "RadioMinuscula" << "NOME" << "Contendo" << "BETA" << "F3" << QStringList{"10", "11"};
         QTest::newRow("identical: one row confirms")
             << "RadioIdentico" << "NOME" << "Contendo" << "beta" << "Enter" << QStringList{"10"};
-        QTest::newRow("upper: accented lower-case letters stay as typed")
-            << "RadioMaiuscula" << "NOME" << "Contendo" << "ação" << "button" << QStringList{};
+        QTest::newRow("upper: accented lower-case letters are raised too")
+            << "RadioMaiuscula" << "NOME" << "Contendo" << "ação" << "button" << QStringList{"1", "2", "3"};
+        QTest::newRow("upper: one accented word finds its row")
+            << "RadioMaiuscula" << "NOME" << "Contendo" << "pães" << "Enter" << QStringList{"5"};
+        QTest::newRow("lower: accented capitals are lowered too")
+            << "RadioMinuscula" << "NOME" << "Iniciado" << "AÇÃO" << "F3" << QStringList{"1", "2", "3"};
         QTest::newRow("upper: accented capitals typed")
             << "RadioMaiuscula" << "NOME" << "Iniciado" << "AÇÃO" << "button" << QStringList{"1", "2", "3"};
         QTest::newRow("identical: accented")
@@ -275,6 +284,47 @@ private Q_SLOTS:
             QVERIFY(!result.isValid());
         }
         QCOMPARE(m_db->adminValue("select count(*) from public.pesquisa_teste").toInt(), 11);
+    }
+
+    // A backslash in the search text is a character to find like any other, wherever it stands;
+    // "%" and "_" keep their wildcard meaning beside it. The server never refuses the pattern.
+    void backslashIsACharacter_data()
+    {
+        QTest::addColumn<QString>("caseOption");
+        QTest::addColumn<QString>("comparison");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("codes");
+        QTest::newRow("ends with a backslash") << "RadioIdentico" << "Finalizado" << "\\" << QStringList{"1"};
+        QTest::newRow("contains a backslash") << "RadioIdentico" << "Contendo" << "\\" << QStringList{"1", "2", "3", "5"};
+        QTest::newRow("backslash before a letter") << "RadioIdentico" << "Iniciado" << "a\\b" << QStringList{"3"};
+        QTest::newRow("backslash before a percent sign, still a wildcard")
+            << "RadioIdentico" << "Contendo" << "x\\%" << QStringList{"5"};
+        QTest::newRow("backslash before an underscore, still a wildcard")
+            << "RadioIdentico" << "Iniciado" << "x\\_" << QStringList{"5"};
+        QTest::newRow("upper case, backslash before a letter")
+            << "RadioMaiuscula" << "Iniciado" << "c:\\d" << QStringList{"1", "2"};
+    }
+    void backslashIsACharacter()
+    {
+        QFETCH(QString, caseOption);
+        QFETCH(QString, comparison);
+        QFETCH(QString, text);
+        QFETCH(QStringList, codes);
+        QStringList shown;
+        during([&] {
+            QTest::mouseClick(child<QRadioButton>(qPrintable(caseOption)), Qt::LeftButton);
+            child<QComboBox>("ComboBox1")->setCurrentText(QStringLiteral("NOME"));
+            child<QComboBox>("ComboBox2")->setCurrentText(comparison);
+            type(text);
+            QTest::mouseClick(child<QToolButton>("B_Localiza"), Qt::LeftButton);
+            shown = gridColumn(QStringLiteral("CODIGO"));
+        });
+        const QVariant result = m_dialog->Open(QStringLiteral("select codigo \"CODIGO\", nome \"NOME\" from public.pesquisa_barra"), 1, 2, 3,
+                                               pgWordSearch, QStringLiteral("CODIGO"));
+        QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+        QCOMPARE(shown, codes);
+        if (codes.size() == 1)
+            QCOMPARE(result, QVariant(codes.first().toInt()));
     }
 
     // OK returns the chosen column of the row under the cursor, with the column's own type.
@@ -357,6 +407,7 @@ private Q_SLOTS:
         QWidget *focusAfterNone = nullptr;
         int currentRow = -1;
         int rowsAfterNone = -1;
+        QString typedAfterNone;
         bool buttonEnabledAtFirst = true;
         bool buttonEnabledWithText = false;
         during([&] {
@@ -371,16 +422,21 @@ private Q_SLOTS:
             QTest::keyClick(searchText(), Qt::Key_Return);
             focusAfterNone = m_dialog->focusWidget();
             rowsAfterNone = grid()->model()->rowCount();
-            QTest::keyClick(grid(), Qt::Key_Return);
+            // The user goes on typing where the focus is: the next word replaces the one that
+            // found nothing, and Enter searches with it instead of confirming the empty grid.
+            QTest::keyClicks(m_dialog->focusWidget(), "o'brien");
+            QTest::keyClick(m_dialog->focusWidget(), Qt::Key_Return);
+            typedAfterNone = searchText()->text();
         });
         const QVariant result = openCompanies();
         QVERIFY(!buttonEnabledAtFirst);
         QVERIFY(buttonEnabledWithText);
         QCOMPARE(focusAfterSeveral, searchText());
         QCOMPARE(currentRow, 0);
-        QCOMPARE(focusAfterNone, grid());
+        QCOMPARE(focusAfterNone, searchText());
         QCOMPARE(rowsAfterNone, 0);
-        QVERIFY(!result.isValid());
+        QCOMPARE(typedAfterNone, QStringLiteral("o'brien"));
+        QCOMPARE(result, QVariant(9)); // the one row the new word finds, confirmed at once
         QVERIFY(m_failures.isEmpty());
     }
 

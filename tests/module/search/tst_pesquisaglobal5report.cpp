@@ -196,6 +196,33 @@ private Q_SLOTS:
         QCOMPARE(codesShown, (QStringList{"1", "3", "4"}));
     }
 
+    // Enter on a word that finds nothing leaves the focus in the search text, its word selected:
+    // the next word typed replaces it, and Enter searches with it instead of confirming nothing.
+    void emptySearchKeepsTheFocusInTheText()
+    {
+        QString focusAfterNone, textAfterRetry;
+        QStringList namesAfterRetry;
+        bool openAfterRetry = false;
+        during([&] {
+            auto *text = child<QLineEdit>("Word_Search");
+            text->selectAll();
+            QTest::keyClicks(text, "nada assim");
+            QTest::keyClick(text, Qt::Key_Return);
+            focusAfterNone = m_dialog->focusWidget() ? m_dialog->focusWidget()->objectName() : QString();
+            QTest::keyClicks(m_dialog->focusWidget(), "a");
+            QTest::keyClick(m_dialog->focusWidget(), Qt::Key_Return);
+            textAfterRetry = text->text();
+            namesAfterRetry = shown(QStringLiteral("NOME"));
+            openAfterRetry = m_dialog->isVisible();
+        });
+        QVERIFY(!open(Records, false));
+        QVERIFY2(m_failures.isEmpty(), qPrintable(m_failures.join(u'\n')));
+        QCOMPARE(focusAfterNone, QStringLiteral("Word_Search"));
+        QCOMPARE(textAfterRetry, QStringLiteral("a"));
+        QCOMPARE(namesAfterRetry, (QStringList{"Alfa", "Gama", "Omega"}));
+        QVERIFY(openAfterRetry);
+    }
+
     // Ticks stay in the grid; OK lists the chosen column of every ticked row in the result's order.
     void multiSelection_data()
     {
@@ -264,15 +291,26 @@ private Q_SLOTS:
         QCOMPARE(*list, (QStringList{"4", "Omega", "", "1"}));
     }
 
-    // A search that finds one row confirms at once: in multi-selection mode the whole row, tick
-    // column included. The search text left from an earlier use drives the first search.
+    // A search that finds one row confirms at once: in multi-selection mode the list holds that
+    // row's key (the result column), as for a ticked row, not the whole row. The search text left
+    // from an earlier use drives the first search.
+    void oneRowConfirmsAtOnce_data()
+    {
+        QTest::addColumn<int>("resultField");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("default result column") << 1 << QStringList{"3"};
+        QTest::newRow("second data column") << 2 << QStringList{"Gama"};
+    }
     void oneRowConfirmsAtOnce()
     {
+        QFETCH(int, resultField);
+        QFETCH(QStringList, keys);
         child<QLineEdit>("Word_Search")->setText(QStringLiteral("gam"));
         during([] {}); // cancels the dialog should it still be open
+        m_dialog->parametrosPesquisa.ResultField = resultField;
         const std::optional<QStringList> list = open(TickedRecords, true);
         QVERIFY(list);
-        QCOMPARE(*list, (QStringList{"0", "3", "Gama", "1"}));
+        QCOMPARE(*list, keys);
     }
 
     // The typed text and the caller's active-flag column never become statement text.

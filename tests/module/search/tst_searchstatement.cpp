@@ -115,11 +115,26 @@ private Q_SLOTS:
         QCOMPARE(statement::trimBlanks(text), trimmed);
     }
 
-    void asciiCase()
+    // Every letter changes case, accented ones too, one character for one as the server's Upper
+    // and Lower do: a search value and the column it is compared with change alike.
+    void letterCase_data()
     {
-        const QString text = QStringLiteral("ação Çé abc XYZ ß");
-        QCOMPARE(module::data::upperAscii(text), QStringLiteral("AçãO Çé ABC XYZ ß"));
-        QCOMPARE(module::data::lowerAscii(text), QStringLiteral("ação Çé abc xyz ß"));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("upper");
+        QTest::addColumn<QString>("lower");
+        QTest::newRow("accented Portuguese") << "são joão ação Çé" << "SÃO JOÃO AÇÃO ÇÉ" << "são joão ação çé";
+        QTest::newRow("ASCII, digits and signs") << "abc XYZ 10% o'b" << "ABC XYZ 10% O'B" << "abc xyz 10% o'b";
+        QTest::newRow("sharp s stays one letter") << "straße" << "STRAßE" << "straße";
+        QTest::newRow("outside the basic plane") << "\U00010428x" << "\U00010400X" << "\U00010428x";
+        QTest::newRow("empty") << "" << "" << "";
+    }
+    void letterCase()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, upper);
+        QFETCH(QString, lower);
+        QCOMPARE(module::data::upperCased(text), upper);
+        QCOMPARE(module::data::lowerCased(text), lower);
     }
 
     void searchCondition_data()
@@ -137,12 +152,12 @@ private Q_SLOTS:
         const auto Date = condition::ColumnKind::Date;
         const QString up = QStringLiteral("WHERE Upper(\"NOME\"::text) ");
         const QString low = QStringLiteral("WHERE Lower(\"NOME\"::text) ");
-        const QString like = QStringLiteral("LIKE :valor_pesquisa");
+        const QString like = QStringLiteral("LIKE :valor_pesquisa ESCAPE ''");
 
-        QTest::newRow("Contendo, upper, accents kept")
-            << "NOME" << CaseOption::Maiusculas << "Contendo" << "ação" << up + like << "%AçãO%" << Text;
-        QTest::newRow("Iniciado, lower")
-            << "NOME" << CaseOption::Minusculas << "Iniciado" << "ABÇ" << low + like << "abÇ%" << Text;
+        QTest::newRow("Contendo, upper, accents raised")
+            << "NOME" << CaseOption::Maiusculas << "Contendo" << "são" << up + like << "%SÃO%" << Text;
+        QTest::newRow("Iniciado, lower, accents lowered")
+            << "NOME" << CaseOption::Minusculas << "Iniciado" << "ABÇ" << low + like << "abç%" << Text;
         QTest::newRow("Finalizado, identical, as text")
             << "NOME" << CaseOption::Identico << "Finalizado" << "AbC" << "WHERE \"NOME\"::text " + like << "%AbC" << Text;
         QTest::newRow("= on a text column")

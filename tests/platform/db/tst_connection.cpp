@@ -1,15 +1,20 @@
 #include "platform/db/connection.h"
+#include "platform/db/cancellation.h"
 #include "platform/db/databaseerror.h"
 #include "platform/app/failure.h"
 #include "platform/db/query.h"
+#include "platform/db/runscope.h"
 #include "platform/db/sqlparameters.h"
 #include "tests/support/testdatabase.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 
 using platform::db::Connection;
 using platform::db::DatabaseError;
@@ -284,9 +289,18 @@ private Q_SLOTS:
     }
 
     // A session of its own that the server ended fails its statement with the server's reason;
-    // the next statement opens a new session.
+    // the next statement opens a new session. Within a run it stays ended: every statement of the
+    // run after the loss fails with that reason and no new session is opened (it would have none
+    // of the rows the run staged); once the run is over, the next statement opens one.
+    void endedSessionIsReopened_data()
+    {
+        QTest::addColumn<bool>("inRun");
+        QTest::newRow("between runs") << false;
+        QTest::newRow("in a run") << true;
+    }
     void endedSessionIsReopened()
     {
+        QFETCH(bool, inRun);
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
         Connection c(QStringLiteral("Data_Base"));
@@ -295,15 +309,129 @@ private Q_SLOTS:
         q.setSql("select pg_backend_pid() as pid");
         q.open();
         const qint64 pid = q.field("pid").asInteger();
-        db.admin("select pg_terminate_backend(?)", {pid});
-        try {
-            q.open();
-            QFAIL("ran on an ended session");
-        } catch (const DatabaseError &e) {
-            QVERIFY2(e.message().contains("terminat"), qPrintable(e.message()));
+        const auto sessions = [&db] {
+            return db.adminValue("select count(*) from pg_stat_activity where datname = current_database()"
+                                 " and usename = 'korva'").toInt();
+        };
+        const int others = sessions() - 1; // the test's host session
+        {
+            std::optional<platform::db::RunScope> run;
+            if (inRun)
+                run.emplace();
+            db.admin("select pg_terminate_backend(?)", {pid});
+            QTRY_COMPARE(sessions(), others);
+            for (int attempt = 0; attempt < (inRun ? 2 : 1); ++attempt) {
+                try {
+                    q.open();
+                    QFAIL("ran on an ended session");
+                } catch (const DatabaseError &e) {
+                    QVERIFY2(e.sessionLost(), qPrintable(e.sqlState()));
+                    QVERIFY2(e.message().contains("terminat"), qPrintable(e.message()));
+                }
+            }
+            QCOMPARE(sessions(), others);
         }
         q.open();
         QVERIFY(q.field("pid").asInteger() != pid);
+    }
+
+    // A cancel request stops the statement the server is running (and one asked to run while it
+    // stands never reaches the server); the session goes on once the request is cleared.
+    void cancelStopsWhatTheServerRuns_data()
+    {
+        QTest::addColumn<bool>("together"); // on two sessions at once, or one statement alone
+        QTest::newRow("one statement") << false;
+        QTest::newRow("statements on two sessions") << true;
+    }
+    void cancelStopsWhatTheServerRuns()
+    {
+        QFETCH(bool, together);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        Connection c(QStringLiteral("Data_Base"));
+        c.setOwnConnectionInfo(db.conninfo());
+        std::unique_ptr<Connection> sibling = c.openSibling(QStringLiteral("Data_Base_2"));
+        platform::db::RunScope run;
+        QElapsedTimer clock;
+        platform::db::cancellation::setWhileWaiting([&clock] {
+            if (clock.elapsed() > 300)
+                platform::db::cancellation::request();
+        });
+        auto forget = qScopeGuard([] { platform::db::cancellation::setWhileWaiting({}); });
+        Query a, b;
+        a.setSql("select pg_sleep(60)");
+        b.setSql("select pg_sleep(60)");
+        clock.start();
+        try {
+            if (together)
+                Query::openAll({&a, &b}, {QStringLiteral("Data_Base"), QStringLiteral("Data_Base_2")});
+            else
+                a.open();
+            QFAIL("not cancelled");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("57014"));
+            QVERIFY2(e.message().contains(QString::fromUtf8("cancelada")), qPrintable(e.message()));
+        }
+        QVERIFY2(clock.elapsed() < 20000, "the cancel did not reach the server");
+        // Nothing of it runs on the server any more.
+        QCOMPARE(db.adminValue("select count(*) from pg_stat_activity where datname = current_database()"
+                               " and query like '%pg_sleep(60)%' and state = 'active'"
+                               " and pid <> pg_backend_pid()").toInt(), 0);
+        platform::db::cancellation::setWhileWaiting({});
+        Query marker;
+        marker.setSql("select set_config('korva.marca', 'enviada', false)");
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, marker.exec());
+        platform::db::cancellation::clear();
+        Query after;
+        after.setSql("select 1 as n, current_setting('korva.marca', true) as marca");
+        after.open();
+        QCOMPARE(after.field("n").asInteger(), 1);
+        QVERIFY(after.field("marca").isNull());
+    }
+
+    // A statement waits for a lock another session holds no longer than the connection's lock
+    // timeout, and the failure names what is locked. The host's session has the bound only while
+    // a run lasts, and its own setting back afterwards.
+    void lockWaitEndsNamingTheLock_data()
+    {
+        QTest::addColumn<bool>("adopted");
+        QTest::newRow("a session of its own") << false;
+        QTest::newRow("the host's session in a run") << true;
+    }
+    void lockWaitEndsNamingTheLock()
+    {
+        QFETCH(bool, adopted);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        Connection c(QStringLiteral("Data_Base"));
+        if (adopted)
+            c.adopt(db.handle());
+        else
+            c.setOwnConnectionInfo(db.conninfo());
+        c.setLockTimeout(700);
+        tests::TestDatabase::run(db.host(), "set lock_timeout = '42s'");
+        db.admin("create table public.bloqueada (x integer)");
+        db.admin("grant select on public.bloqueada to public");
+        db.admin("begin");
+        db.admin("lock table public.bloqueada in access exclusive mode");
+        auto release = qScopeGuard([&db] { db.admin("rollback"); });
+        QElapsedTimer clock;
+        clock.start();
+        {
+            platform::db::RunScope run;
+            Query q;
+            q.setSql("select count(*) from public.bloqueada");
+            try {
+                q.open();
+                QFAIL("the statement got a table another session holds locked");
+            } catch (const DatabaseError &e) {
+                QCOMPARE(e.sqlState(), QStringLiteral("55P03"));
+                QVERIFY2(e.message().contains("public.bloqueada (AccessExclusiveLock"), qPrintable(e.message()));
+            }
+        }
+        QVERIFY2(clock.elapsed() < 15000, "waited for the lock far beyond the bound");
+        if (adopted)
+            QCOMPARE(tests::TestDatabase::run(db.host(), "show lock_timeout").value(0).toString(), QStringLiteral("42s"));
     }
 
     // Statements on sibling sessions run at once, each session one at a time, a free session

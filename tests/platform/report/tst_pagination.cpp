@@ -93,6 +93,8 @@ private slots:
     void textMeasureMatchesQt();
     void textOverflow_data();
     void textOverflow();
+    void shrinkKeepsEveryDigit_data();
+    void shrinkKeepsEveryDigit();
 };
 
 void TestPagination::detailFlow_data()
@@ -477,6 +479,50 @@ void TestPagination::textOverflow()
     QVERIFY(!kept.isEmpty() && text.startsWith(kept));
     // Cut at the last character that fits: one more would not.
     QVERIFY(info->width(QString(text.left(kept.size() + 1) + printed.mid(kept.size()))) > box);
+}
+
+// A number wider than its box prints whole in a smaller size that fits, its right edge and its
+// baseline where the design put them; below half its size it is elided rather than shrunk on.
+void TestPagination::shrinkKeepsEveryDigit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("fits: left alone") << QStringLiteral("4711") << true;
+    QTest::newRow("a little too wide: smaller") << QStringLiteral("1234567890123") << true;
+    QTest::newRow("far too wide: elided at half the size") << QStringLiteral("1234567890123456789012345678901234567890")
+                                                           << false;
+}
+
+void TestPagination::shrinkKeepsEveryDigit()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    Report r;
+    r.pageHeader()->setHeight(mm(10));
+    r.pageHeader()->addLabel(QStringLiteral("Chave"), {0, 0, 10, 4}, Font::arial(8));
+    r.pageHeader()->addLabel(text, {12, 0, 16, 4}, Font::arial(8), Qt::AlignRight)
+        ->setOverflow(TextElement::Overflow::Shrink);
+    auto doc = r.generate();
+    const Page &page = doc->page(0);
+    QCOMPARE(page.primitives().size(), size_t(2));
+    const Primitive &neighbour = page.primitives().at(0);
+    const Primitive &number = page.primitives().at(1);
+    const QFont printedFont = doc->textStyles().at(number.style).font;
+    auto info = Paginator::makeFontInfo(printedFont);
+    const QString printed = page.text(number);
+    // The neighbour stands at the band's left edge.
+    const double left = neighbour.x + mm(12).dots(), right = neighbour.x + mm(28).dots();
+    const bool fits = Paginator::makeFontInfo(Paginator::makeFont(Font::arial(8)))->width(text) <= right - left;
+
+    QCOMPARE(printed == text, whole);
+    if (!whole)
+        QVERIFY(printed.endsWith(QChar(0x2026)) && text.startsWith(printed.chopped(1)));
+    QCOMPARE(printedFont.pointSizeF() == 8.0, fits);
+    QVERIFY(printedFont.pointSizeF() >= 4.0);
+    QVERIFY2(number.x >= left - 0.5 && number.x + info->width(printed) <= right + 0.5,
+             qPrintable(QStringLiteral("%1 to %2 in %3 to %4").arg(number.x).arg(number.x + info->width(printed)).arg(left).arg(right)));
+    QVERIFY(qAbs(number.x + number.w - right) < 0.5);
+    QCOMPARE(number.y, neighbour.y);
 }
 
 QTEST_MAIN(TestPagination)

@@ -61,4 +61,19 @@ inline void smallFixture(const tests::TestDatabase &db)
     movement(db, 201, true, QVariant(), 100);
 }
 
+// Ends the session of the statement that reads the company logo, as a server ending it just then
+// would (the statements of the run itself never call the function it redefines).
+inline void endSessionWhenTheLogoIsRead(const tests::TestDatabase &db)
+{
+    db.admin("create or replace function korva.pkg_korva_get_empresa() returns integer"
+             " language plpgsql stable security definer set search_path = pg_catalog as $$"
+             " begin"
+             "   if current_query() ilike '%logotipo%' then"
+             "     perform pg_terminate_backend(pg_backend_pid());"
+             "     perform pg_sleep(5);"
+             "   end if;"
+             "   return nullif(current_setting('korva.empresa', true), '')::integer;"
+             " end $$");
+}
+
 } // namespace tests::statement

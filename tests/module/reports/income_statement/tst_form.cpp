@@ -261,6 +261,7 @@ private Q_SLOTS:
         QTest::newRow("start date") << "Edt_DataInicial" << "Edt_DataFinal";
         QTest::newRow("end date") << "Edt_DataFinal" << "MemoEmpresa";
         QTest::newRow("memo keeps it") << "MemoEmpresa" << "MemoEmpresa";
+        QTest::newRow("company search button") << "b_filial" << "ChkBxQuebrarObjetoCusto";
         QTest::newRow("check box") << "ChkBxQuebrarObjetoCusto" << "CmbColunas";
         QTest::newRow("last tick") << "ChkBxAnaliseHorizontal" << "Edt_DataInicial";
     }
@@ -302,6 +303,8 @@ private Q_SLOTS:
         QTest::keyClick(f.MemoEmpresa, Qt::Key_Return); // a blank line is skipped
         QTest::keyClicks(f.MemoEmpresa, QStringLiteral("2"));
         QTest::keyClick(f.MemoEmpresa, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), f.b_filial);
+        QTest::keyClick(f.b_filial, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), f.ChkBxQuebrarObjetoCusto);
         QTest::keyClick(f.ChkBxQuebrarObjetoCusto, Qt::Key_Space);
 
@@ -533,6 +536,65 @@ private Q_SLOTS:
         QCOMPARE(failures.messages, QStringList());
     }
 
+    // The company search from the keyboard: F2 from any control of the form, or Tab from the
+    // company list onto "..." and the space bar. The key is named in the button's hint, and the
+    // search opens over the form.
+    void companySearchFromTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("F2 from the start date") << "F2";
+        QTest::newRow("F2 from the company list") << "memo F2";
+        QTest::newRow("Tab onto the button, space") << "memo Tab Space";
+    }
+    void companySearchFromTheKeyboard()
+    {
+        QFETCH(QString, keys);
+        Failures failures;
+        TF_RDemonstrativoResultadoExercicio f;
+        f.show();
+        f.move(80, 180); // room around it for the taller search dialog
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        QVERIFY(f.b_filial->toolTip().contains(QStringLiteral("F2")));
+        f.MemoEmpresa->setPlainText(QStringLiteral("1"));
+        f.Edt_DataInicial->setFocus();
+
+        auto *dialog = module::search::F_PesquisaGlobal5.data();
+        QPoint dialogCentre;
+        QString focusBefore;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, dialog, [&] {
+            if (!dialog->isVisible() || !dialogCentre.isNull())
+                return;
+            dialogCentre = dialog->frameGeometry().center();
+            auto *search = dialog->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+            search->selectAll();
+            QTest::keyClicks(search, "cem");
+            QTest::keyClick(search, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        poll.start(20);
+        for (const QString &key : keys.split(u' ')) {
+            if (key == u"memo")
+                f.MemoEmpresa->setFocus();
+            else if (key == u"Tab") {
+                QTest::keyClick(f.focusWidget(), Qt::Key_Tab);
+                focusBefore = f.focusWidget() ? f.focusWidget()->objectName() : QString();
+            } else if (key == u"Space")
+                QTest::keyClick(f.focusWidget(), Qt::Key_Space);
+            else
+                QTest::keyClick(f.focusWidget(), Qt::Key_F2);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!dialogCentre.isNull(), 3000);
+        QTRY_COMPARE_WITH_TIMEOUT(f.MemoEmpresa->toPlainText(), QStringLiteral("1\n100"), 3000);
+        if (keys.contains(u"Tab"))
+            QCOMPARE(focusBefore, QStringLiteral("b_filial"));
+        QVERIFY2((dialogCentre - f.frameGeometry().center()).manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("search at %1,%2, form at %3,%4").arg(dialogCentre.x()).arg(dialogCentre.y())
+                                .arg(f.frameGeometry().center().x()).arg(f.frameGeometry().center().y())));
+        QCOMPARE(failures.messages, QStringList());
+    }
+
     // Preview: one generation, the datasets' figures, the window released, and a click on
     // either button while it is open dropped. Then print through the print dialog, into the
     // file the dialog offers, with the same figures.
@@ -605,6 +667,50 @@ private Q_SLOTS:
         QVERIFY2(text.contains(QStringLiteral("01/03/2026 a 31/03/2026")), qPrintable(text));
     }
 
+    // The module's own session ends while the report is generated, just as the company logo is
+    // read: the run ends with the server's reason in the failure handler, no page is shown, and
+    // no session is opened again behind the user's back.
+    void sessionLostWhilePrinting()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        fixture(db);
+        tests::statement::endSessionWhenTheLogoIsRead(db);
+        m_connection.reset();
+        auto adoptAgain = qScopeGuard([this] {
+            m_connection = std::make_unique<platform::db::Connection>(QStringLiteral("Data_Base"));
+            m_connection->adopt(m_db->handle());
+        });
+        platform::db::Connection own(QStringLiteral("Data_Base"));
+        tests::statement::connectAsModule(own, db);
+        const auto sessions = [&db] {
+            return db.adminValue("select count(*) from pg_stat_activity where datname = current_database()"
+                                 " and usename = 'korva' and pid <> pg_backend_pid()").toInt();
+        };
+        // The shared session alone, so that every session of the module is counted below.
+        qputenv("KORVA_DRE_SESSIONS", "1");
+        auto sessionsBack = qScopeGuard([] { qunsetenv("KORVA_DRE_SESSIONS"); });
+        Failures failures;
+        auto f = form(QStringLiteral("1"));
+        const int before = sessions();
+        int pages = -1;
+        {
+            tests::ModalWatch watch([&](QWidget *window) {
+                if (auto *preview = qobject_cast<module::forms::TF_Preview *>(window)) {
+                    QTRY_VERIFY(!failures.messages.isEmpty() || preview->isExecuted());
+                    pages = preview->ppViewer1->pageCount();
+                    preview->close();
+                }
+            });
+            f->B_Visualiza->click();
+        }
+        QCOMPARE(failures.kinds, QStringList{QStringLiteral("database")});
+        QVERIFY2(failures.messages.value(0).contains(QStringLiteral("terminat")), qPrintable(failures.messages.value(0)));
+        QCOMPARE(pages, 0);
+        QTRY_COMPARE(sessions(), before - 1);
+        QVERIFY(!f->isRunning());
+    }
+
     // "E&xportar" runs the statement and opens the export dialog: Excel writes the statement's
     // workbook, PDF the report, both from the same run.
     void exportButtonWritesTheStatement()
@@ -643,8 +749,10 @@ private Q_SLOTS:
         f->B_Exportar->click();
         QCOMPARE(failures.messages, QStringList());
         QCOMPARE(seen, (QStringList{QStringLiteral("Exportar"),
-                                    QString::fromUtf8("Exportação concluída! \r\nDeseja visualizar a planilha?"),
-                                    QStringLiteral("Relatório exportado com sucesso")}));
+                                    QString::fromUtf8("Exportação concluída! \r\nArquivo: %1\r\nDeseja visualizar a planilha?")
+                                        .arg(dir.filePath(QStringLiteral("demonstrativo.xlsx"))),
+                                    QStringLiteral("Relatório exportado com sucesso\r\nArquivo: ")
+                                        + dir.filePath(QStringLiteral("demonstrativo.pdf"))}));
         QVERIFY(f->demonstrativo().has_value());
 
         const tests::XlsxReadBack r(dir.filePath(QStringLiteral("demonstrativo.xlsx")));
@@ -707,7 +815,7 @@ private Q_SLOTS:
         QFile::remove(pdf);
         f->exportar_pdf(f->ppReport, pdf);
         modals.watch.reset();
-        QCOMPARE(modals.texts(), QStringList{QStringLiteral("Relatório exportado com sucesso")});
+        QCOMPARE(modals.texts(), QStringList{QStringLiteral("Relatório exportado com sucesso\r\nArquivo: ") + pdf});
         const QString text = pdfLayoutText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Empresa: ") + caption + u'\n'), qPrintable(text));
         QCOMPARE(failures.messages, QStringList());

@@ -10,8 +10,10 @@
 #include <functional>
 #include <QTest>
 
+using module::reports::income_statement::CompanyListTooLong;
 using module::reports::income_statement::CompanyNotPermitted;
 using module::reports::income_statement::DreDatasets;
+using module::reports::income_statement::maxCompanies;
 
 class tst_Staging : public QObject
 {
@@ -27,6 +29,10 @@ private Q_SLOTS:
         QTest::newRow("no grant") << QStringList{"1", "2"} << "empresa 2";
         QTest::newRow("no such company") << QStringList{"9"} << "empresa 9";
         QTest::newRow("several") << QStringList{"9", "1", "2"} << "empresas 2, 9";
+        QStringList many{"1"};
+        for (int code = 12; code >= 3; --code)
+            many << QString::number(code) << QString::number(code);
+        QTest::newRow("many: the first five and how many more") << many << "empresas 3, 4, 5, 6, 7 e mais 5 (ou";
     }
     void companyWithoutPermissionIsRefused()
     {
@@ -48,6 +54,33 @@ private Q_SLOTS:
         QCOMPARE(tests::TestDatabase::run(db.host(), "select count(*) from korva.clausula_in").value(0).toInt(), 0);
         datasets.stageCompanies({"1"}); // the permitted one still runs
         QCOMPARE(tests::TestDatabase::run(db.host(), "select count(*) from korva.clausula_in").value(0).toInt(), 1);
+    }
+
+    // A list longer than a run takes is refused before anything reaches the server (what the
+    // last run staged is still there); one as long as it takes is staged whole.
+    void companyListBound()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        tests::statement::baseFixture(db);
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        connection.adopt(db.handle());
+        DreDatasets datasets;
+        datasets.stageCompanies({"2"});
+        QStringList lines(maxCompanies() + 1, QStringLiteral("1"));
+        lines.insert(100, QString()); // blank lines do not count
+        try {
+            datasets.stageCompanies(lines);
+            QFAIL("a list beyond the bound was staged");
+        } catch (const CompanyListTooLong &e) {
+            QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("5.001")), e.what());
+        }
+        QCOMPARE(tests::TestDatabase::run(db.host(), "select string_agg(numero::text, ',') from korva.clausula_in"
+                                                     " where chave = 1").value(0).toString(), QStringLiteral("2"));
+        lines.removeLast();
+        datasets.stageCompanies(lines);
+        QCOMPARE(tests::TestDatabase::run(db.host(), "select count(*) from korva.clausula_in where chave = 1 and numero = 1")
+                     .value(0).toInt(), maxCompanies());
     }
 
     // Rows staged by a session that has ended are swept by the next run of any session.
