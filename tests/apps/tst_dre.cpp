@@ -256,17 +256,27 @@ private Q_SLOTS:
         row("own link in a shared folder", data + period + QStringList{"--pdf", "{dir}/compartilhada/proprio"}, 0, "",
             Pipe, {}, "%PDF");
     }
-    // Whatever the columns, the four datasets are those of the whole period, byte for byte.
+    // Whatever the columns, the four datasets are those of the whole period, byte for byte; the
+    // statement key has a column per period, each line one amount per column (the whole period's
+    // where the column is the whole period) and the analyses asked for.
     void datasetsAreTheWholePeriods_data()
     {
         QTest::addColumn<QStringList>("choice");
-        QTest::newRow("months") << QStringList{"--columns", "months", "--analysis", "vertical,horizontal"};
-        QTest::newRow("previous year") << QStringList{"--columns", "previous-year", "--analysis", "horizontal"};
-        QTest::newRow("previous period") << QStringList{"--columns", "previous-period"};
+        QTest::addColumn<QStringList>("kinds");
+        QTest::addColumn<int>("whole"); // the column that is the whole period
+        QTest::newRow("single period") << QStringList{"--analysis", "vertical"} << QStringList{"period"} << 0;
+        QTest::newRow("months") << QStringList{"--columns", "months", "--analysis", "vertical,horizontal"}
+                                << QStringList{"month", "month", "total"} << 2;
+        QTest::newRow("previous year") << QStringList{"--columns", "previous-year", "--analysis", "horizontal"}
+                                       << QStringList{"period", "comparison"} << 0;
+        QTest::newRow("previous period") << QStringList{"--columns", "previous-period"} << QStringList{"period", "comparison"}
+                                         << 0;
     }
     void datasetsAreTheWholePeriods()
     {
         QFETCH(QStringList, choice);
+        QFETCH(QStringList, kinds);
+        QFETCH(int, whole);
         if (!m_db) {
             m_db = std::make_unique<tests::TestDatabase>();
             REQUIRE_DATABASE(*m_db);
@@ -280,7 +290,30 @@ private Q_SLOTS:
         QVERIFY(single.out.contains("TITULOS AVULSOS"));
         const Run columns = dre(args + choice);
         QVERIFY2(columns.code == 0, qPrintable(columns.err));
-        QCOMPARE(columns.out, single.out);
+        const QByteArray key = ",\n  \"statement\": ";
+        QVERIFY(single.out.contains(key) && columns.out.contains(key));
+        QCOMPARE(columns.out.left(columns.out.indexOf(key)), single.out.left(single.out.indexOf(key)));
+
+        const QJsonObject statement = QJsonDocument::fromJson(columns.out).object().value("statement").toObject();
+        const QJsonArray columnList = statement.value("columns").toArray();
+        QStringList got;
+        for (const QJsonValue &c : columnList)
+            got << c.toObject().value("kind").toString();
+        QCOMPARE(got, kinds);
+        QCOMPARE(columnList.at(whole).toObject().value("from").toString(), QStringLiteral("15/02/2026"));
+        QCOMPARE(columnList.at(whole).toObject().value("to").toString(), QStringLiteral("31/03/2026"));
+        const QJsonArray singleLines =
+            QJsonDocument::fromJson(single.out).object().value("statement").toObject().value("lines").toArray();
+        const QJsonArray lines = statement.value("lines").toArray();
+        QCOMPARE(lines.size(), singleLines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QJsonObject line = lines.at(i).toObject();
+            QCOMPARE(line.value("field"), singleLines.at(i).toObject().value("field"));
+            QCOMPARE(line.value("amounts").toArray().size(), kinds.size());
+            QCOMPARE(line.value("amounts").toArray().at(whole), singleLines.at(i).toObject().value("amounts").toArray().at(0));
+            QCOMPARE(line.contains("vertical"), choice.join(u' ').contains("vertical"));
+            QCOMPARE(line.contains("horizontal"), choice.join(u' ').contains("horizontal"));
+        }
     }
 
     void commandLine()
@@ -866,7 +899,8 @@ private Q_SLOTS:
         QFile file(json);
         QVERIFY(file.open(QIODevice::ReadOnly));
         const QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-        QCOMPARE(root.keys(), (QStringList{"Qr_DespesaContabil", "Qr_LucroBrutoAtualizado", "Qr_LucroLiquido", "Qr_Relatorio"}));
+        QCOMPARE(root.keys(),
+                 (QStringList{"Qr_DespesaContabil", "Qr_LucroBrutoAtualizado", "Qr_LucroLiquido", "Qr_Relatorio", "statement"}));
         const QJsonArray rel = root.value("Qr_Relatorio").toArray();
         QCOMPARE(rel.size(), 1);
         const QJsonObject avulsos = rel.at(0).toObject();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/jsonvalues.h"
 
 #include <QByteArray>
 #include <QList>
@@ -8,13 +9,9 @@
 
 namespace module::reports::income_statement {
 
-// One JSON object whose keys are the dataset names, each an array of row objects keyed by the
-// upper-case column names. Numbers are written as the server's exact decimal text.
-QByteArray datasetsToJson(const QList<QPair<QString, const DatasetTable *>> &datasets);
-// The statement's four datasets, in the order they are opened.
-inline QByteArray statementToJson(const IncomeStatement &statement)
-{
-    return datasetsToJson(statement.datasets());
-}
+// The statement's four datasets, in the order they are opened, each byte for byte as
+// datasetsToJson writes it, and the key "statement": the columns (kind, from, to) and the lines
+// (field, caption, one amount per column, and the vertical and horizontal analyses when asked).
+QByteArray statementToJson(const IncomeStatement &statement);
 
 } // namespace module::reports::income_statement
