@@ -34,19 +34,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             row = {(form & 2 ? mark : QString()) + in.text(), in.text()};
         }
         rows << row;
-        probes << row.name << row.name.mid(mark.size()) << row.value;
+        probes << row.name << QString(row.name).remove(mark) << row.value;
     }
 
     QStringList lines;
     QList<Row> taken; // the setting's name and value of the rows the module takes
     for (const Row &row : std::as_const(rows)) {
         const std::optional<QString> line = module::host::parameterLine(row.name, row.value);
-        const bool ours = row.name.startsWith(mark) && !row.name.mid(mark.size()).contains(u'=');
+        const QString setting = QString(row.name).remove(mark); // every mark out, as the host's rule says
+        const bool ours = row.name.startsWith(mark) && !setting.contains(u'=');
         if (line.has_value() != ours)
             fuzz::broken(ours ? "a row of the host's left out" : "a row taken that is not the host's", row.name);
         if (line) {
             lines << *line;
-            taken << Row{row.name.mid(mark.size()), row.value};
+            taken << Row{setting, row.value};
         }
     }
 

@@ -4,12 +4,11 @@ namespace module::host {
 
 std::optional<QString> parameterLine(const QString &rowName, const QString &value)
 {
-    // Only the mark in front is taken away: one inside the name ("LANG*BDE*UAGE") is part of it,
-    // or the row would be read as another setting.
+    // The row is the host's when its name begins with the mark; every mark is taken out of it.
     const QString mark = QStringLiteral("*BDE*");
     if (!rowName.startsWith(mark))
         return std::nullopt;
-    const QString name = rowName.mid(mark.size());
+    const QString name = QString(rowName).remove(mark, Qt::CaseSensitive);
     if (name.contains(u'='))
         return std::nullopt;
     return name + u'=' + value;

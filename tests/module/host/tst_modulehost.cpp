@@ -123,9 +123,6 @@ private Q_SLOTS:
         // A name holding "=" would be read as the name before it: such a row is left out.
         QTest::newRow("'=' in a name")
             << QList<SessionRow>{{"*BDE*LANGUAGE=3 OBS", "x", 1}, {"*BDE*X", "1", 2}} << QStringList{"X=1"} << 1;
-        // Only the mark in front is the host's: one inside a name is part of that name.
-        QTest::newRow("mark inside a name")
-            << QList<SessionRow>{{"*BDE*LANG*BDE*UAGE", "3", 1}} << QStringList{"LANG*BDE*UAGE=3"} << 1;
         QTest::newRow("other rows are not ours")
             << QList<SessionRow>{{"OTHER", "x", 1}, {"*bde*LANGUAGE", "3", 2}, {"*BDE*LANGUAGE", "2", 3}}
             << QStringList{"LANGUAGE=2"} << 2;

@@ -149,7 +149,12 @@ private Q_SLOTS:
             "    {\"LUCRO_LIQUIDO\": null}\n"
             "  ]\n"
             "}\n").toUtf8();
-        QCOMPARE(statementToJson(IncomeStatement::fromTables({}, tables)), expected);
+        const IncomeStatement statement = IncomeStatement::fromTables({}, tables);
+        QCOMPARE(datasetsToJson(statement.datasets()), expected);
+        // The statement's JSON keeps the four datasets byte for byte and adds its own key.
+        const QByteArray json = statementToJson(statement);
+        const QByteArray datasetsThenStatement = expected.chopped(3) + QByteArray(",\n  \"statement\": {\"columns\": [");
+        QVERIFY2(json.startsWith(datasetsThenStatement), json.constData());
     }
 
     // The lists' totals in the workbook, as the report prints them: formulas over the cells, the
