@@ -132,7 +132,7 @@ QByteArray statementPdf(const IncomeStatement &statement, const apps::dre::Optio
         setEmpresa.open();
     }
     // The bytes are written here, every write checked, rather than by the engine's file device.
-    return statementBytes(statement, StatementFormat::Pdf);
+    return statementBytes(statement, StatementFormat::Pdf, {.charts = options.charts});
 }
 }
 
@@ -251,7 +251,7 @@ int main(int argc, char **argv)
             // The workbook writer writes the temporary file by name and speaks of that name; the
             // user gave the target's.
             try {
-                writeStatement(*statement, StatementFormat::Workbook, file->temporaryPath());
+                writeStatement(*statement, StatementFormat::Workbook, file->temporaryPath(), {.charts = options.charts});
             } catch (const korva::xlsx::XlsxError &e) {
                 return fail(file->named(e.message()), Failure);
             }

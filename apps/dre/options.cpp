@@ -38,7 +38,7 @@ QString usage()
     return QStringLiteral(
         "uso: dre --companies N[,N...] --from DATA --to DATA [--cost-objects]\n"
         "           [--columns period|months|previous-year|previous-period]\n"
-        "           [--analysis vertical|horizontal|vertical,horizontal]\n"
+        "           [--analysis vertical|horizontal|vertical,horizontal] [--charts]\n"
         "           [--json ARQUIVO|-] [--pdf ARQUIVO] [--xlsx ARQUIVO] [--db CONNINFO]\n"
         "\n"
         "Gera o Demonstrativo do Resultado do Exercício das empresas e do período informados.\n"
@@ -61,6 +61,9 @@ QString usage()
         "                          horizontal  a variação em % sobre a coluna comparada (o mês\n"
         "                                      anterior, ou o período de comparação); em branco\n"
         "                                      quando o valor anterior é zero ou vazio\n"
+        "  --charts              gráficos depois do demonstrativo no PDF (a cascata das vendas ao\n"
+        "                        lucro líquido, as margens dos grupos e, com várias colunas, os\n"
+        "                        resultados de cada uma) e na planilha, sobre as suas células\n"
         "  --json ARQUIVO|-      os quatro conjuntos de dados em JSON (- para a saída padrão)\n"
         "  --pdf ARQUIVO         o demonstrativo em PDF\n"
         "  --xlsx ARQUIVO        o demonstrativo em planilha\n"
@@ -132,10 +135,15 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
         }
         return true;
     };
+    const QHash<QString, bool *> switches{
+        {QStringLiteral("--cost-objects"), &o->costObjects},
+        {QStringLiteral("--charts"), &o->charts},
+    };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
         QString *target = valueFlags.value(a);
-        if (!target && a != u"--cost-objects") {
+        bool *tick = switches.value(a);
+        if (!target && !tick) {
             *error = QStringLiteral("argumento desconhecido: %1").arg(shown(a));
             return false;
         }
@@ -146,8 +154,8 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
         seen.insert(a);
         if (target && !value(i, a, target))
             return false;
-        if (!target)
-            o->costObjects = true;
+        if (tick)
+            *tick = true;
     }
     if (companies.isEmpty()) { *error = QStringLiteral("informe --companies (ex.: 1,2)"); return false; }
     for (const QString &c : companies.split(u',')) {

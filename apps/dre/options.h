@@ -18,6 +18,7 @@ struct Options
     QDate from;
     QDate to;
     bool costObjects = false;
+    bool charts = false;    // the chart pages in the PDF and the charts in the workbook
     module::reports::income_statement::ColumnMode columns = module::reports::income_statement::ColumnMode::Period;
     module::reports::income_statement::StatementAnalysis analysis = {};
     bool help = false;      // --help or -h standing as an option: print the usage and stop, nothing else is checked

@@ -35,6 +35,9 @@ public:
     // A growing band stretches with its multi-line fields; a band with sub-reports always grows.
     bool isGrowing() const { return m_growing; }
     void setGrowing(bool on) { m_growing = on; }
+    // The band starts a page of its own (a page already begun, with nothing on it yet, will do).
+    bool startsNewPage() const { return m_startsNewPage; }
+    void setStartsNewPage(bool on) { m_startsNewPage = on; }
     // Every second detail line gets this background across the band (invalid: none).
     QColor alternateRowColor() const { return m_alternateColor; }
     void setAlternateRowColor(const QColor &c) { m_alternateColor = c; }
@@ -69,6 +72,9 @@ public:
     SubReport *addSubReport(Length top, Length height = mm(5));
 
     const std::vector<std::unique_ptr<Element>> &elements() const { return m_elements; }
+    // Removes every element, for a band drawn anew for each report run; never while the report
+    // is being laid out.
+    void clearElements() { m_elements.clear(); }
     Element *findElement(const QString &name) const;
     bool hasSubReports() const;
 
@@ -82,6 +88,7 @@ private:
     Length m_height;
     bool m_visible = true;
     bool m_growing = false;
+    bool m_startsNewPage = false;
     QColor m_alternateColor;
     std::function<void()> m_beforePrint;
     std::vector<std::unique_ptr<Element>> m_elements;

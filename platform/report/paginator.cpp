@@ -484,6 +484,8 @@ void Paginator::printBand(Band *band, BodyRun &run, bool hook, bool mayBreak, bo
         band->beforePrint()();
     if (!band->isVisible())
         return;
+    if (band->startsNewPage() && mayBreak && !m_inPageBand && !isFresh())
+        newPage();
     if (band->hasSubReports() && mayBreak && !m_inPageBand) {
         printContainerBand(band, run);
         return;

@@ -8,6 +8,8 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
+#include <clocale>
+#include <locale.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -21,6 +23,30 @@
 namespace korva::xlsx {
 
 namespace {
+// The library prints numbers (values, cached results, dates, widths, scales) with the C
+// library's printf, which follows the process's numeric locale: under pt_BR it writes
+// "46371,5", which no spreadsheet reads. Every call that may print one runs under the "C"
+// numeric locale, for this thread only, and the caller's locale comes back after it.
+class CNumericScope
+{
+public:
+    CNumericScope()
+    {
+        static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+        m_previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
+    }
+    ~CNumericScope()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    CNumericScope(const CNumericScope &) = delete;
+    CNumericScope &operator=(const CNumericScope &) = delete;
+
+private:
+    locale_t m_previous;
+};
+
 QString libraryError(lxw_error error)
 {
     return QString::fromUtf8(lxw_strerror(error));
@@ -274,6 +300,7 @@ std::optional<double> cellNumber(QStringView text, int decimals)
 
 double Sheet::writeNumber(int row, int column, double value, CellFormat format)
 {
+    const CNumericScope cNumbers;
     if (format.m_decimals >= 0 && std::isfinite(value)) {
         // A double's shortest fixed text is the text it was read from, when that had 17 digits
         // or fewer. Fixed notation of a finite double takes at most 1075 characters.
@@ -288,6 +315,7 @@ double Sheet::writeNumber(int row, int column, double value, CellFormat format)
 
 double Sheet::writeNumber(int row, int column, QStringView decimalText, CellFormat format)
 {
+    const CNumericScope cNumbers;
     // Rounded from the exact text itself, not from the double nearest to it.
     const std::optional<double> value = cellNumber(decimalText, format.m_decimals);
     if (!value)
@@ -302,6 +330,7 @@ double Sheet::writeNumber(int row, int column, QStringView decimalText, CellForm
 
 void Sheet::writeFormula(int row, int column, const QString &formula, double cachedValue, CellFormat format)
 {
+    const CNumericScope cNumbers;
     const QByteArray utf8 = formula.toUtf8();
     check(worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format.m_format,
                                       cachedValue),
@@ -316,8 +345,79 @@ QString cellReference(int row, int column)
     return letters + QString::number(row + 1);
 }
 
+QString rangeReference(const QString &sheet, int firstRow, int firstColumn, int lastRow, int lastColumn)
+{
+    const auto absolute = [](int row, int column) -> QString {
+        const QString cell = cellReference(row, column);
+        const qsizetype digits = std::find_if(cell.begin(), cell.end(), [](QChar c) { return c.isDigit(); }) - cell.begin();
+        return u'$' + cell.left(digits) + u'$' + cell.mid(digits);
+    };
+    QString quoted = sheet;
+    quoted.replace(u'\'', QStringLiteral("''"));
+    return QStringLiteral("='%1'!").arg(quoted) + absolute(firstRow, firstColumn) + u':' + absolute(lastRow, lastColumn);
+}
+
+void Sheet::insertChart(int row, int column, const ChartSpec &spec)
+{
+    const CNumericScope cNumbers;
+    static constexpr uint8_t types[] = {LXW_CHART_COLUMN, LXW_CHART_COLUMN_STACKED, LXW_CHART_BAR};
+    lxw_chart *chart = workbook_add_chart(m_workbook->m_workbook, types[int(spec.type)]);
+    if (!chart)
+        throw XlsxError(QStringLiteral("Não foi possível criar o gráfico \"%1\" da planilha \"%2\".").arg(spec.title, m_name));
+    // The library copies every text it is given.
+    const auto utf8 = [](const QString &text) { return text.toUtf8(); };
+    std::vector<int16_t> hidden;
+    for (qsizetype i = 0; i < spec.series.size(); ++i) {
+        const ChartSeries &s = spec.series[i];
+        lxw_chart_series *series = chart_add_series(chart, s.categories.isEmpty() ? nullptr : utf8(s.categories).constData(),
+                                                    utf8(s.values).constData());
+        if (!series)
+            throw XlsxError(QStringLiteral("Não foi possível criar a série \"%1\" do gráfico \"%2\".").arg(s.name, spec.title));
+        chart_series_set_name(series, utf8(s.name).constData());
+        lxw_chart_fill fill{};
+        if (s.colour)
+            fill.color = lxw_color_t(*s.colour);
+        else
+            fill.none = LXW_TRUE;
+        chart_series_set_fill(series, &fill);
+        if (!s.colour) {
+            lxw_chart_line line{};
+            line.none = LXW_TRUE;
+            chart_series_set_line(series, &line);
+        }
+        if (!s.labelFormat.isEmpty()) {
+            chart_series_set_labels(series);
+            chart_series_set_labels_num_format(series, utf8(s.labelFormat).constData());
+        }
+        if (!s.inLegend)
+            hidden.push_back(int16_t(i));
+    }
+    if (!spec.title.isEmpty())
+        chart_title_set_name(chart, utf8(spec.title).constData());
+    else
+        chart_title_off(chart);
+    if (!spec.valueFormat.isEmpty())
+        chart_axis_set_num_format(spec.type == ChartSpec::Type::Bar ? chart->x_axis : chart->y_axis,
+                                  utf8(spec.valueFormat).constData());
+    if (spec.gapPercent >= 0)
+        chart_set_series_gap(chart, uint16_t(spec.gapPercent));
+    if (spec.type == ChartSpec::Type::StackedColumn)
+        chart_set_series_overlap(chart, 100);
+    if (!spec.legend) {
+        chart_legend_set_position(chart, LXW_CHART_LEGEND_NONE);
+    } else if (!hidden.empty()) {
+        hidden.push_back(-1);
+        chart_legend_delete_series(chart, hidden.data());
+    }
+    lxw_chart_options options{};
+    options.x_scale = spec.widthScale;
+    options.y_scale = spec.heightScale;
+    check(worksheet_insert_chart_opt(m_sheet, lxw_row_t(row), lxw_col_t(column), chart, &options), row, column);
+}
+
 void Sheet::writeDate(int row, int column, QDate date, CellFormat format)
 {
+    const CNumericScope cNumbers;
     if (!date.isValid())
         return;
     lxw_datetime value = toLxw(date);
@@ -328,6 +428,7 @@ void Sheet::writeDate(int row, int column, QDate date, CellFormat format)
 
 void Sheet::writeDateTime(int row, int column, const QDateTime &dateTime, CellFormat format)
 {
+    const CNumericScope cNumbers;
     if (!dateTime.isValid())
         return;
     lxw_datetime value = toLxw(dateTime.date(), dateTime.time());
@@ -345,12 +446,14 @@ void Sheet::setColumnWidth(int column, double width)
 
 void Sheet::setLandscapeFitToWidth()
 {
+    const CNumericScope cNumbers;
     worksheet_set_landscape(m_sheet);
     worksheet_fit_to_pages(m_sheet, 1, 0);
 }
 
 void Sheet::applyWidths()
 {
+    const CNumericScope cNumbers;
     for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
         check(worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()), it.value(), nullptr), 0,
               it.key());
@@ -437,6 +540,7 @@ CellFormat Workbook::addFormat(const FormatSpec &spec)
 
 void Workbook::save()
 {
+    const CNumericScope cNumbers;
     if (!m_workbook)
         throw XlsxError(QStringLiteral("A planilha \"%1\" já foi gravada.").arg(m_path));
     // A workbook needs a sheet to be opened by anyone.

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 struct lxw_workbook;
@@ -42,6 +43,33 @@ private:
     int m_decimals = -1;
 };
 
+
+// A series of a chart: its values (and the categories they stand for) are ranges of cells,
+// references in the spreadsheet's syntax ("='Gráfico'!$B$2:$B$9"; see rangeReference).
+struct ChartSeries
+{
+    QString name;
+    QString categories;
+    QString values;
+    std::optional<quint32> colour; // 0xRRGGBB; none: no fill, for the unseen base of a stack
+    bool inLegend = true;
+    QString labelFormat;    // the number format of a label on each bar; empty: no labels
+};
+
+// A chart the spreadsheet program draws from the cells it names, so it follows them as they are
+// edited.
+struct ChartSpec
+{
+    enum class Type { Column, StackedColumn, Bar };
+    Type type = Type::Column;
+    QString title;
+    QList<ChartSeries> series;
+    QString valueFormat;    // the value axis' number format
+    int gapPercent = -1;    // room between categories, in percent of a bar; -1: the program's
+    bool legend = true;
+    double widthScale = 1;  // of the program's default size (480 x 288 pixels)
+    double heightScale = 1;
+};
 
 struct FormatSpec
 {
@@ -87,6 +115,9 @@ public:
 
     // Printed (or converted to PDF) across the page, all columns scaled onto one page's width.
     void setLandscapeFitToWidth();
+
+    // A chart with its top-left corner on the cell (row, column).
+    void insertChart(int row, int column, const ChartSpec &spec);
 
 private:
     friend class Workbook;
@@ -135,6 +166,7 @@ public:
     void save();
 
 private:
+    friend class Sheet; // a sheet's chart belongs to the workbook
     QString m_path;
     QString m_temporaryPath;
     lxw_workbook *m_workbook = nullptr;
@@ -145,6 +177,9 @@ private:
 
 // A cell's reference in a formula: "A1" for row 0, column 0, "AA10" for row 9, column 26.
 QString cellReference(int row, int column);
+
+// A range of cells of a sheet in a formula or a chart: "='Gráfico'!$A$2:$A$9".
+QString rangeReference(const QString &sheet, int firstRow, int firstColumn, int lastRow, int lastColumn);
 
 // Text that a sheet name may not hold replaced, cut to the 31 characters a sheet name may have.
 QString safeSheetName(const QString &name);

@@ -1,5 +1,7 @@
 #include "module/reports/income_statement/drereportlayout.h"
 
+#include "module/reports/income_statement/statementchartpage.h"
+
 #include "module/data/sessionhelpers.h"
 #include "module/reports/income_statement/statementlists.h"
 #include "platform/db/databaseerror.h"
@@ -117,6 +119,7 @@ DreReportLayout::DreReportLayout() : m_fonteLogotipo(&data::GetLogotipoEmpresa)
     montarDemonstrativo();
     montarListaFamiliaGrupo();
     montarListaDespesas();
+    montarGraficos();
 
     ppReport.setBeforePrint([this] { ppReportBeforePrint(); });
     ppGroupFooterBand1->setBeforePrint([this] { ppGroupFooterBand1BeforePrint(); });
@@ -307,6 +310,39 @@ void DreReportLayout::montarListaFamiliaGrupo()
             s->addSum(column.field, {column.figure.left, 2.4, column.figure.width, alt}, fb, Qt::AlignRight,
                       column.totalFormat);
     }
+}
+
+void DreReportLayout::montarGraficos()
+{
+    // After both lists, each chart page starts a page of its own under the report's heading.
+    Band *b = ppReport.summary();
+    b->setName(QStringLiteral("chartsBand"));
+    b->setVisible(false);
+    chartPages = b->addSubReport(mm(0), mm(0));
+    ReportBody &body = chartPages->body();
+    body.detail()->setName(QStringLiteral("chartPage"));
+    body.detail()->setStartsNewPage(true);
+    body.detail()->setHeight(mm(150));
+    body.summary()->setName(QStringLiteral("columnChartPage"));
+    body.summary()->setStartsNewPage(true);
+    body.summary()->setHeight(mm(120));
+}
+
+void DreReportLayout::showCharts(bool shown)
+{
+    ReportBody &body = chartPages->body();
+    body.detail()->clearElements();
+    body.summary()->clearElements();
+    ppReport.summary()->setVisible(shown && m_statement);
+    if (!shown || !m_statement)
+        return;
+    const QLocale locale = ppReport.locale();
+    drawWaterfall(*body.detail(), {0, 0, kLargura, 88}, *m_statement, locale);
+    drawGroupMargins(*body.detail(), {0, 96, kLargura, 52}, *m_statement, locale);
+    const bool columns = m_statement->columns().size() > 1;
+    body.summary()->setVisible(columns);
+    if (columns)
+        drawColumnResults(*body.summary(), {0, 0, kLargura, 110}, *m_statement, locale);
 }
 
 void DreReportLayout::montarListaDespesas()

@@ -32,6 +32,10 @@ public:
     // made visible). The layout keeps its own copy.
     void bind(const IncomeStatement &statement);
     const std::optional<IncomeStatement> &statement() const { return m_statement; }
+    // A page of charts after the bound statement (the waterfall from sales to net profit and the
+    // groups' margins), and for several columns a page of each column's results; none by
+    // default. Drawn from the statement bound last: call after bind().
+    void showCharts(bool shown);
     // Where the logo comes from; the session's current company by default.
     void setFonteLogotipo(std::function<QImage()> fonte) { m_fonteLogotipo = std::move(fonte); }
 
@@ -82,6 +86,9 @@ public:
     korva::report::Group *ppGroup3 = nullptr;
     korva::report::Band *ppGroupFooterBand3 = nullptr;
     korva::report::Band *ppSummaryBand1 = nullptr;
+
+    // The chart pages after the lists.
+    korva::report::SubReport *chartPages = nullptr;
     korva::report::Label *pplblCodigoObjetoCusto = nullptr;
     korva::report::Label *pplblDescricaoObjetoCusto = nullptr;
     korva::report::Label *ppLblCodigoConta = nullptr;
@@ -109,6 +116,7 @@ private:
     void montarDemonstrativo();
     void montarListaFamiliaGrupo();
     void montarListaDespesas();
+    void montarGraficos();
 
     std::optional<IncomeStatement> m_statement;
     DatasetTable m_statementLines;

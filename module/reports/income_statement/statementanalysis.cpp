@@ -72,6 +72,22 @@ void scaleUp(mpz_ptr value, unsigned long places)
     mpz_mul(value, value, power.get());
 }
 
+// digits / 10^scale as decimal text ("-0.05").
+QString decimalText(mpz_srcptr digits, unsigned long scale)
+{
+    BigInt magnitude;
+    mpz_abs(magnitude.get(), digits);
+    QByteArray text(qsizetype(mpz_sizeinbase(magnitude.get(), 10) + 2), '\0');
+    mpz_get_str(text.data(), 10, magnitude.get());
+    text.truncate(qsizetype(qstrlen(text.constData())));
+    if (scale > 0) {
+        while (text.size() <= qsizetype(scale))
+            text.prepend('0');
+        text.insert(text.size() - qsizetype(scale), '.');
+    }
+    return QString::fromLatin1((mpz_sgn(digits) < 0 ? "-" : "") + text);
+}
+
 // numerator / denominator rounded half away from zero to kPercentDecimals places, as text.
 QVariant roundedQuotient(mpz_srcptr numerator, mpz_srcptr denominator)
 {
@@ -92,15 +108,7 @@ QVariant roundedQuotient(mpz_srcptr numerator, mpz_srcptr denominator)
         else
             mpz_add_ui(q.get(), q.get(), 1);
     }
-    const bool negative = mpz_sgn(q.get()) < 0;
-    mpz_abs(q.get(), q.get());
-    QByteArray text(qsizetype(mpz_sizeinbase(q.get(), 10) + 2), '\0');
-    mpz_get_str(text.data(), 10, q.get());
-    text.truncate(qsizetype(qstrlen(text.constData())));
-    while (text.size() <= kPercentDecimals)
-        text.prepend('0');
-    text.insert(text.size() - kPercentDecimals, '.');
-    return QString::fromLatin1((negative ? "-" : "") + text);
+    return decimalText(q.get(), kPercentDecimals);
 }
 
 } // namespace
@@ -132,6 +140,28 @@ QVariant horizontalChange(const QVariant &current, const QVariant &earlier)
     mpz_mul_ui(change.get(), change.get(), 100);
     mpz_abs(e.digits.get(), e.digits.get());
     return roundedQuotient(change.get(), e.digits.get());
+}
+
+QVariant groupGrossProfit(const QVariant &sales, const QVariant &opening, const QVariant &purchases,
+                          const QVariant &closing)
+{
+    ExactDecimal terms[4];
+    if (!parse(sales, &terms[0]))
+        return {};
+    const QVariant *others[] = {&opening, &purchases, &closing};
+    for (int i = 0; i < 3; ++i)
+        if (!others[i]->isNull() && !parse(*others[i], &terms[i + 1]))
+            return {};
+    unsigned long scale = 0;
+    for (const ExactDecimal &t : terms)
+        scale = std::max(scale, t.scale);
+    for (ExactDecimal &t : terms)
+        scaleUp(t.digits.get(), scale - t.scale);
+    BigInt profit;
+    mpz_sub(profit.get(), terms[0].digits.get(), terms[1].digits.get());
+    mpz_sub(profit.get(), profit.get(), terms[2].digits.get());
+    mpz_add(profit.get(), profit.get(), terms[3].digits.get());
+    return decimalText(profit.get(), scale);
 }
 
 QList<int> comparedColumns(const QList<StatementColumn> &columns)

@@ -30,6 +30,12 @@ QVariant verticalShare(const QVariant &amount, const QVariant &base);
 // amount is zero or when a value is no decimal number.
 QVariant horizontalChange(const QVariant &current, const QVariant &earlier);
 
+// A group's gross profit on its sales: sales - (opening stock + purchases - closing stock), as
+// exact decimal text; a missing stock or purchase counts as none; null when the sales are null or a
+// value is no decimal number.
+QVariant groupGrossProfit(const QVariant &sales, const QVariant &opening, const QVariant &purchases,
+                          const QVariant &closing);
+
 // The column each column is compared with for the horizontal analysis, -1 for none: a month with
 // the month before it, the period with its comparison column; the first month, the total and the
 // comparison column itself have none.

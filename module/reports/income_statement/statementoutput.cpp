@@ -13,10 +13,12 @@
 namespace module::reports::income_statement {
 
 namespace {
-std::shared_ptr<const korva::report::Document> reportOf(const IncomeStatement &statement)
+std::shared_ptr<const korva::report::Document> reportOf(const IncomeStatement &statement,
+                                                       StatementOutputOptions options)
 {
     DreReportLayout layout;
     layout.bind(statement);
+    layout.showCharts(options.charts);
     return layout.report().generate();
 }
 
@@ -38,14 +40,15 @@ void writeJson(const IncomeStatement &statement, const QString &path)
 }
 }
 
-void writeStatement(const IncomeStatement &statement, StatementFormat format, const QString &path)
+void writeStatement(const IncomeStatement &statement, StatementFormat format, const QString &path,
+                    StatementOutputOptions options)
 {
     switch (format) {
     case StatementFormat::Json:
         writeJson(statement, path);
         return;
     case StatementFormat::Pdf:
-        korva::report::writePdf(*reportOf(statement), path);
+        korva::report::writePdf(*reportOf(statement, options), path);
         return;
     case StatementFormat::Workbook:
         writeWorkbook(statement, path);
@@ -53,13 +56,13 @@ void writeStatement(const IncomeStatement &statement, StatementFormat format, co
     }
 }
 
-QByteArray statementBytes(const IncomeStatement &statement, StatementFormat format)
+QByteArray statementBytes(const IncomeStatement &statement, StatementFormat format, StatementOutputOptions options)
 {
     switch (format) {
     case StatementFormat::Json:
         return statementToJson(statement);
     case StatementFormat::Pdf:
-        return korva::report::pdfBytes(*reportOf(statement));
+        return korva::report::pdfBytes(*reportOf(statement, options));
     case StatementFormat::Workbook:
         break;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "module/reports/income_statement/outputoptions.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -19,9 +21,11 @@ enum class StatementFormat {
 // naming the file).
 
 // Writes the statement as `format` into the file `path`, created or replaced.
-void writeStatement(const IncomeStatement &statement, StatementFormat format, const QString &path);
+void writeStatement(const IncomeStatement &statement, StatementFormat format, const QString &path,
+                    StatementOutputOptions options = {});
 // The statement in a format made whole in memory (JSON, PDF), for a caller that writes and syncs
 // the bytes itself. A workbook is written only by name: it throws Failure.
-QByteArray statementBytes(const IncomeStatement &statement, StatementFormat format);
+QByteArray statementBytes(const IncomeStatement &statement, StatementFormat format,
+                          StatementOutputOptions options = {});
 
 } // namespace module::reports::income_statement

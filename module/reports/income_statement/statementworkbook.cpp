@@ -1,6 +1,7 @@
 #include "module/reports/income_statement/statementworkbook.h"
 
 #include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statementchartsheet.h"
 #include "module/reports/income_statement/statementlists.h"
 #include "platform/xlsx/workbook.h"
 
@@ -128,8 +129,9 @@ public:
         totalRow(QStringLiteral("TOTAL"), kFirstRow, m_row - 1, m_subtotals ? kSubtotal : kSum, m_totalSums);
     }
 
-private:
     static constexpr int kFirstRow = 1;
+
+private:
     static inline const QString kSum = QStringLiteral("SUM(");
     static inline const QString kSubtotal = QStringLiteral("SUBTOTAL(9,");
 
@@ -172,8 +174,12 @@ private:
     QList<double> m_totalSums;
 };
 
-void writeStatementSheet(const IncomeStatement &statement, Sheet &sheet, const Formats &f)
+// Returns where each line's amount went.
+StatementCells writeStatementSheet(const IncomeStatement &statement, Sheet &sheet, const Formats &f)
 {
+    StatementCells cells;
+    cells.sheet = sheet.name();
+    cells.amountColumns = {3};
     const StatementHeading &h = statement.heading();
     sheet.setLandscapeFitToWidth();
     sheet.writeText(0, 0, QString::fromUtf8("Demonstrativo do Resultado do Exercício"), f.bold);
@@ -198,17 +204,20 @@ void writeStatementSheet(const IncomeStatement &statement, Sheet &sheet, const F
         sheet.writeText(row, 1, line.spec.caption, strong ? f.bold : CellFormat());
         sheet.writeText(row, 2, signMarker(line.spec.sign));
         writeAmount(sheet, row, 3, line.amount, f.amount);
+        if (!line.spec.field.isEmpty())
+            cells.rows.insert(line.spec.field, row);
         ++row;
     }
     sheet.setColumnWidth(0, 32);
     sheet.setColumnWidth(1, 40);
     sheet.setColumnWidth(2, 7);
     sheet.setColumnWidth(3, 18);
+    return cells;
 }
 
 } // namespace
 
-void fillStatementWorkbook(const IncomeStatement &statement, Workbook &workbook)
+void fillStatementWorkbook(const IncomeStatement &statement, Workbook &workbook, StatementOutputOptions options)
 {
     Formats f;
     f.bold = workbook.addFormat({QString(), true});
@@ -218,12 +227,18 @@ void fillStatementWorkbook(const IncomeStatement &statement, Workbook &workbook)
     f.boldAmount = workbook.addFormat({QStringLiteral("#,##0.00"), true});
     f.boldWeight = workbook.addFormat({QStringLiteral("#,##0.000"), true});
     f.boldQuantity = workbook.addFormat({QStringLiteral("#,##0"), true});
-    writeStatementSheet(statement, workbook.addSheet(QStringLiteral("Demonstrativo")), f);
-    ListWriter(workbook.addSheet(QString::fromUtf8("Família e Grupo")), familyGroupColumns(), false, f)
-        .write(statement.familiesAndGroups(), QString());
+    StatementCells cells = writeStatementSheet(statement, workbook.addSheet(QStringLiteral("Demonstrativo")), f);
+    Sheet &families = workbook.addSheet(QString::fromUtf8("Família e Grupo"));
+    ListWriter(families, familyGroupColumns(), false, f).write(statement.familiesAndGroups(), QString());
+    cells.familySheet = families.name();
+    cells.familyFirstRow = ListWriter::kFirstRow;
+    for (int c = 0; c < familyGroupColumns().size(); ++c)
+        cells.familyColumns.insert(familyGroupColumns()[c].field, c);
     const bool costObjects = statement.heading().costObjects;
     ListWriter(workbook.addSheet(QStringLiteral("Despesas")), expenseColumns(), costObjects, f)
         .write(statement.expenses(), costObjects ? QStringLiteral("CODIGO_OBJETO_CUSTO") : QString());
+    if (options.charts)
+        writeChartSheet(statement, workbook, cells);
 }
 
 } // namespace module::reports::income_statement

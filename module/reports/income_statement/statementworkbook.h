@@ -1,5 +1,7 @@
 #pragma once
 
+#include "module/reports/income_statement/outputoptions.h"
+
 namespace korva::xlsx { class Workbook; }
 
 namespace module::reports::income_statement {
@@ -13,6 +15,8 @@ class IncomeStatement;
 // and the expenses, broken by cost object, have each cost object's "Subtotal" as the report
 // does: formulas over the cells with their values cached. Amounts are numbers ("#,##0.00"),
 // codes are text. Rows are written top to bottom, so a constant-memory workbook takes them.
-void fillStatementWorkbook(const IncomeStatement &statement, korva::xlsx::Workbook &workbook);
+// With charts, a last sheet "Gráfico" draws them over those cells (statementchartsheet.h).
+void fillStatementWorkbook(const IncomeStatement &statement, korva::xlsx::Workbook &workbook,
+                           StatementOutputOptions options = {});
 
 } // namespace module::reports::income_statement

@@ -134,10 +134,13 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
     ChkBxAnaliseVertical->setObjectName(QStringLiteral("ChkBxAnaliseVertical"));
     ChkBxAnaliseHorizontal = new QCheckBox(QString::fromUtf8("Análise horizontal"), area);
     ChkBxAnaliseHorizontal->setObjectName(QStringLiteral("ChkBxAnaliseHorizontal"));
+    ChkBxGrafico = new QCheckBox(QString::fromUtf8("Gráfico"), area);
+    ChkBxGrafico->setObjectName(QStringLiteral("ChkBxGrafico"));
     auto *columns = new QHBoxLayout;
     columns->addWidget(CmbColunas);
     columns->addWidget(ChkBxAnaliseVertical);
     columns->addWidget(ChkBxAnaliseHorizontal);
+    columns->addWidget(ChkBxGrafico);
     columns->addStretch();
     grid->addWidget(LblColunas, 3, 0);
     grid->addLayout(columns, 3, 1, 1, 2);
@@ -150,6 +153,7 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
     setTabOrder(ChkBxQuebrarObjetoCusto, CmbColunas);
     setTabOrder(CmbColunas, ChkBxAnaliseVertical);
     setTabOrder(ChkBxAnaliseVertical, ChkBxAnaliseHorizontal);
+    setTabOrder(ChkBxAnaliseHorizontal, ChkBxGrafico);
 }
 
 void TF_RDemonstrativoResultadoExercicio::translateColumnChoice()
@@ -174,6 +178,8 @@ void TF_RDemonstrativoResultadoExercicio::translateColumnChoice()
     t.add(QStringLiteral("ChkBxAnaliseHorizontal.Caption"),
           {QString::fromUtf8("Análise horizontal"), QString::fromUtf8("Análisis horizontal"), "Horizontal analysis"},
           caption(ChkBxAnaliseHorizontal));
+    t.add(QStringLiteral("ChkBxGrafico.Caption"), {QString::fromUtf8("Gráfico"), QString::fromUtf8("Gráfico"), "Chart"},
+          caption(ChkBxGrafico));
 }
 
 void TF_RDemonstrativoResultadoExercicio::FormShow(QObject *Sender)
@@ -269,6 +275,7 @@ void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
     // Step 7: the report prints this statement: its figures, this run's companies and period,
     // and its cost-object choice.
     layout.bind(*m_demonstrativo);
+    layout.showCharts(ChkBxGrafico->isChecked());
 }
 
 void TF_RDemonstrativoResultadoExercicio::B_ExportarClick(QObject *)
@@ -278,8 +285,10 @@ void TF_RDemonstrativoResultadoExercicio::B_ExportarClick(QObject *)
     platform::db::RunScope run;
     executarDemonstrativo();
     const IncomeStatement demonstrativo = *m_demonstrativo;
-    exportar_relatorio([demonstrativo](korva::xlsx::Workbook &workbook) { fillStatementWorkbook(demonstrativo, workbook); },
-                       &ppReport);
+    const StatementOutputOptions opcoes{.charts = ChkBxGrafico->isChecked()};
+    exportar_relatorio([demonstrativo, opcoes](korva::xlsx::Workbook &workbook) {
+        fillStatementWorkbook(demonstrativo, workbook, opcoes);
+    }, &ppReport);
 }
 
 void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)

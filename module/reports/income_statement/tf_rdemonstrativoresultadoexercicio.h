@@ -40,6 +40,7 @@ public:
     QComboBox *CmbColunas = nullptr;
     QCheckBox *ChkBxAnaliseVertical = nullptr;
     QCheckBox *ChkBxAnaliseHorizontal = nullptr;
+    QCheckBox *ChkBxGrafico = nullptr;
 
     // The companies the user may report on; open while the form is shown.
     platform::db::Query Q_Empresa;

@@ -78,6 +78,8 @@ class TestPagination : public QObject {
 private slots:
     void detailFlow_data();
     void detailFlow();
+    void summaryOnItsOwnPage_data();
+    void summaryOnItsOwnPage();
     void listHeading_data();
     void listHeading();
     void keepTogether_data();
@@ -130,6 +132,40 @@ void TestPagination::detailFlow()
     r.detail()->addField("ID", {0, 0, 20, 4}, Font::arial(8));
     r.summary()->setName("S");
     r.summary()->setHeight(mm(summaryH));
+    r.summary()->addLabel("fim", {0, 0, 20, 4}, Font::arial(8));
+    auto doc = r.generate();
+    QCOMPARE(trace(*doc), expected);
+    checkGeometry(*doc, r);
+}
+
+void TestPagination::summaryOnItsOwnPage_data()
+{
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QString>("expected");
+    // paper 80: 40 mm between header and footer, rows of 10 mm, a summary of 30 mm
+    QTest::newRow("room left on the page") << 1 << "H D0 F | H S F";
+    QTest::newRow("rows fill the page") << 4 << "H D0 D1 D2 D3 F | H S F";
+    QTest::newRow("rows run onto a second page") << 5 << "H D0 D1 D2 D3 F | H D4 F | H S F";
+    // -1: no data and no detail, so the summary comes first on a page of its own already.
+    QTest::newRow("nothing printed yet: no blank page") << -1 << "H S F";
+}
+
+void TestPagination::summaryOnItsOwnPage()
+{
+    QFETCH(int, rowCount);
+    QFETCH(QString, expected);
+    Report r;
+    basicPage(r, 80);
+    auto ds = rows(std::max(rowCount, 0));
+    if (rowCount >= 0)
+        r.setDataSource(ds.get());
+    r.detail()->setName("D#");
+    r.detail()->setHeight(mm(10));
+    r.detail()->setVisible(rowCount >= 0);
+    r.detail()->addField("ID", {0, 0, 20, 4}, Font::arial(8));
+    r.summary()->setName("S");
+    r.summary()->setHeight(mm(30));
+    r.summary()->setStartsNewPage(true);
     r.summary()->addLabel("fim", {0, 0, 20, 4}, Font::arial(8));
     auto doc = r.generate();
     QCOMPARE(trace(*doc), expected);

@@ -3,9 +3,12 @@
 #include "tests/support/xlsxreadback.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <clocale>
 
 using korva::xlsx::Sheet;
 using korva::xlsx::Workbook;
@@ -16,16 +19,25 @@ class tst_Workbook : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Each kind of cell as written and read back, whatever the process's numeric locale: under
+    // pt_BR the C library prints "1234567,89", which no spreadsheet reads.
     void typedCells_data()
     {
         QTest::addColumn<bool>("constantMemory");
-        QTest::newRow("in memory") << false;
-        QTest::newRow("constant memory") << true;
+        QTest::addColumn<QByteArray>("numericLocale");
+        QTest::newRow("in memory") << false << QByteArray("C");
+        QTest::newRow("constant memory") << true << QByteArray("C");
+        QTest::newRow("in memory, Brazilian numbers") << false << QByteArray("pt_BR.UTF-8");
+        QTest::newRow("constant memory, Brazilian numbers") << true << QByteArray("pt_BR.UTF-8");
     }
 
     void typedCells()
     {
         QFETCH(bool, constantMemory);
+        QFETCH(QByteArray, numericLocale);
+        // ./run test generates pt_BR.UTF-8 when the machine lacks it.
+        QVERIFY2(std::setlocale(LC_NUMERIC, numericLocale.constData()), numericLocale.constData());
+        const auto restore = qScopeGuard([] { std::setlocale(LC_NUMERIC, "C"); });
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("tipos.xlsx"));
         {
@@ -39,6 +51,7 @@ private Q_SLOTS:
             s.writeText(1, 0, QString());
             s.writeDate(1, 2, QDate());
             s.writeNumber(1, 1, -0.01);
+            s.writeFormula(1, 3, QStringLiteral("=B1*2"), 2469135.78, amount);
             s.setColumnWidth(0, 20);
             s.setColumnWidth(0, 25);
             book.addSheet();
@@ -61,6 +74,7 @@ private Q_SLOTS:
         QVERIFY(r.cell(s, 1, 0).type.isEmpty());
         QVERIFY(r.cell(s, 1, 2).type.isEmpty());
         QCOMPARE(r.cell(s, 1, 1).value.toDouble(), -0.01);
+        QCOMPARE(r.cell(s, 1, 3).cached.toDouble(), 2469135.78);
         // The last width set is the one saved (the stored width carries the font's padding).
         QVERIFY2(qAbs(r.width(s, QStringLiteral("A")) - 25) < 1, qPrintable(QString::number(r.width(s, "A"))));
         QCOMPARE(r.width(s, QStringLiteral("B")), -1.0);

@@ -657,6 +657,53 @@ private Q_SLOTS:
         QVERIFY(page.contains(QStringLiteral("TOTAL 100,00 350,00 -250,00 100,000")));
     }
 
+    // The charts: a page of their own after the statement under the report's heading, the
+    // waterfall's bars labelled with the statement's amounts (subtracted lines as negative), the
+    // groups' margins; for several columns a further page of each column's results. Asked for
+    // no charts, the report is the statement alone.
+    void chartPages()
+    {
+        const auto print = [this](const IncomeStatement &statement, bool charts) {
+            DreReportLayout layout;
+            layout.setFonteLogotipo({});
+            layout.bind(statement);
+            layout.showCharts(charts);
+            const QString pdf = m_dir.filePath(QStringLiteral("charts.pdf"));
+            report::Report &r = layout.report();
+            r.setDevice(report::Device::PDFFile);
+            r.setOutputFileName(pdf);
+            if (!r.print())
+                return QList<Page>();
+            return readPdf(pdf);
+        };
+        const IncomeStatement statement = tests::statement::handStatement(false);
+        QCOMPARE(print(statement, false).size(), 1);
+        const QList<Page> pages = print(statement, true);
+        QCOMPARE(pages.size(), 2);
+        const Page &charts = pages.at(1);
+        QVERIFY(charts.contains(QStringLiteral("Data Base: 01/03/2026 a 31/03/2026")));
+        QVERIFY(charts.contains(QString::fromUtf8("Das vendas ao lucro líquido")));
+        for (const char *amount : {"1.207.074.802.900,76", "-90,00", "1.207.074.802.810,76", "-10,00", "5,00", "-250,00",
+                                   "1.207.074.802.555,76"})
+            QVERIFY2(charts.count(QString::fromLatin1(amount)) >= 1, amount);
+        QVERIFY(!charts.contains(QStringLiteral("por coluna")));
+        // The loose sales are the only group that sold: 1.000,00 without cost, a margin of 100 %.
+        QVERIFY(charts.contains(QStringLiteral("100,00%")));
+
+        // Two months side by side: the same figures in each, and their page.
+        QList<ColumnFigures> figures;
+        const StatementTables tables = tests::statement::handTables();
+        for (int month = 1; month <= 2; ++month)
+            figures << ColumnFigures{{StatementColumn::Kind::Month, QDate(2026, month, 1), QDate(2026, month, 28)},
+                                     tables.familiesAndGroups, tables.expenses, tables.grossProfit, tables.netProfit,
+                                     {1, 2, 3}};
+        const QList<Page> columns = print(IncomeStatement::fromColumns(figures, statement.heading()), true);
+        QVERIFY(columns.size() >= 3);
+        QVERIFY(columns.last().contains(QString::fromUtf8("Vendas, lucro bruto e lucro líquido por coluna")));
+        QVERIFY(columns.last().contains(QStringLiteral("01/2026")));
+        QVERIFY(columns.last().contains(QStringLiteral("02/2026")));
+    }
+
     void batchPdf()
     {
         tests::TestDatabase db;
@@ -692,6 +739,15 @@ private Q_SLOTS:
                  qPrintable(infoText));
         QVERIFY(QRegularExpression(QString::fromUtf8("Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d"))
                     .match(pages.at(0).texts().join(u'\n')).hasMatch());
+
+        // Charts asked for: their page after the statement's.
+        const QString charted = m_dir.filePath("charted.pdf");
+        const auto withCharts = dre({"--companies", "1,2", "--charts", "--pdf", charted});
+        QVERIFY2(withCharts.first == 0, qPrintable(withCharts.second));
+        const QList<Page> chartedPages = readPdf(charted);
+        QCOMPARE(chartedPages.size(), 2);
+        QVERIFY(chartedPages.at(1).contains(QString::fromUtf8("Das vendas ao lucro líquido")));
+        QVERIFY(chartedPages.at(1).count(QStringLiteral("750,00")) >= 1); // the net profit's bar
 
         const QString none = m_dir.filePath("none.pdf");
         const auto noData = dre({"--companies", "2", "--pdf", none});
