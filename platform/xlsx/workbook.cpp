@@ -239,6 +239,8 @@ void Sheet::check(int result, int row, int column) const
 
 void Sheet::writeText(int row, int column, const QString &text, CellFormat format)
 {
+    // In constant-memory mode a cell on a new row flushes the row before it, numbers included.
+    const CNumericScope cNumbers;
     if (text.isEmpty())
         return;
     const QByteArray utf8 = text.toUtf8();
@@ -498,6 +500,7 @@ Workbook::~Workbook()
 
 Sheet &Workbook::addSheet(const QString &name)
 {
+    const CNumericScope cNumbers;
     if (!m_workbook)
         throw XlsxError(QStringLiteral("A planilha \"%1\" já foi gravada.").arg(m_path));
     QByteArray utf8;

@@ -52,6 +52,8 @@ private Q_SLOTS:
             s.writeDate(1, 2, QDate());
             s.writeNumber(1, 1, -0.01);
             s.writeFormula(1, 3, QStringLiteral("=B1*2"), 2469135.78, amount);
+            // In constant memory, text on a new row is what writes the row of numbers above.
+            s.writeText(2, 0, QStringLiteral("fim"));
             s.setColumnWidth(0, 20);
             s.setColumnWidth(0, 25);
             book.addSheet();

@@ -263,7 +263,8 @@ private Q_SLOTS:
         QTest::newRow("memo keeps it") << "MemoEmpresa" << "MemoEmpresa";
         QTest::newRow("company search button") << "b_filial" << "ChkBxQuebrarObjetoCusto";
         QTest::newRow("check box") << "ChkBxQuebrarObjetoCusto" << "CmbColunas";
-        QTest::newRow("last tick") << "ChkBxAnaliseHorizontal" << "Edt_DataInicial";
+        QTest::newRow("a tick") << "ChkBxAnaliseHorizontal" << "ChkBxGrafico";
+        QTest::newRow("last tick") << "ChkBxGrafico" << "Edt_DataInicial";
     }
     void enterMovesOn()
     {
