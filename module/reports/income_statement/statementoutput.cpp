@@ -22,11 +22,11 @@ std::shared_ptr<const korva::report::Document> reportOf(const IncomeStatement &s
     return layout.report().generate();
 }
 
-void writeWorkbook(const IncomeStatement &statement, const QString &path)
+void writeWorkbook(const IncomeStatement &statement, const QString &path, StatementOutputOptions options)
 {
     // Rows go out as they are written: a long statement never sits whole in memory.
     korva::xlsx::Workbook workbook(path, {.constantMemory = true});
-    fillStatementWorkbook(statement, workbook);
+    fillStatementWorkbook(statement, workbook, options);
     workbook.save();
 }
 
@@ -51,7 +51,7 @@ void writeStatement(const IncomeStatement &statement, StatementFormat format, co
         korva::report::writePdf(*reportOf(statement, options), path);
         return;
     case StatementFormat::Workbook:
-        writeWorkbook(statement, path);
+        writeWorkbook(statement, path, options);
         return;
     }
 }

@@ -7,6 +7,7 @@
 #include "tests/module/reports/income_statement/handstatement.h"
 #include "tests/module/reports/income_statement/statementfixture.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/xlsxreadback.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -742,8 +743,10 @@ private Q_SLOTS:
 
         // Charts asked for: their page after the statement's.
         const QString charted = m_dir.filePath("charted.pdf");
-        const auto withCharts = dre({"--companies", "1,2", "--charts", "--pdf", charted});
+        const QString chartedBook = m_dir.filePath("charted.xlsx");
+        const auto withCharts = dre({"--companies", "1,2", "--charts", "--pdf", charted, "--xlsx", chartedBook});
         QVERIFY2(withCharts.first == 0, qPrintable(withCharts.second));
+        QCOMPARE(tests::XlsxReadBack(chartedBook).sheetNames().value(3), QString::fromUtf8("Gráfico"));
         const QList<Page> chartedPages = readPdf(charted);
         QCOMPARE(chartedPages.size(), 2);
         QVERIFY(chartedPages.at(1).contains(QString::fromUtf8("Das vendas ao lucro líquido")));
