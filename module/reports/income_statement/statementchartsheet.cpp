@@ -98,9 +98,11 @@ int writeWaterfall(Sheet &sheet, int top, const IncomeStatement &statement, cons
 
     const int first = top + 1, last = top + int(bars.size());
     const QString categories = rangeReference(sheet.name(), first, 0, last, 0);
+    // Only the totals are labelled: the steps' amounts stand in the table beside the chart, and
+    // a label on each thin step would crowd the picture.
     const auto series = [&](int column, std::optional<quint32> colour, bool legend, const QString &name) {
         return ChartSeries{name, categories, rangeReference(sheet.name(), first, column, last, column), colour, legend,
-                           colour ? kLabelFormat : QString()};
+                           column == 10 ? kLabelFormat : QString()};
     };
     ChartSpec chart;
     chart.type = ChartSpec::Type::StackedColumn;
@@ -114,10 +116,10 @@ int writeWaterfall(Sheet &sheet, int top, const IncomeStatement &statement, cons
                     series(10, kTotalColor, true, QStringLiteral("Total"))};
     chart.valueFormat = QStringLiteral("#,##0");
     chart.gapPercent = 40;
-    chart.widthScale = 2.2;
-    chart.heightScale = 1.3;
+    chart.widthScale = 2.6;
+    chart.heightScale = 1.8;
     sheet.insertChart(top, 12, chart);
-    return std::max(last + 2, top + int(kChartRows * 1.3) + 1);
+    return std::max(last + 2, top + int(kChartRows * 1.8) + 1);
 }
 
 // A list of groups and their margin on sales, each figure a formula over the family list.
@@ -215,6 +217,7 @@ void writeChartSheet(const IncomeStatement &statement, korva::xlsx::Workbook &wo
     f.bold = workbook.addFormat({QString(), true});
     f.amount = workbook.addFormat({QStringLiteral("#,##0.00"), false});
     Sheet &sheet = workbook.addSheet(QString::fromUtf8("Gráfico"));
+    sheet.setLandscapeFitToWidth();
     sheet.setColumnWidth(0, 40);
     for (int c = 1; c <= 10; ++c)
         sheet.setColumnWidth(c, 15);
