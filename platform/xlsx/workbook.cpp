@@ -12,7 +12,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/mman.h>
@@ -21,6 +23,39 @@
 namespace korva::xlsx {
 
 namespace {
+// The library prints numbers with the C library's printf, whose decimal point is the process
+// locale's: under a comma locale (the Brazilian one the suite's users run) "1234,5" would go into
+// the file, which no spreadsheet reads as a number. Every call that may print a number (a row
+// flushed in constant-memory mode, a width, the whole file at save) runs with the C locale's
+// numbers, on this thread only, the rest of the locale as it was.
+class CNumbers
+{
+public:
+    CNumbers()
+    {
+        if (locale_t base = duplocale(uselocale(locale_t(nullptr)))) {
+            m_c = newlocale(LC_NUMERIC_MASK, "C", base);
+            if (!m_c)
+                freelocale(base);
+        }
+        if (m_c)
+            m_previous = uselocale(m_c);
+    }
+    ~CNumbers()
+    {
+        if (!m_c)
+            return;
+        uselocale(m_previous);
+        freelocale(m_c);
+    }
+    CNumbers(const CNumbers &) = delete;
+    CNumbers &operator=(const CNumbers &) = delete;
+
+private:
+    locale_t m_c = locale_t(nullptr);
+    locale_t m_previous = locale_t(nullptr);
+};
+
 QString libraryError(lxw_error error)
 {
     return QString::fromUtf8(lxw_strerror(error));
@@ -213,6 +248,7 @@ void Sheet::check(int result, int row, int column) const
 
 void Sheet::writeText(int row, int column, const QString &text, CellFormat format)
 {
+    const CNumbers numbers;
     if (text.isEmpty())
         return;
     const QByteArray utf8 = text.toUtf8();
@@ -274,6 +310,7 @@ std::optional<double> cellNumber(QStringView text, int decimals)
 
 double Sheet::writeNumber(int row, int column, double value, CellFormat format)
 {
+    const CNumbers numbers;
     if (format.m_decimals >= 0 && std::isfinite(value)) {
         // A double's shortest fixed text is the text it was read from, when that had 17 digits
         // or fewer. Fixed notation of a finite double takes at most 1075 characters.
@@ -288,6 +325,7 @@ double Sheet::writeNumber(int row, int column, double value, CellFormat format)
 
 double Sheet::writeNumber(int row, int column, QStringView decimalText, CellFormat format)
 {
+    const CNumbers numbers;
     // Rounded from the exact text itself, not from the double nearest to it.
     const std::optional<double> value = cellNumber(decimalText, format.m_decimals);
     if (!value)
@@ -302,6 +340,7 @@ double Sheet::writeNumber(int row, int column, QStringView decimalText, CellForm
 
 void Sheet::writeFormula(int row, int column, const QString &formula, double cachedValue, CellFormat format)
 {
+    const CNumbers numbers;
     const QByteArray utf8 = formula.toUtf8();
     check(worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format.m_format,
                                       cachedValue),
@@ -318,6 +357,7 @@ QString cellReference(int row, int column)
 
 void Sheet::writeDate(int row, int column, QDate date, CellFormat format)
 {
+    const CNumbers numbers;
     if (!date.isValid())
         return;
     lxw_datetime value = toLxw(date);
@@ -328,6 +368,7 @@ void Sheet::writeDate(int row, int column, QDate date, CellFormat format)
 
 void Sheet::writeDateTime(int row, int column, const QDateTime &dateTime, CellFormat format)
 {
+    const CNumbers numbers;
     if (!dateTime.isValid())
         return;
     lxw_datetime value = toLxw(dateTime.date(), dateTime.time());
@@ -347,6 +388,11 @@ void Sheet::setLandscapeFitToWidth()
 {
     worksheet_set_landscape(m_sheet);
     worksheet_fit_to_pages(m_sheet, 1, 0);
+}
+
+void Sheet::freezePanes(int rows, int columns)
+{
+    worksheet_freeze_panes(m_sheet, lxw_row_t(rows), lxw_col_t(columns));
 }
 
 void Sheet::applyWidths()
@@ -437,6 +483,7 @@ CellFormat Workbook::addFormat(const FormatSpec &spec)
 
 void Workbook::save()
 {
+    const CNumbers numbers;
     if (!m_workbook)
         throw XlsxError(QStringLiteral("A planilha \"%1\" já foi gravada.").arg(m_path));
     // A workbook needs a sheet to be opened by anyone.

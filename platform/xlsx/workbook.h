@@ -87,6 +87,8 @@ public:
 
     // Printed (or converted to PDF) across the page, all columns scaled onto one page's width.
     void setLandscapeFitToWidth();
+    // The first `rows` rows and `columns` columns stay in view while the rest scrolls.
+    void freezePanes(int rows, int columns);
 
 private:
     friend class Workbook;
