@@ -1,6 +1,7 @@
 #pragma once
 
 #include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/reportframe.h"
 #include "module/reports/income_statement/tabledatasource.h"
 #include "platform/report/report.h"
 
@@ -44,7 +45,7 @@ public:
     int linhasDoObjetoCusto() const;
 
     // True once the logo has been asked for (whether or not one was found).
-    bool logotipoCarregado() const { return m_logotipoCarregado; }
+    bool logotipoCarregado() const { return m_frame.logoLoaded; }
 
     korva::report::Report ppReport;
 
@@ -104,8 +105,7 @@ public:
 private:
     void showCostObjects(bool costObjects);
     void montarPagina();
-    void montarCabecalho();
-    void montarRodape();
+    void montarMoldura();
     void montarDemonstrativo();
     void montarListaFamiliaGrupo();
     void montarListaDespesas();
@@ -113,7 +113,7 @@ private:
     std::optional<IncomeStatement> m_statement;
     DatasetTable m_statementLines;
     std::function<QImage()> m_fonteLogotipo;
-    bool m_logotipoCarregado = false;
+    ReportFrame m_frame;
 };
 
 } // namespace module::reports::income_statement

@@ -1,5 +1,6 @@
 #include "module/reports/income_statement/statementoutput.h"
 
+#include "module/reports/income_statement/columnsreportlayout.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "module/reports/income_statement/incomestatement.h"
 #include "module/reports/income_statement/statementjson.h"
@@ -15,6 +16,8 @@ namespace module::reports::income_statement {
 namespace {
 std::shared_ptr<const korva::report::Document> reportOf(const IncomeStatement &statement)
 {
+    if (statement.columns().size() > 1)
+        return ColumnsReportLayout(statement).report().generate();
     DreReportLayout layout;
     layout.bind(statement);
     return layout.report().generate();
