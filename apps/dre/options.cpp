@@ -209,13 +209,6 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
             *tick = true;
         }
     }
-    // The printed layout reads one period's datasets; a statement of several columns would print
-    // without its figures, so it is refused until the layout reads the statement's columns.
-    if (o->columns != module::reports::income_statement::ColumnMode::Period && !o->pdf.isEmpty()) {
-        *error = QStringLiteral("--pdf ainda não imprime várias colunas; use --json ou --xlsx com --columns %1")
-                     .arg(module::reports::income_statement::columnModeName(o->columns));
-        return false;
-    }
     if (o->json.isEmpty() && o->pdf.isEmpty() && o->xlsx.isEmpty()) {
         *error = QStringLiteral("informe --json ARQUIVO|-, --pdf ARQUIVO ou --xlsx ARQUIVO");
         return false;

@@ -5,6 +5,7 @@
 #include "platform/db/query.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCommandLineParser>
 #include <QLibrary>
 #include <QSqlDatabase>
@@ -48,7 +49,8 @@ bool run(QSqlDatabase &db, const QString &sql, const QVariantList &values, QStri
 }
 
 // Types into the shown report form what a user would: each NAME=VALUE names a control of the
-// form; a "\\n" in a value starts a new line of a multi-line editor, a check box takes 1 or 0.
+// form; a "\\n" in a value starts a new line of a multi-line editor, a check box takes 1 or 0,
+// a list the index of its item.
 void fillForm(const QStringList &fills)
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -65,6 +67,8 @@ void fillForm(const QStringList &fills)
                 text->setPlainText(value);
             else if (auto *box = qobject_cast<QAbstractButton *>(control); box && box->isCheckable())
                 box->setChecked(value == QLatin1String("1"));
+            else if (auto *combo = qobject_cast<QComboBox *>(control))
+                combo->setCurrentIndex(value.toInt());
         }
     }
 }
@@ -88,8 +92,13 @@ int main(int argc, char **argv)
     const QCommandLineOption timesOption(QStringLiteral("times"), QStringLiteral("Quantas vezes chamar o relatório."), QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption fillOption(QStringLiteral("fill"), QStringLiteral("Preenche um controle do formulário: NOME=VALOR (repetível)."), QStringLiteral("name=value"));
     const QCommandLineOption shotOption(QStringLiteral("shot"), QStringLiteral("Salva a imagem do formulário (já preenchido) em ARQUIVO.png e o fecha."), QStringLiteral("file"));
+    const QCommandLineOption runningShotOption(
+        QStringLiteral("shot-running"),
+        QStringLiteral("Clica Visualiza e salva a imagem do formulário em ARQUIVO.png 1,5 s depois, durante a execução; "
+                       "então cancela a execução e fecha o formulário."),
+        QStringLiteral("file"));
     const QCommandLineOption noFormOption(QStringLiteral("no-form"), QStringLiteral("Só sincroniza, sem abrir o formulário."));
-    parser.addOptions({dbOption, moduleOption, companyOption, languageOption, setOption, modalOption, timesOption, noFormOption, fillOption, shotOption});
+    parser.addOptions({dbOption, moduleOption, companyOption, languageOption, setOption, modalOption, timesOption, noFormOption, fillOption, shotOption, runningShotOption});
     parser.process(app);
 
     QSqlDatabase db;
@@ -155,10 +164,11 @@ int main(int argc, char **argv)
             for (int i = 0; i < times; ++i) {
                 // A modal form is filled from inside its own loop, as soon as it is up.
                 const QString shot = parser.value(shotOption);
-                if (modal && (!fills.isEmpty() || !shot.isEmpty())) {
+                const QString runningShot = parser.value(runningShotOption);
+                if (modal && (!fills.isEmpty() || !shot.isEmpty() || !runningShot.isEmpty())) {
                     // Creating the form lets queued events run before it is up: wait for it.
                     auto *poll = new QTimer(&app);
-                    QObject::connect(poll, &QTimer::timeout, &app, [poll, fills, shot] {
+                    QObject::connect(poll, &QTimer::timeout, &app, [poll, fills, shot, runningShot] {
                         QWidget *form = QApplication::activeModalWidget();
                         if (!form || !form->isVisible())
                             return;
@@ -168,6 +178,19 @@ int main(int argc, char **argv)
                         // A picture of the form as the user finds it, then the form closes.
                         if (!shot.isEmpty()) {
                             form->grab().save(shot);
+                            form->close();
+                        }
+                        // A picture of the form while its run waits for the server, then the
+                        // run is cancelled as the user would.
+                        if (!runningShot.isEmpty()) {
+                            QTimer::singleShot(1500, form, [form, runningShot] {
+                                form->grab().save(runningShot);
+                                auto *cancel = form->findChild<QAbstractButton *>(QStringLiteral("BtnCancelar"));
+                                if (cancel && cancel->isVisible())
+                                    cancel->click();
+                            });
+                            if (auto *run = form->findChild<QAbstractButton *>(QStringLiteral("B_Visualiza")))
+                                run->click();
                             form->close();
                         }
                     });

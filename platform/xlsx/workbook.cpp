@@ -8,13 +8,13 @@
 #include <xlsxwriter.h>
 
 #include <cerrno>
-#include <clocale>
-#include <locale.h>
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/mman.h>
@@ -23,28 +23,37 @@
 namespace korva::xlsx {
 
 namespace {
-// The library prints numbers (values, cached results, dates, widths, scales) with the C
-// library's printf, which follows the process's numeric locale: under pt_BR it writes
-// "46371,5", which no spreadsheet reads. Every call that may print one runs under the "C"
-// numeric locale, for this thread only, and the caller's locale comes back after it.
-class CNumericScope
+// The library prints numbers with the C library's printf, whose decimal point is the process
+// locale's: under a comma locale (the Brazilian one the suite's users run) "1234,5" would go into
+// the file, which no spreadsheet reads as a number. Every call that may print a number (a row
+// flushed in constant-memory mode, a width, the whole file at save) runs with the C locale's
+// numbers, on this thread only, the rest of the locale as it was.
+class CNumbers
 {
 public:
-    CNumericScope()
+    CNumbers()
     {
-        static const locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-        m_previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
+        if (locale_t base = duplocale(uselocale(locale_t(nullptr)))) {
+            m_c = newlocale(LC_NUMERIC_MASK, "C", base);
+            if (!m_c)
+                freelocale(base);
+        }
+        if (m_c)
+            m_previous = uselocale(m_c);
     }
-    ~CNumericScope()
+    ~CNumbers()
     {
-        if (m_previous)
-            uselocale(m_previous);
+        if (!m_c)
+            return;
+        uselocale(m_previous);
+        freelocale(m_c);
     }
-    CNumericScope(const CNumericScope &) = delete;
-    CNumericScope &operator=(const CNumericScope &) = delete;
+    CNumbers(const CNumbers &) = delete;
+    CNumbers &operator=(const CNumbers &) = delete;
 
 private:
-    locale_t m_previous;
+    locale_t m_c = locale_t(nullptr);
+    locale_t m_previous = locale_t(nullptr);
 };
 
 QString libraryError(lxw_error error)
@@ -239,8 +248,7 @@ void Sheet::check(int result, int row, int column) const
 
 void Sheet::writeText(int row, int column, const QString &text, CellFormat format)
 {
-    // In constant-memory mode a cell on a new row flushes the row before it, numbers included.
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     if (text.isEmpty())
         return;
     const QByteArray utf8 = text.toUtf8();
@@ -302,7 +310,7 @@ std::optional<double> cellNumber(QStringView text, int decimals)
 
 double Sheet::writeNumber(int row, int column, double value, CellFormat format)
 {
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     if (format.m_decimals >= 0 && std::isfinite(value)) {
         // A double's shortest fixed text is the text it was read from, when that had 17 digits
         // or fewer. Fixed notation of a finite double takes at most 1075 characters.
@@ -317,7 +325,7 @@ double Sheet::writeNumber(int row, int column, double value, CellFormat format)
 
 double Sheet::writeNumber(int row, int column, QStringView decimalText, CellFormat format)
 {
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     // Rounded from the exact text itself, not from the double nearest to it.
     const std::optional<double> value = cellNumber(decimalText, format.m_decimals);
     if (!value)
@@ -332,7 +340,7 @@ double Sheet::writeNumber(int row, int column, QStringView decimalText, CellForm
 
 void Sheet::writeFormula(int row, int column, const QString &formula, double cachedValue, CellFormat format)
 {
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     const QByteArray utf8 = formula.toUtf8();
     check(worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format.m_format,
                                       cachedValue),
@@ -361,7 +369,7 @@ QString rangeReference(const QString &sheet, int firstRow, int firstColumn, int 
 
 void Sheet::insertChart(int row, int column, const ChartSpec &spec)
 {
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     static constexpr uint8_t types[] = {LXW_CHART_COLUMN, LXW_CHART_COLUMN_STACKED, LXW_CHART_BAR};
     lxw_chart *chart = workbook_add_chart(m_workbook->m_workbook, types[int(spec.type)]);
     if (!chart)
@@ -419,7 +427,7 @@ void Sheet::insertChart(int row, int column, const ChartSpec &spec)
 
 void Sheet::writeDate(int row, int column, QDate date, CellFormat format)
 {
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     if (!date.isValid())
         return;
     lxw_datetime value = toLxw(date);
@@ -430,7 +438,7 @@ void Sheet::writeDate(int row, int column, QDate date, CellFormat format)
 
 void Sheet::writeDateTime(int row, int column, const QDateTime &dateTime, CellFormat format)
 {
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     if (!dateTime.isValid())
         return;
     lxw_datetime value = toLxw(dateTime.date(), dateTime.time());
@@ -448,14 +456,19 @@ void Sheet::setColumnWidth(int column, double width)
 
 void Sheet::setLandscapeFitToWidth()
 {
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     worksheet_set_landscape(m_sheet);
     worksheet_fit_to_pages(m_sheet, 1, 0);
 }
 
+void Sheet::freezePanes(int rows, int columns)
+{
+    worksheet_freeze_panes(m_sheet, lxw_row_t(rows), lxw_col_t(columns));
+}
+
 void Sheet::applyWidths()
 {
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     for (auto it = m_widths.cbegin(); it != m_widths.cend(); ++it)
         check(worksheet_set_column(m_sheet, lxw_col_t(it.key()), lxw_col_t(it.key()), it.value(), nullptr), 0,
               it.key());
@@ -500,7 +513,7 @@ Workbook::~Workbook()
 
 Sheet &Workbook::addSheet(const QString &name)
 {
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     if (!m_workbook)
         throw XlsxError(QStringLiteral("A planilha \"%1\" já foi gravada.").arg(m_path));
     QByteArray utf8;
@@ -543,7 +556,7 @@ CellFormat Workbook::addFormat(const FormatSpec &spec)
 
 void Workbook::save()
 {
-    const CNumericScope cNumbers;
+    const CNumbers numbers;
     if (!m_workbook)
         throw XlsxError(QStringLiteral("A planilha \"%1\" já foi gravada.").arg(m_path));
     // A workbook needs a sheet to be opened by anyone.

@@ -115,6 +115,8 @@ public:
 
     // Printed (or converted to PDF) across the page, all columns scaled onto one page's width.
     void setLandscapeFitToWidth();
+    // The first `rows` rows and `columns` columns stay in view while the rest scrolls.
+    void freezePanes(int rows, int columns);
 
     // A chart with its top-left corner on the cell (row, column).
     void insertChart(int row, int column, const ChartSpec &spec);

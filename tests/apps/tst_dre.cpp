@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QStandardPaths>
@@ -173,8 +174,6 @@ private Q_SLOTS:
         row("thirteen months", nowhere + QStringList{"--companies", "1", "--from", "01/01/2026", "--to", "01/01/2027",
                                                      "--columns", "months"} + json,
             2, "abrange 13 meses");
-        row("several columns to a PDF", run + QStringList{"--columns", "months", "--pdf", "{dir}/m.pdf"}, 2,
-            "--pdf ainda não imprime várias colunas");
         row("an analysis twice", run + json + QStringList{"--analysis", "vertical,vertical"}, 2,
             "valor inválido em --analysis");
         row("an unknown analysis", run + json + QStringList{"--analysis", "vertical,diagonal"}, 2,
@@ -314,6 +313,41 @@ private Q_SLOTS:
             QCOMPARE(line.contains("vertical"), choice.join(u' ').contains("vertical"));
             QCOMPARE(line.contains("horizontal"), choice.join(u' ').contains("horizontal"));
         }
+    }
+
+    // Several columns print with their figures: each column titled by its month over its dates,
+    // each line with its amount per column and, beside it, its share of the column's sales
+    // (none where the sales are zero) and its change (none against a zero).
+    void severalColumnsToAPdf()
+    {
+        if (!m_db) {
+            m_db = std::make_unique<tests::TestDatabase>();
+            REQUIRE_DATABASE(*m_db);
+            fixture(*m_db);
+        }
+        REQUIRE_DATABASE(*m_db);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("m.pdf"));
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.UTF-8"));
+        p.setProcessEnvironment(env);
+        p.start(kDre, {"--db", m_db->conninfo(), "--companies", "1,2", "--from", "15/02/2026", "--to", "31/03/2026",
+                       "--columns", "months", "--analysis", "vertical,horizontal", "--pdf", pdf});
+        QVERIFY(p.waitForFinished(120000));
+        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        const QString layout = QString::fromUtf8(text.readAllStandardOutput());
+        for (const char *heading : {"fev/2026", "15/02/2026 a 28/02/2026", "mar/2026", "Total", "15/02/2026 a 31/03/2026"})
+            QVERIFY2(layout.contains(QString::fromUtf8(heading)), qPrintable(layout));
+        const QRegularExpression sales(QStringLiteral("Receitas de Vendas\\s+\\(\\+\\)\\s+0,00\\s+1\\.235,00\\s+100,00\\s+"
+                                                      "1\\.235,00\\s+100,00\\n"));
+        QVERIFY2(layout.contains(sales), qPrintable(layout));
+        QVERIFY2(layout.contains(QRegularExpression(QStringLiteral("LUCRO LIQUIDO\\s+0,00\\s+1\\.235,00\\s+100,00\\s+"
+                                                                   "1\\.235,00\\s+100,00\\n"))),
+                 qPrintable(layout));
     }
 
     void commandLine()
@@ -464,7 +498,12 @@ private Q_SLOTS:
         QProcess p;
         p.start(kDre, {"--db", m_db->conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
                        "--json", dir.filePath("a.json"), "--xlsx", dir.filePath("d.xlsx")});
-        QTRY_VERIFY_WITH_TIMEOUT(m_db->adminValue("select count(*) from pg_locks where not granted").toInt() > 0, 60000);
+        // This database's waits only: other tests hold and wait for locks in the cluster too.
+        QTRY_VERIFY_WITH_TIMEOUT(m_db->adminValue("select count(*) from pg_locks where not granted and database ="
+                                                  " (select oid from pg_database where datname = current_database())")
+                                         .toInt()
+                                     > 0,
+                                 60000);
         QVERIFY(QDir(dir.path()).mkdir("d.xlsx"));
         release.dismiss();
         m_db->admin("rollback");
@@ -864,8 +903,10 @@ private Q_SLOTS:
         fixture(db);
         const CompaniesLocked locked(db);
         const auto waiting = [&db] {
+            // Databases cloned from one template share their tables' numbers: this one's only.
             return db.adminValue("select count(*) from pg_locks where not granted"
-                                 " and relation = 'korva_fis.empresa'::regclass").toInt();
+                                 " and relation = 'korva_fis.empresa'::regclass"
+                                 " and database = (select oid from pg_database where datname = current_database())").toInt();
         };
         QTemporaryDir dir;
         QProcess p;

@@ -34,5 +34,5 @@ for ws in book.worksheets:
             cells.append(cell)
         rows.append(cells)
     widths = {k: d.width for k, d in ws.column_dimensions.items() if d.customWidth}
-    out["sheets"].append({"name": ws.title, "rows": rows, "widths": widths})
+    out["sheets"].append({"name": ws.title, "rows": rows, "widths": widths, "freeze": ws.freeze_panes})
 json.dump(out, sys.stdout, ensure_ascii=False)

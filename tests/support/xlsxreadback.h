@@ -58,6 +58,9 @@ public:
         return find(sheet).value(QStringLiteral("widths")).toObject().value(column).toDouble(-1);
     }
 
+    // The first cell that scrolls ("D9": rows 1-8 and columns A-C stay); empty when nothing is frozen.
+    QString frozenAt(const QString &sheet) const { return find(sheet).value(QStringLiteral("freeze")).toString(); }
+
 private:
     QJsonObject find(const QString &sheet) const
     {

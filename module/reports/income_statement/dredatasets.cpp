@@ -285,9 +285,11 @@ bool DreDatasets::run(const DreParametros &p)
 {
     return readOnSessions(p, [&](const QStringList &sessions) {
         bindParts(p);
+        step(QString::fromUtf8("Lendo estoque, compras, vendas e despesas"));
         platform::db::Query::openAll(independentStatements(), sessions);
         const bool temDados = meetRelatorio();
         if (temDados) {
+            step(QString::fromUtf8("Apurando o lucro bruto e o lucro líquido"));
             meetLucroBrutoAtualizado(p.dataInicial, p.dataFinal);
             openLucroLiquido();
         }
@@ -300,16 +302,20 @@ bool DreDatasets::runColumns(const DreParametros &p, const QList<StatementColumn
     if (columns.isEmpty())
         throw platform::app::Failure(QString::fromUtf8("Nenhuma coluna para o demonstrativo."));
     return readOnSessions(p, [&](const QStringList &sessions) {
+        step(QString::fromUtf8("Lendo estoque, compras, vendas e despesas de %1 colunas").arg(columns.size()));
         platform::db::Query::openAll(bindColumnParts(p, columns, int(sessions.size())), sessions);
         const bool temDados = meetColumnInventory(columns);
-        if (temDados)
+        if (temDados) {
+            step(QString::fromUtf8("Apurando o lucro bruto e o lucro líquido"));
             meetColumnProfits(int(columns.size()));
+        }
         return temDados;
     });
 }
 
 bool DreDatasets::readOnSessions(const DreParametros &p, const std::function<bool(const QStringList &)> &read)
 {
+    step(QString::fromUtf8("Conferindo as empresas e os almoxarifados"));
     stageCompanies(p.linhasEmpresa);
     stageStockLocations();
     const QStringList sessions = readingSessions();

@@ -119,6 +119,10 @@ public:
     // are not touched.
     bool runColumns(const DreParametros &p, const QList<StatementColumn> &columns);
 
+    // Told, in Portuguese, the step a run enters as it enters it (checking the companies, reading
+    // the statements, working out the profits), for whoever shows the run's progress.
+    void setStepHandler(std::function<void(const QString &)> handler) { m_step = std::move(handler); }
+
     // Sessions a run may read on at once (1 = the shared one alone); from the module settings.
     int sessions() const { return m_sessions; }
     void setSessions(int sessions) { m_sessions = sessions < 1 ? 1 : sessions; }
@@ -168,6 +172,12 @@ private:
     platform::db::Query m_columnGrossProfitBlocks;
 
     int m_sessions = 2;
+    std::function<void(const QString &)> m_step;
+    void step(const QString &text) const
+    {
+        if (m_step)
+            m_step(text);
+    }
     std::function<void()> m_afterSnapshotExported;
     int m_instance = 0;
     // Declared after the datasets: the sessions close before the datasets bound to them go.

@@ -4,7 +4,6 @@
 
 #include "module/data/sessionhelpers.h"
 #include "module/reports/income_statement/statementlists.h"
-#include "platform/db/databaseerror.h"
 
 #include <initializer_list>
 
@@ -19,7 +18,6 @@ constexpr double kLargura = kListWidth;
 
 const QString kValor = QStringLiteral("##,#0.00");
 
-const QColor kCinzaCodigo(201, 201, 201);
 const QColor kCinzaTexto(128, 128, 128);
 const QColor kPrata(192, 192, 192);
 
@@ -28,17 +26,6 @@ const QColor kPrata(192, 192, 192);
 void cortarNaLargura(TextElement *element)
 {
     element->setOverflow(TextElement::Overflow::Elide);
-}
-
-// A header caption shrinks until it fits its box (down to a size still read on paper), so that
-// no name of a long company list is lost; only beyond that is it cut.
-void reduzirAteCaber(Label *element, double pontosMinimos)
-{
-    Font fonte = element->font();
-    while (fonte.pointSize > pontosMinimos && element->textWidth(element->text()) > element->width().dots()) {
-        fonte.pointSize -= 0.5;
-        element->setFont(fonte);
-    }
 }
 
 template <class T> T *nomear(T *element, const QString &name)
@@ -114,12 +101,10 @@ Qt::Alignment alignmentOf(const ListColumnSpec &column)
 DreReportLayout::DreReportLayout() : m_fonteLogotipo(&data::GetLogotipoEmpresa)
 {
     montarPagina();
-    montarCabecalho();
-    montarRodape();
+    montarMoldura();
     montarDemonstrativo();
     montarListaFamiliaGrupo();
     montarListaDespesas();
-    montarGraficos();
 
     ppReport.setBeforePrint([this] { ppReportBeforePrint(); });
     ppGroupFooterBand1->setBeforePrint([this] { ppGroupFooterBand1BeforePrint(); });
@@ -138,60 +123,16 @@ void DreReportLayout::montarPagina()
     ppReport.setDataSource(&statementLines);
 }
 
-void DreReportLayout::montarCabecalho()
+void DreReportLayout::montarMoldura()
 {
-    ppHeaderBand1 = nomear(ppReport.pageHeader(), QStringLiteral("ppHeaderBand1"));
-    Band *b = ppHeaderBand1;
-    b->setHeight(mm(35.719));
-
-    ppImage1 = nomear(b->addImage({0, 0, 51.9, 20.4}), QStringLiteral("ppImage1"));
-    ppImage1->setStretch(true);
-    ppImage1->setMaintainAspectRatio(false);
-    ppImage1->setCenter(true);
-
-    nomear(b->addLabel(QString::fromUtf8("Demonstrativo do Resultado do Exercício"), {60, 14.6, kLargura - 60, 6.0},
-                       Font::arial(14, true), Qt::AlignRight),
-           QStringLiteral("ppLblTitulo"));
-    nomear(b->addLine({0, 20.6, kLargura, 0.3}), QStringLiteral("ppLineCabecalho"));
-
-    const Font italico = Font::arial(8, false, true);
-    nomear(b->addLabel(QStringLiteral("Empresa:"), {0, 21.8, 17, 3.6}, italico, Qt::AlignRight),
-           QStringLiteral("ppLblEmpresa"));
-    // As wide as the header leaves free at its height: a list of companies is long.
-    ppEmpresa = nomear(b->addLabel(QString(), {18, 21.8, kLargura - 18, 3.6}, italico), QStringLiteral("ppEmpresa"));
-    cortarNaLargura(ppEmpresa);
-    nomear(b->addLabel(QStringLiteral("Data Base:"), {0, 25.6, 17, 3.6}, italico, Qt::AlignRight),
-           QStringLiteral("ppLblDataBase"));
-    ppDataBase = nomear(b->addLabel(QString(), {18, 25.6, 170, 3.6}, italico), QStringLiteral("ppDataBase"));
-    myCheckBoxQuebrarObjetoCusto =
-        nomear(b->addCheckBox({18, 29.75, 3.0, 3.0}), QStringLiteral("myCheckBoxQuebrarObjetoCusto"));
-    nomear(b->addLabel(QStringLiteral("Quebrar por Objeto de Custo"), {22, 29.4, 80, 3.6}, italico),
-           QStringLiteral("ppLblQuebrarObjetoCusto"));
-
-    nomear(b->addRect({kLargura - 20, 29.8, 20, 5.6}, kCinzaCodigo), QStringLiteral("ppShapeCodigoRelatorio"));
-    nomear(b->addLabel(QStringLiteral("CTB003"), {kLargura - 20, 30.5, 20, 4.4}, Font::arial(10, true), Qt::AlignHCenter),
-           QStringLiteral("ppLblCodigoRelatorio"));
-}
-
-void DreReportLayout::montarRodape()
-{
-    ppFooterBand1 = nomear(ppReport.pageFooter(), QStringLiteral("ppFooterBand1"));
-    Band *b = ppFooterBand1;
-    b->setHeight(mm(4.498));
-    const Font f = Font::arial(8);
-    nomear(b->addLine({0, 0.3, kLargura, 0.3}), QStringLiteral("ppLineRodape"));
-    nomear(b->addLabel(QStringLiteral("TELMARIS Software"), {0, 0.9, 40, 3.4}, f), QStringLiteral("ppLblSoftware"));
-    ppNomeUsuario = nomear(b->addLabel(QString(), {60, 0.9, 70, 3.4}, f), QStringLiteral("ppNomeUsuario"));
-    nomear(b->addLabel(QString::fromUtf8("Emissão:"), {150, 0.9, 16, 3.4}, f, Qt::AlignRight),
-           QStringLiteral("ppLblEmissao"));
-    SystemVariable *emissao = b->addSystemVariable(SystemVariable::Variable::PrintDateTime, {167, 0.9, 30, 3.4}, f);
-    emissao->setDisplayFormat(QStringLiteral("dd/mm/yyyy hh:nn"));
-    nomear(emissao, QStringLiteral("ppSystemVariableEmissao"));
-    nomear(b->addLabel(QString::fromUtf8("Página:"), {235, 0.9, 20, 3.4}, f, Qt::AlignRight),
-           QStringLiteral("ppLblPagina"));
-    nomear(b->addSystemVariable(SystemVariable::Variable::PageNumber, {256, 0.9, kLargura - 256, 3.4}, f,
-                                Qt::AlignRight),
-           QStringLiteral("ppSystemVariablePagina"));
+    m_frame = buildReportFrame(ppReport, kLargura);
+    ppHeaderBand1 = ppReport.pageHeader();
+    ppImage1 = m_frame.logo;
+    ppEmpresa = m_frame.company;
+    ppDataBase = m_frame.period;
+    myCheckBoxQuebrarObjetoCusto = m_frame.costObjects;
+    ppFooterBand1 = ppReport.pageFooter();
+    ppNomeUsuario = m_frame.user;
 }
 
 void DreReportLayout::montarDemonstrativo()
@@ -312,37 +253,9 @@ void DreReportLayout::montarListaFamiliaGrupo()
     }
 }
 
-void DreReportLayout::montarGraficos()
-{
-    // After both lists, each chart page starts a page of its own under the report's heading.
-    Band *b = ppReport.summary();
-    b->setName(QStringLiteral("chartsBand"));
-    b->setVisible(false);
-    chartPages = b->addSubReport(mm(0), mm(0));
-    ReportBody &body = chartPages->body();
-    body.detail()->setName(QStringLiteral("chartPage"));
-    body.detail()->setStartsNewPage(true);
-    body.detail()->setHeight(mm(150));
-    body.summary()->setName(QStringLiteral("columnChartPage"));
-    body.summary()->setStartsNewPage(true);
-    body.summary()->setHeight(mm(120));
-}
-
 void DreReportLayout::showCharts(bool shown)
 {
-    ReportBody &body = chartPages->body();
-    body.detail()->clearElements();
-    body.summary()->clearElements();
-    ppReport.summary()->setVisible(shown && m_statement);
-    if (!shown || !m_statement)
-        return;
-    const QLocale locale = ppReport.locale();
-    drawWaterfall(*body.detail(), {0, 0, kLargura, 88}, *m_statement, locale);
-    drawGroupMargins(*body.detail(), {0, 96, kLargura, 52}, *m_statement, locale);
-    const bool columns = m_statement->columns().size() > 1;
-    body.summary()->setVisible(columns);
-    if (columns)
-        drawColumnResults(*body.summary(), {0, 0, kLargura, 110}, *m_statement, locale);
+    m_chartPages.show(shown && m_statement ? &*m_statement : nullptr, kLargura);
 }
 
 void DreReportLayout::montarListaDespesas()
@@ -464,27 +377,7 @@ void DreReportLayout::showCostObjects(bool costObjects)
 
 void DreReportLayout::ppReportBeforePrint()
 {
-    if (ppImage1->isVisible() && !m_logotipoCarregado) {
-        // Asked once per layout: a company without a logo, or one that cannot be read, is not
-        // asked again and leaves the area empty, without a message.
-        m_logotipoCarregado = true;
-        try {
-            ppImage1->setImage(m_fonteLogotipo ? m_fonteLogotipo() : QImage());
-        } catch (const std::exception &e) {
-            // Not for a session lost or a statement stopped: the report ends with that reason.
-            if (platform::db::endsRun(e))
-                throw;
-            ppImage1->clear();
-        }
-    }
-    const StatementHeading heading = m_statement ? m_statement->heading() : StatementHeading();
-    ppEmpresa->setFont(Font::arial(8, false, true));
-    ppEmpresa->setText(heading.company);
-    reduzirAteCaber(ppEmpresa, 5.0);
-    ppDataBase->setText(heading.periodStart + QStringLiteral(" a ") + heading.periodEnd);
-    // A PDF's subject: the companies and the period.
-    ppReport.setDocumentSubject(ppEmpresa->text() + QStringLiteral("; ") + ppDataBase->text());
-    ppNomeUsuario->setText(heading.user);
+    fillReportFrame(m_frame, ppReport, m_statement ? m_statement->heading() : StatementHeading(), m_fonteLogotipo);
 }
 
 // This band closes the expense list once, after the last cost object's subtotal. The visibility

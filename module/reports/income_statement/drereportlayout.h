@@ -1,6 +1,8 @@
 #pragma once
 
 #include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statementchartpage.h"
+#include "module/reports/income_statement/reportframe.h"
 #include "module/reports/income_statement/tabledatasource.h"
 #include "platform/report/report.h"
 
@@ -48,7 +50,7 @@ public:
     int linhasDoObjetoCusto() const;
 
     // True once the logo has been asked for (whether or not one was found).
-    bool logotipoCarregado() const { return m_logotipoCarregado; }
+    bool logotipoCarregado() const { return m_frame.logoLoaded; }
 
     korva::report::Report ppReport;
 
@@ -86,9 +88,6 @@ public:
     korva::report::Group *ppGroup3 = nullptr;
     korva::report::Band *ppGroupFooterBand3 = nullptr;
     korva::report::Band *ppSummaryBand1 = nullptr;
-
-    // The chart pages after the lists.
-    korva::report::SubReport *chartPages = nullptr;
     korva::report::Label *pplblCodigoObjetoCusto = nullptr;
     korva::report::Label *pplblDescricaoObjetoCusto = nullptr;
     korva::report::Label *ppLblCodigoConta = nullptr;
@@ -111,17 +110,17 @@ public:
 private:
     void showCostObjects(bool costObjects);
     void montarPagina();
-    void montarCabecalho();
-    void montarRodape();
+    void montarMoldura();
     void montarDemonstrativo();
     void montarListaFamiliaGrupo();
     void montarListaDespesas();
-    void montarGraficos();
 
     std::optional<IncomeStatement> m_statement;
+    // After both lists (declared after the report it draws into).
+    ChartPages m_chartPages{ppReport};
     DatasetTable m_statementLines;
     std::function<QImage()> m_fonteLogotipo;
-    bool m_logotipoCarregado = false;
+    ReportFrame m_frame;
 };
 
 } // namespace module::reports::income_statement

@@ -99,6 +99,39 @@ QString columnCaption(const StatementColumn &c)
 
 } // namespace
 
+ChartPages::ChartPages(korva::report::Report &report) : m_report(report)
+{
+    using korva::report::mm;
+    Band *b = report.summary();
+    b->setName(QStringLiteral("chartsBand"));
+    b->setVisible(false);
+    m_pages = b->addSubReport(mm(0), mm(0));
+    korva::report::ReportBody &body = m_pages->body();
+    body.detail()->setName(QStringLiteral("chartPage"));
+    body.detail()->setStartsNewPage(true);
+    body.detail()->setHeight(mm(150));
+    body.summary()->setName(QStringLiteral("columnChartPage"));
+    body.summary()->setStartsNewPage(true);
+    body.summary()->setHeight(mm(120));
+}
+
+void ChartPages::show(const IncomeStatement *statement, double widthMm)
+{
+    korva::report::ReportBody &body = m_pages->body();
+    body.detail()->clearElements();
+    body.summary()->clearElements();
+    m_report.summary()->setVisible(statement != nullptr);
+    if (!statement)
+        return;
+    const QLocale locale = m_report.locale();
+    drawWaterfall(*body.detail(), {0, 0, widthMm, 88}, *statement, locale);
+    drawGroupMargins(*body.detail(), {0, 96, widthMm, 52}, *statement, locale);
+    const bool columns = statement->columns().size() > 1;
+    body.summary()->setVisible(columns);
+    if (columns)
+        drawColumnResults(*body.summary(), {0, 0, widthMm, 110}, *statement, locale);
+}
+
 double gridStep(double range, int maxSteps)
 {
     if (!(range > 0) || maxSteps < 1)

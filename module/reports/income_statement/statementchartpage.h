@@ -2,6 +2,7 @@
 
 #include "module/reports/income_statement/incomestatement.h"
 #include "platform/report/bands.h"
+#include "platform/report/report.h"
 
 #include <QLocale>
 
@@ -21,6 +22,27 @@ void drawGroupMargins(korva::report::Band &band, const QRectF &box, const Income
 // column left out: it would flatten the others).
 void drawColumnResults(korva::report::Band &band, const QRectF &box, const IncomeStatement &statement,
                        const QLocale &locale);
+
+// The chart pages after a report's last list: a sub-report in the report's summary band whose
+// detail (the waterfall and the groups' margins) and summary (each column's results, for several
+// columns) each start a page of their own under the report's page header. Drawn anew for each
+// statement; hidden until shown.
+class ChartPages
+{
+public:
+    explicit ChartPages(korva::report::Report &report);
+    ChartPages(const ChartPages &) = delete;
+    ChartPages &operator=(const ChartPages &) = delete;
+
+    // Draws the pages of `statement` across `widthMm`; none when `statement` is null. The
+    // statement must outlive the report's next generation only as long as its figures are read:
+    // the drawing keeps texts and boxes, not the statement.
+    void show(const IncomeStatement *statement, double widthMm);
+
+private:
+    korva::report::Report &m_report;
+    korva::report::SubReport *m_pages = nullptr;
+};
 
 // A tidy gridline step (1, 2 or 5 times a power of ten) that cuts `range` in at most `maxSteps`.
 double gridStep(double range, int maxSteps);

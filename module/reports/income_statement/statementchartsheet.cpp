@@ -55,7 +55,13 @@ int writeWaterfall(Sheet &sheet, int top, const IncomeStatement &statement, cons
         sheet.writeText(top, c, headings[c], f.bold);
     const QList<WaterfallBar> bars = waterfallBars(statement);
     const QString source = quoted(cells.sheet);
-    const int amountColumn = cells.amountColumns.value(cells.amountColumns.size() > 1 ? cells.amountColumns.size() - 1 : 0, 3);
+    // The whole period's figures: the total column's, or else the first column's, as the model
+    // takes them.
+    int whole = 0;
+    for (qsizetype c = 0; c < statement.columns().size(); ++c)
+        if (statement.columns()[c].kind == StatementColumn::Kind::Total)
+            whole = int(c);
+    const int amountColumn = cells.amountColumns.value(whole, 3);
     for (qsizetype i = 0; i < bars.size(); ++i) {
         const WaterfallBar &b = bars[i];
         const int row = top + 1 + int(i);

@@ -1,5 +1,6 @@
 #include "module/reports/income_statement/statementoutput.h"
 
+#include "module/reports/income_statement/columnsreportlayout.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "module/reports/income_statement/incomestatement.h"
 #include "module/reports/income_statement/statementjson.h"
@@ -16,6 +17,11 @@ namespace {
 std::shared_ptr<const korva::report::Document> reportOf(const IncomeStatement &statement,
                                                        StatementOutputOptions options)
 {
+    if (statement.columns().size() > 1) {
+        ColumnsReportLayout layout(statement);
+        layout.showCharts(options.charts);
+        return layout.report().generate();
+    }
     DreReportLayout layout;
     layout.bind(statement);
     layout.showCharts(options.charts);

@@ -1,6 +1,8 @@
 #include "module/reports/income_statement/statementworkbook.h"
 
+#include "module/reports/income_statement/columnheadings.h"
 #include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statementanalysis.h"
 #include "module/reports/income_statement/statementchartsheet.h"
 #include "module/reports/income_statement/statementlists.h"
 #include "platform/xlsx/workbook.h"
@@ -23,6 +25,7 @@ struct Formats
     CellFormat amount;   // "#,##0.00"
     CellFormat weight;   // "#,##0.000"
     CellFormat quantity; // "#,##0"
+    CellFormat percent;  // "0.00%", a share or a change as a fraction
     // The same in bold, for the totals.
     CellFormat boldAmount;
     CellFormat boldWeight;
@@ -174,12 +177,43 @@ private:
     QList<double> m_totalSums;
 };
 
-// Returns where each line's amount went.
+// A percentage's exact decimal text ("12.35") as the fraction a percent format shows ("0.1235"):
+// the decimal point moved two places, no binary division. Empty for text that is no number.
+QString percentFraction(const QString &text)
+{
+    QString digits = text.trimmed();
+    const bool negative = digits.startsWith(u'-');
+    if (negative || digits.startsWith(u'+'))
+        digits.remove(0, 1);
+    const qsizetype point = digits.indexOf(u'.');
+    QString whole = point < 0 ? digits : digits.left(point);
+    const QString fraction = point < 0 ? QString() : digits.mid(point + 1);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return {};
+    for (const QChar c : QString(whole + fraction))
+        if (!c.isDigit())
+            return {};
+    while (whole.size() < 3)
+        whole.prepend(u'0');
+    return (negative ? QStringLiteral("-") : QString()) + whole.left(whole.size() - 2) + u'.' + whole.right(2) + fraction;
+}
+
+void writePercent(Sheet &sheet, int row, int column, const QVariant &value, const Formats &f)
+{
+    if (isNull(value))
+        return;
+    const QString fraction = percentFraction(value.toString());
+    if (fraction.isEmpty())
+        sheet.writeText(row, column, value.toString());
+    else
+        sheet.writeNumber(row, column, QStringView(fraction), f.percent);
+}
+
+// Returns where each line's amounts went.
 StatementCells writeStatementSheet(const IncomeStatement &statement, Sheet &sheet, const Formats &f)
 {
     StatementCells cells;
     cells.sheet = sheet.name();
-    cells.amountColumns = {3};
     const StatementHeading &h = statement.heading();
     sheet.setLandscapeFitToWidth();
     sheet.writeText(0, 0, QString::fromUtf8("Demonstrativo do Resultado do Exercício"), f.bold);
@@ -193,26 +227,99 @@ StatementCells writeStatementSheet(const IncomeStatement &statement, Sheet &shee
     sheet.writeText(4, 1, h.costObjects ? QStringLiteral("Sim") : QString::fromUtf8("Não"));
 
     const int headingRow = 6;
-    const QStringList headings{QString::fromUtf8("Seção"), QString::fromUtf8("Descrição"), QStringLiteral("Sinal"),
-                               QStringLiteral("Valor")};
+    const QStringList headings{QString::fromUtf8("Seção"), QString::fromUtf8("Descrição"), QStringLiteral("Sinal")};
     for (int c = 0; c < headings.size(); ++c)
         sheet.writeText(headingRow, c, headings[c], f.bold);
+    sheet.setColumnWidth(0, 32);
+    sheet.setColumnWidth(1, 40);
+    sheet.setColumnWidth(2, 7);
+
+    // One period without analysis is the statement as it has always been: its amounts under
+    // "Valor". Several columns, or an analysis, head each column with its title over its dates
+    // and put the analyses beside its amount.
+    const QList<StatementColumn> &columns = statement.columns();
+    const StatementAnalysis analysis = statement.analysis();
+    const bool sideBySide = columns.size() > 1 || analysis.vertical || analysis.horizontal;
+    const int first = 3;
     int row = headingRow + 1;
+    if (!sideBySide) {
+        sheet.writeText(headingRow, first, QStringLiteral("Valor"), f.bold);
+        sheet.setColumnWidth(first, 18);
+        cells.amountColumns = {first};
+    } else {
+        // Rows go out in order: the titles' row first, then the dates and the analyses' headings.
+        const int width = 1 + int(analysis.vertical) + int(analysis.horizontal);
+        for (qsizetype k = 0; k < columns.size(); ++k)
+            cells.amountColumns << first + int(k) * width;
+        for (qsizetype k = 0; k < columns.size(); ++k)
+            sheet.writeText(headingRow, first + int(k) * width, columnTitle(columns[k]), f.bold);
+        int c = first;
+        for (const StatementColumn &column : columns) {
+            sheet.writeText(headingRow + 1, c, columnDates(column), f.bold);
+            sheet.setColumnWidth(c++, 24);
+            const struct { bool shown; QString heading; } beside[] = {{analysis.vertical, verticalHeading()},
+                                                                      {analysis.horizontal, horizontalHeading()}};
+            for (const auto &b : beside)
+                if (b.shown) {
+                    sheet.writeText(headingRow + 1, c, b.heading, f.bold);
+                    sheet.setColumnWidth(c++, 9);
+                }
+        }
+        row = headingRow + 2;
+        sheet.freezePanes(row, first);
+    }
     for (const StatementLine &line : statement.lines()) {
         const bool strong = line.spec.bold;
         sheet.writeText(row, 0, sectionTitle(line.spec.section));
         sheet.writeText(row, 1, line.spec.caption, strong ? f.bold : CellFormat());
         sheet.writeText(row, 2, signMarker(line.spec.sign));
-        writeAmount(sheet, row, 3, line.amount, f.amount);
         if (!line.spec.field.isEmpty())
             cells.rows.insert(line.spec.field, row);
+        if (!sideBySide) {
+            writeAmount(sheet, row, first, line.amount, f.amount);
+        } else {
+            int c = first;
+            for (qsizetype k = 0; k < columns.size(); ++k) {
+                writeAmount(sheet, row, c++, line.amounts.value(k), f.amount);
+                if (analysis.vertical)
+                    writePercent(sheet, row, c++, line.vertical.value(k), f);
+                if (analysis.horizontal)
+                    writePercent(sheet, row, c++, line.horizontal.value(k), f);
+            }
+        }
         ++row;
     }
-    sheet.setColumnWidth(0, 32);
-    sheet.setColumnWidth(1, 40);
-    sheet.setColumnWidth(2, 7);
-    sheet.setColumnWidth(3, 18);
     return cells;
+}
+
+// The balance of every account in each column, accounts as rows, as the expense list of the
+// whole period groups them; with its subtotals and TOTAL.
+void writeExpenseBalanceSheet(const IncomeStatement &statement, Sheet &sheet, const Formats &f)
+{
+    QList<ListColumnSpec> specs;
+    for (const ListColumnSpec &spec : expenseColumns())
+        if (!spec.isFigure())
+            specs << spec;
+    DatasetTable table;
+    for (const ListColumnSpec &spec : specs)
+        table.columns << spec.field;
+    for (qsizetype c = 0; c < statement.columns().size(); ++c) {
+        const StatementColumn &column = statement.columns()[c];
+        const QString field = QStringLiteral("SALDO_%1").arg(c + 1);
+        table.columns << field;
+        ListColumnSpec spec;
+        spec.field = field;
+        spec.sheetCaption = columnTitle(column) + QStringLiteral(" (") + columnDates(column) + u')';
+        spec.value = ListValue::Amount;
+        spec.totalFormat = spec.format = QStringLiteral("##,#0.00");
+        spec.sheetWidth = 16;
+        specs << spec;
+    }
+    for (const ExpenseBalance &b : statement.expenseBalances())
+        table.rows << (QList<QVariant>{b.codigoObjetoCusto, b.descricaoObjetoCusto, b.codigoEmpenho, b.contaContabil}
+                       + b.saldos);
+    const bool costObjects = statement.heading().costObjects;
+    ListWriter(sheet, specs, costObjects, f).write(table, costObjects ? QStringLiteral("CODIGO_OBJETO_CUSTO") : QString());
 }
 
 } // namespace
@@ -224,6 +331,7 @@ void fillStatementWorkbook(const IncomeStatement &statement, Workbook &workbook,
     f.amount = workbook.addFormat({QStringLiteral("#,##0.00"), false});
     f.weight = workbook.addFormat({QStringLiteral("#,##0.000"), false});
     f.quantity = workbook.addFormat({QStringLiteral("#,##0"), false});
+    f.percent = workbook.addFormat({QStringLiteral("0.00%"), false});
     f.boldAmount = workbook.addFormat({QStringLiteral("#,##0.00"), true});
     f.boldWeight = workbook.addFormat({QStringLiteral("#,##0.000"), true});
     f.boldQuantity = workbook.addFormat({QStringLiteral("#,##0"), true});
@@ -237,6 +345,8 @@ void fillStatementWorkbook(const IncomeStatement &statement, Workbook &workbook,
     const bool costObjects = statement.heading().costObjects;
     ListWriter(workbook.addSheet(QStringLiteral("Despesas")), expenseColumns(), costObjects, f)
         .write(statement.expenses(), costObjects ? QStringLiteral("CODIGO_OBJETO_CUSTO") : QString());
+    if (statement.columns().size() > 1)
+        writeExpenseBalanceSheet(statement, workbook.addSheet(QStringLiteral("Despesas por Coluna")), f);
     if (options.charts)
         writeChartSheet(statement, workbook, cells);
 }

@@ -1,5 +1,6 @@
 #include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
 
+#include "module/data/sessionhelpers.h"
 #include "module/forms/formlook.h"
 #include "module/forms/tf_preview.h"
 #include "module/forms/waitcursor.h"
@@ -8,6 +9,7 @@
 #include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/db/databaseerror.h"
 #include "platform/db/runscope.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "platform/report/report.h"
@@ -21,6 +23,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QToolButton>
 
 #include <memory>
@@ -63,6 +66,11 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(
     translateColumnChoice();
 
     ppRelatorio = &ppReport;
+
+    PnlAndamento = new module::forms::RunProgress(this);
+    siLang_F_Print_Form5->add(QStringLiteral("BtnCancelar.Caption"), {"Cancelar", "Cancelar", "Cancel"},
+                              [this](const QString &text) { PnlAndamento->BtnCancelar->setText(text); });
+    datasets.setStepHandler([this](const QString &step) { PnlAndamento->setStep(step); });
 
     module::forms::setToolbarWidgetVisible(ToolBar1, B_Exportar, true);
     connect(B_Exportar, &QToolButton::clicked, this,
@@ -263,7 +271,18 @@ void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
     std::optional<IncomeStatement> lido;
     {
         module::forms::WaitCursor espera;
-        lido = runIncomeStatement(datasets, parametros, cabecalho);
+        module::forms::RunProgress::Scope andamento(*PnlAndamento);
+        try {
+            lido = runIncomeStatement(datasets, parametros, cabecalho);
+        } catch (const platform::db::DatabaseError &e) {
+            // The user's cancel stopped the statements: the form stays as it was, without a word.
+            if (PnlAndamento->cancelled() && e.interrupted())
+                platform::app::abortSilently();
+            throw;
+        }
+        // A cancel that came as the last statement ended still cancels.
+        if (PnlAndamento->cancelled())
+            platform::app::abortSilently();
     }
     if (!lido) {
         MessageDlg(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
@@ -273,9 +292,22 @@ void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
     m_demonstrativo = std::move(lido);
 
     // Step 7: the report prints this statement: its figures, this run's companies and period,
-    // and its cost-object choice.
+    // and its cost-object choice. Several columns print on a layout of their own, made for them.
     layout.bind(*m_demonstrativo);
     layout.showCharts(ChkBxGrafico->isChecked());
+    if (m_demonstrativo->columns().size() > 1) {
+        m_columnsLayout = std::make_unique<ColumnsReportLayout>(*m_demonstrativo);
+        m_columnsLayout->setFonteLogotipo([this] {
+            if (!m_logotipo)
+                m_logotipo = data::GetLogotipoEmpresa();
+            return *m_logotipo;
+        });
+        m_columnsLayout->showCharts(ChkBxGrafico->isChecked());
+        ppRelatorio = &m_columnsLayout->report();
+    } else {
+        ppRelatorio = &ppReport;
+        m_columnsLayout.reset();
+    }
 }
 
 void TF_RDemonstrativoResultadoExercicio::B_ExportarClick(QObject *)
@@ -288,7 +320,7 @@ void TF_RDemonstrativoResultadoExercicio::B_ExportarClick(QObject *)
     const StatementOutputOptions opcoes{.charts = ChkBxGrafico->isChecked()};
     exportar_relatorio([demonstrativo, opcoes](korva::xlsx::Workbook &workbook) {
         fillStatementWorkbook(demonstrativo, workbook, opcoes);
-    }, &ppReport);
+    }, &relatorio());
 }
 
 void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
@@ -296,17 +328,18 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
     executarDemonstrativo();
 
     // Step 8: printer or preview.
+    korva::report::Report &report = relatorio();
     if (Sender == B_Imprime) {
-        ppReport.setAllowPrintToFile(true);
-        ppReport.setDevice(korva::report::Device::Printer);
-        ppReport.setShowPrintDialog(true);
-        ppReport.setDialogParent(this);
-        ppReport.print();
+        report.setAllowPrintToFile(true);
+        report.setDevice(korva::report::Device::Printer);
+        report.setShowPrintDialog(true);
+        report.setDialogParent(this);
+        report.print();
         return;
     }
-    ppReport.setDevice(korva::report::Device::Screen);
+    report.setDevice(korva::report::Device::Screen);
     std::unique_ptr<module::forms::TF_Preview> preview(new module::forms::TF_Preview(this));
-    preview->Execute(ppReport);
+    preview->Execute(report);
 }
 
 } // namespace module::reports::income_statement

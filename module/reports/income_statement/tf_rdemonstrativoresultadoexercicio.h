@@ -1,12 +1,18 @@
 #pragma once
 
+#include "module/forms/runprogress.h"
 #include "module/forms/tf_print_form5.h"
+#include "module/reports/income_statement/columnsreportlayout.h"
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "module/reports/income_statement/incomestatement.h"
 #include "platform/db/query.h"
 
+#include <QImage>
 #include <QPointer>
+
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -41,12 +47,18 @@ public:
     QCheckBox *ChkBxAnaliseVertical = nullptr;
     QCheckBox *ChkBxAnaliseHorizontal = nullptr;
     QCheckBox *ChkBxGrafico = nullptr;
+    // The step of a run that takes a while, and its "Cancelar".
+    module::forms::RunProgress *PnlAndamento = nullptr;
 
     // The companies the user may report on; open while the form is shown.
     platform::db::Query Q_Empresa;
     DreDatasets datasets;
     DreReportLayout layout;
     korva::report::Report &ppReport;
+    // The report the latest run prints: `ppReport` for one period, the columns' layout's for several.
+    korva::report::Report &relatorio() { return ppRelatorio ? *ppRelatorio : ppReport; }
+    // The layout of a statement of several columns; null after a run of one period.
+    ColumnsReportLayout *columnsLayout() const { return m_columnsLayout.get(); }
 
     void FormShow(QObject *Sender) override;
     void b_filialClick(QObject *Sender);
@@ -71,6 +83,9 @@ private:
     void executarDemonstrativo();
 
     std::optional<IncomeStatement> m_demonstrativo;
+    std::unique_ptr<ColumnsReportLayout> m_columnsLayout;
+    // The company's logo, read once for the form's columns layouts as `layout` reads its own.
+    std::optional<QImage> m_logotipo;
 };
 
 // The statement of the company list.

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <clocale>
+#include <cstdio>
 
 using korva::xlsx::Sheet;
 using korva::xlsx::Workbook;
@@ -177,6 +178,48 @@ private Q_SLOTS:
         QCOMPARE(cell.cached.toDouble(), 1207074802901.01);
         QCOMPARE(cell.format, QStringLiteral("#,##0.00"));
         QVERIFY(cell.bold);
+    }
+
+    // Under a locale whose decimal mark is a comma, as the suite's Brazilian users run it, the
+    // numbers in the file still use the point a spreadsheet reads: fractions, date-times, cached
+    // formula values and column widths, written row by row or all at the end.
+    void numbersUnderACommaLocale_data()
+    {
+        QTest::addColumn<bool>("constantMemory");
+        QTest::newRow("in memory") << false;
+        QTest::newRow("constant memory") << true;
+    }
+    void numbersUnderACommaLocale()
+    {
+        QFETCH(bool, constantMemory);
+        const QByteArray previous = std::setlocale(LC_NUMERIC, nullptr);
+        auto restore = qScopeGuard([&] { std::setlocale(LC_NUMERIC, previous.constData()); });
+        QVERIFY2(std::setlocale(LC_NUMERIC, "pt_BR.UTF-8"), "the pt_BR.UTF-8 locale is not installed (locale-gen)");
+        char probe[16];
+        std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+        QCOMPARE(QByteArray(probe), QByteArray("1,5"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("virgula.xlsx"));
+        {
+            Workbook book(path, {.constantMemory = constantMemory});
+            Sheet &s = book.addSheet(QStringLiteral("Valores"));
+            s.writeNumber(0, 0, u"1234.56");
+            s.writeNumber(0, 1, -0.25);
+            s.writeDateTime(0, 2, QDateTime(QDate(2026, 3, 5), QTime(14, 30, 15)));
+            s.writeFormula(1, 0, QStringLiteral("=A1+B1"), 1234.31);
+            s.writeText(2, 0, QStringLiteral("fim"));
+            s.setColumnWidth(0, 12.5);
+            book.save();
+        }
+        const tests::XlsxReadBack r(path);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        const QString s = QStringLiteral("Valores");
+        QCOMPARE(r.cell(s, 0, 0).type, QStringLiteral("n"));
+        QCOMPARE(r.cell(s, 0, 0).value.toDouble(), 1234.56);
+        QCOMPARE(r.cell(s, 0, 1).value.toDouble(), -0.25);
+        QCOMPARE(r.cell(s, 0, 2).value.toString(), QStringLiteral("2026-03-05T14:30:15"));
+        QCOMPARE(r.cell(s, 1, 0).cached.toDouble(), 1234.31);
+        QVERIFY(qAbs(r.width(s, QStringLiteral("A")) - 12.5) < 1);
     }
 
     void constantMemoryRefusesRowsAbove()

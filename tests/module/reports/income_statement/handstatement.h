@@ -8,6 +8,7 @@
 // and power 50,00 on cost object 1 "Administração", a financial income of 100,00 without cost
 // object. Net profit 1.207.074.802.555,7552, 100,00 % of sales. One group in stock, and the
 // loose sales ("AVULSOS", without codes) of 1.000,00.
+#include "module/reports/income_statement/columnfigures.h"
 #include "module/reports/income_statement/incomestatement.h"
 
 namespace tests::statement {
@@ -75,6 +76,36 @@ inline module::reports::income_statement::IncomeStatement handStatement(bool cos
     heading.emission = QDateTime(QDate(2026, 4, 1), QTime(9, 30));
     heading.user = QStringLiteral("contador");
     return module::reports::income_statement::IncomeStatement::fromTables(heading, handTables());
+}
+
+// The hand statement month by month from January: `months` months and their total. Every month
+// has the hand statement's figures except its sales, which grow by 100,00 a month from 1.000,00
+// (January 1.000,00, February 1.100,00, ...); the total has the hand statement's 13-digit sales.
+// The second account (power) has no row in February.
+inline module::reports::income_statement::IncomeStatement
+handMonthsStatement(int months, module::reports::income_statement::StatementAnalysis analysis, bool costObjects = false)
+{
+    using namespace module::reports::income_statement;
+    QList<ColumnFigures> figures;
+    for (int m = 1; m <= months; ++m) {
+        StatementTables t = handTables();
+        t.grossProfit.rows[0][t.grossProfit.column(QStringLiteral("RECEITAS_VENDAS"))] =
+            QString(QString::number(900 + 100 * m) + QStringLiteral(".00"));
+        ColumnFigures f = singlePeriodFigures({StatementColumn::Kind::Month, QDate(2026, m, 1),
+                                               QDate(2026, m, 1).addMonths(1).addDays(-1)},
+                                              t);
+        if (m == 2) {
+            f.despesas.rows.removeAt(1);
+            f.accountPlaces = {1, 3};
+        }
+        figures << f;
+    }
+    figures << singlePeriodFigures({StatementColumn::Kind::Total, QDate(2026, 1, 1), QDate(2026, months, 1).addMonths(1).addDays(-1)},
+                                   handTables());
+    StatementHeading heading = handStatement(costObjects).heading();
+    heading.periodStart = QStringLiteral("01/01/2026");
+    heading.periodEnd = figures.last().column.to.toString(QStringLiteral("dd/MM/yyyy"));
+    return IncomeStatement::fromColumns(figures, heading, analysis);
 }
 
 } // namespace tests::statement

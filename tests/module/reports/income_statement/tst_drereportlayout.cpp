@@ -1,5 +1,6 @@
 // The income statement report as it comes out in PDF: the statement band, the two lists across
 // pages, the cost-object switch, the print handlers and the batch command's --pdf.
+#include "module/reports/income_statement/columnsreportlayout.h"
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "module/reports/income_statement/incomestatement.h"
@@ -665,12 +666,15 @@ private Q_SLOTS:
     void chartPages()
     {
         const auto print = [this](const IncomeStatement &statement, bool charts) {
-            DreReportLayout layout;
-            layout.setFonteLogotipo({});
-            layout.bind(statement);
-            layout.showCharts(charts);
+            DreReportLayout single;
+            single.setFonteLogotipo({});
+            single.bind(statement);
+            single.showCharts(charts);
+            ColumnsReportLayout columns(statement);
+            columns.setFonteLogotipo({});
+            columns.showCharts(charts);
             const QString pdf = m_dir.filePath(QStringLiteral("charts.pdf"));
-            report::Report &r = layout.report();
+            report::Report &r = statement.columns().size() > 1 ? columns.report() : single.report();
             r.setDevice(report::Device::PDFFile);
             r.setOutputFileName(pdf);
             if (!r.print())
@@ -703,6 +707,71 @@ private Q_SLOTS:
         QVERIFY(columns.last().contains(QString::fromUtf8("Vendas, lucro bruto e lucro líquido por coluna")));
         QVERIFY(columns.last().contains(QStringLiteral("01/2026")));
         QVERIFY(columns.last().contains(QStringLiteral("02/2026")));
+    }
+
+    // A statement of twelve months and their total, both analyses, 13-digit amounts in every
+    // column: on A4 landscape, every figure whole, no word over another or past the printable
+    // edge, in a size that reads, each page with the report's heading; the columns in blocks, each
+    // block with the lines' captions and its columns' titles and dates.
+    void severalColumnsFitTheLandscapePage()
+    {
+        ColumnsReportLayout layout(tests::statement::handMonthsStatement(12, {true, true}));
+        layout.setFonteLogotipo({});
+        const QString pdf = m_dir.filePath("colunas.pdf");
+        report::Report &r = layout.report();
+        r.setPrintDateTime(QDateTime(QDate(2026, 4, 1), QTime(9, 30)));
+        r.setDevice(report::Device::PDFFile);
+        r.setOutputFileName(pdf);
+        QVERIFY(r.print());
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        info.waitForFinished(60000);
+        QVERIFY(QString::fromUtf8(info.readAllStandardOutput()).contains(QStringLiteral("842 x 595 pts (A4)")));
+
+        const QList<Page> pages = readPdf(pdf);
+        QVERIFY(pages.size() >= 2);
+        QVERIFY2(layout.blockCount() >= 2, "thirteen columns with both analyses do not fit one page's width");
+        QVERIFY(layout.pointSize() >= 5.5);
+        const double right = 841.89 - kMargem * 72.0 / 25.4;
+        QMap<QString, int> seen;
+        for (int p = 0; p < pages.size(); ++p) {
+            const Page &page = pages.at(p);
+            for (const char *heading : {"Demonstrativo do Resultado do Exercício", "Empresa: ( 01) Comércio Um Ltda",
+                                        "Data Base: 01/01/2026 a 31/12/2026", "Emissão: 01/04/2026 09:30"})
+                QVERIFY2(page.contains(QString::fromUtf8(heading)), qPrintable(QStringLiteral("page %1: %2").arg(p + 1).arg(heading)));
+            for (const Line &line : page.lines) {
+                for (qsizetype i = 0; i < line.size(); ++i) {
+                    const Word &w = line.at(i);
+                    QVERIFY2(w.x0 >= pt(0) - 0.5 && w.x1 <= right + 0.5, qPrintable(w.text));
+                    if (i + 1 < line.size())
+                        QVERIFY2(w.x1 <= line.at(i + 1).x0 + 0.2,
+                                 qPrintable(QStringLiteral("page %1: %2 over %3").arg(p + 1).arg(w.text, line.at(i + 1).text)));
+                    // Printed in the size the columns were measured for, not shrunk to fit.
+                    if (isAmount(w.text))
+                        QVERIFY2(w.y1 - w.y0 >= 5.0, qPrintable(w.text));
+                    seen[w.text] += 1;
+                }
+            }
+        }
+        // The gross profit of each month and of the total, each to the cent.
+        QCOMPARE(seen.value(QStringLiteral("1.207.074.802.810,76")), 13);
+        QCOMPARE(seen.value(QStringLiteral("1.207.074.802.805,76")), 13);
+        // January's sales 1.000,00 to December's 2.100,00, and the total's.
+        QCOMPARE(seen.value(QStringLiteral("2.100,00")), 1);
+        // The total's sales, and every column's net revenue (left as the hand statement has it).
+        QCOMPARE(seen.value(QStringLiteral("1.207.074.802.900,76")), 14);
+        // March's sales grew 9,09 % on February's, whose purchases of 100,00 were 9,09 % of them.
+        QCOMPARE(seen.value(QStringLiteral("9,09")), 2);
+        for (const char *title : {"jan/2026", "jun/2026", "dez/2026", "Total"})
+            QVERIFY2(seen.value(QString::fromLatin1(title)) >= 1, title);
+        QCOMPARE(seen.value(QStringLiteral("01/12/2026")), 2); // its dates over its statement and its balances
+        // Each block repeats the lines' captions; the expense balances follow, with their total.
+        QCOMPARE(seen.value(QStringLiteral("Vendas")), layout.blockCount());
+        QVERIFY(seen.value(QStringLiteral("-250,00")) >= 13);
+        bool balances = false;
+        for (const Page &page : pages)
+            balances = balances || page.contains(QStringLiteral("DEMONSTRATIVO DE DESPESAS POR COLUNA"));
+        QVERIFY(balances);
     }
 
     void batchPdf()

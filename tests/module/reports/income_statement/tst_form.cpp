@@ -21,6 +21,9 @@
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QSqlDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -36,6 +39,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 using namespace module::reports::income_statement;
 using platform::widgets::DateEdit;
@@ -886,6 +890,130 @@ private Q_SLOTS:
 
     // No rows for the period and companies: the message, nothing shown; the datasets after the
     // first keep the previous run.
+    // Several columns print with their figures, on their own landscape layout: the form's
+    // report is that layout's, and the printed page has each column's amounts.
+    void severalColumnsPrintTheirFigures()
+    {
+        Failures failures;
+        auto f = form(QStringLiteral("1"));
+        f->Edt_DataInicial->setDate(QDate(2026, 2, 1));
+        f->CmbColunas->setCurrentIndex(1);
+        f->ChkBxAnaliseVertical->setChecked(true);
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(modals.previews, 1);
+        QVERIFY(modals.pagesSeen >= 1);
+        QVERIFY(f->columnsLayout());
+        QCOMPARE(&f->relatorio(), &f->columnsLayout()->report());
+        QCOMPARE(f->relatorio().pageSetup().orientation(), QPageLayout::Landscape);
+
+        const QString file = korva::report::Report::defaultPrintFileName();
+        QFile::remove(file);
+        modals.start();
+        f->B_Imprime->click();
+        modals.watch.reset();
+        QCOMPARE(modals.printDialogs, 1);
+        QCOMPARE(failures.messages, QStringList());
+        const QString text = pdfLayoutText(file);
+        QFile::remove(file);
+        for (const char *heading : {"fev/2026", "mar/2026", "Total", "AV %"})
+            QVERIFY2(text.contains(QString::fromLatin1(heading)), qPrintable(text));
+        // February sold nothing (no share of nothing); March and the whole period 1.000,00, all of their sales.
+        QVERIFY2(text.contains(QRegularExpression(
+                     QStringLiteral("Receitas de Vendas\\s+\\(\\+\\)\\s+0,00\\s+1\\.000,00\\s+100,00\\s+1\\.000,00\\s+100,00\\n"))),
+                 qPrintable(text));
+        // February has no expense rows: its total is blank, as a statement of February alone shows it.
+        const QRegularExpression despesas(QStringLiteral("TOTAL DESPESAS +-250,00 +-25,00 +-250,00 +-25,00\\n"));
+        QVERIFY2(text.contains(despesas), qPrintable(text.mid(text.indexOf(QStringLiteral("TOTAL DESPESAS")), 200)));
+        QVERIFY2(text.contains(QStringLiteral("Empresa: ( 01) Empresa Um Ltda")), qPrintable(text));
+
+        // Back to one period: the single-period layout again.
+        f->CmbColunas->setCurrentIndex(0);
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QVERIFY(!f->columnsLayout());
+        QCOMPARE(&f->relatorio(), &f->ppReport);
+    }
+
+    // A run held up by another session's lock shows, after half a second, its step and
+    // "Cancelar"; the button cancels the statement on the server, and the form is back as it
+    // was, usable, without any message.
+    void cancelALongRun()
+    {
+        Failures failures;
+        auto f = form(QStringLiteral("1"));
+        // Statements of this database waiting for a lock (pg_locks is read live, also inside the
+        // transaction that holds the lock).
+        const auto waitingForALock = [this] {
+            return m_db->adminValue("select count(*) from pg_locks where not granted and database ="
+                                    " (select oid from pg_database where datname = current_database())")
+                .toInt();
+        };
+        Modals modals;
+        modals.start();
+        // The sales the run reads: its statements wait for this lock.
+        m_db->admin("begin");
+        m_db->admin("lock table korva_fin.titulo_receber in access exclusive mode");
+        bool locked = true;
+        const auto unlock = [&] {
+            if (std::exchange(locked, false))
+                m_db->admin("rollback");
+        };
+        auto unlockAtEnd = qScopeGuard(unlock);
+
+        QElapsedTimer clock;
+        qint64 shownAfter = -1;
+        QString step;
+        bool othersDisabled = false;
+        int waitingBefore = -1, waitingAfter = -1;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            // Never shown: let the run end, so the checks below say what went wrong.
+            if (shownAfter < 0 && clock.elapsed() > 20000)
+                unlock();
+            if (shownAfter >= 0 || !f->PnlAndamento->isVisible())
+                return;
+            shownAfter = clock.elapsed();
+            step = f->PnlAndamento->LblEtapa->text();
+            othersDisabled = !f->MemoEmpresa->isEnabled() && !f->B_Visualiza->isEnabled() && !f->B_Sair->isEnabled();
+            waitingBefore = waitingForALock();
+            QTest::mouseClick(f->PnlAndamento->BtnCancelar, Qt::LeftButton);
+        });
+        poll.start(20);
+        clock.start();
+        f->B_Visualiza->click();
+        poll.stop();
+        // Still locked: a statement still waiting would show here.
+        QTRY_COMPARE_WITH_TIMEOUT(waitingAfter = waitingForALock(), 0, 5000);
+        unlock();
+        modals.watch.reset();
+
+        QVERIFY2(shownAfter >= module::forms::RunProgress::kDelayMs, qPrintable(QString::number(shownAfter)));
+        QVERIFY2(step.startsWith(QStringLiteral("Lendo estoque, compras, vendas e despesas")), qPrintable(step));
+        QVERIFY(othersDisabled);
+        QVERIFY(waitingBefore >= 1);
+        QCOMPARE(waitingAfter, 0);
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(modals.texts(), QStringList());
+        QCOMPARE(modals.previews, 0);
+        QVERIFY(!f->demonstrativo());
+        QVERIFY(!f->PnlAndamento->isVisible());
+        QVERIFY(f->MemoEmpresa->isEnabled() && f->B_Visualiza->isEnabled() && f->B_Sair->isEnabled());
+        QVERIFY(!f->isRunning());
+
+        // And usable: the next run shows the statement.
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(modals.previews, 1);
+        QVERIFY(f->demonstrativo());
+    }
+
     void noData_data()
     {
         QTest::addColumn<QString>("memo");

@@ -13,6 +13,7 @@
 #include <memory>
 
 using namespace module::reports::income_statement;
+using tests::statement::handMonthsStatement;
 using tests::statement::handStatement;
 using tests::statement::handTables;
 using tests::statement::table;
@@ -28,6 +29,8 @@ class tst_IncomeStatement : public QObject
     QTemporaryDir m_dir;
     // The hand statement's workbook without and with the cost-object break, as openpyxl reads it.
     std::unique_ptr<tests::XlsxReadBack> m_workbooks[2];
+    // Two months and their total with both analyses.
+    std::unique_ptr<tests::XlsxReadBack> m_months;
 
 private Q_SLOTS:
     void initTestCase()
@@ -40,6 +43,12 @@ private Q_SLOTS:
             m_workbooks[costObjects] = std::make_unique<tests::XlsxReadBack>(path);
             QVERIFY2(m_workbooks[costObjects]->error.isEmpty(), qPrintable(m_workbooks[costObjects]->error));
         }
+        const QString path = m_dir.filePath(QStringLiteral("m.xlsx"));
+        korva::xlsx::Workbook workbook(path, {.constantMemory = true});
+        fillStatementWorkbook(handMonthsStatement(2, {true, true}), workbook);
+        workbook.save();
+        m_months = std::make_unique<tests::XlsxReadBack>(path);
+        QVERIFY2(m_months->error.isEmpty(), qPrintable(m_months->error));
     }
 
     // Each line's amount is its source table's first row, exactly as the server wrote it.
@@ -213,6 +222,82 @@ private Q_SLOTS:
         }
         // Nothing below the total.
         QCOMPARE(r.rowCount(sheet), sheet == families() ? 4 : costObjects ? 6 : 5);
+    }
+
+    // Several columns side by side: each column titled over its dates, its amounts as numbers in
+    // the money format, its shares and changes beside it as fractions in a percent format (blank
+    // where there is none); the captions frozen; every account's balance per column on a sheet of
+    // its own. A single period keeps its one "Valor" column and freezes nothing.
+    void columnsWorkbook_data()
+    {
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<QVariant>("value"); // invalid: an empty cell
+        QTest::addColumn<QString>("format");
+        const QString statement = QStringLiteral("Demonstrativo");
+        const QString balances = QStringLiteral("Despesas por Coluna");
+        auto row = [](const char *name, const QString &sheet, const char *cell, const QVariant &value, const char *format = "") {
+            QTest::newRow(name) << sheet << QString::fromLatin1(cell) << value << QString::fromLatin1(format);
+        };
+        row("first column's title", statement, "D7", QStringLiteral("jan/2026"));
+        row("second column's title", statement, "G7", QStringLiteral("fev/2026"));
+        row("total's title", statement, "J7", QStringLiteral("Total"));
+        row("first column's dates", statement, "D8", QStringLiteral("01/01/2026 a 31/01/2026"));
+        row("vertical heading", statement, "E8", QStringLiteral("AV %"));
+        row("horizontal heading", statement, "F8", QStringLiteral("AH %"));
+        row("january's sales", statement, "D9", 1000.0, "#,##0.00");
+        row("sales are all of the sales", statement, "E9", 1.0, "0.00%");
+        row("january has nothing to change from", statement, "F9", QVariant());
+        row("february's sales", statement, "G9", 1100.0, "#,##0.00");
+        row("february grew 10 %", statement, "I9", 0.1, "0.00%");
+        row("the total's 13-digit sales to the cent", statement, "J9", 1207074802900.76, "#,##0.00");
+        row("the total has no change", statement, "L9", QVariant());
+        row("no returns: no share of them", statement, "K10", QVariant());
+        row("the caption beside the amounts", statement, "B9", QStringLiteral("Receitas de Vendas"));
+        row("balances: account", balances, "B2", QString::fromUtf8("Aluguéis"));
+        row("balances: column heading", balances, "C1", QStringLiteral("jan/2026 (01/01/2026 a 31/01/2026)"));
+        row("balances: january's rent", balances, "C2", -300.0, "#,##0.00");
+        row("balances: no power row in february", balances, "D3", QVariant());
+        row("balances: power in the total", balances, "E3", -50.0, "#,##0.00");
+        row("balances: february's total", balances, "D5", QStringLiteral("=SUM(D2:D4)"), "#,##0.00");
+    }
+    void columnsWorkbook()
+    {
+        QFETCH(QString, sheet);
+        QFETCH(QString, cell);
+        QFETCH(QVariant, value);
+        QFETCH(QString, format);
+        const tests::XlsxCell c = m_months->cell(sheet, cell.mid(1).toInt() - 1, cell.at(0).unicode() - 'A');
+        if (!value.isValid()) {
+            QVERIFY2(c.type.isEmpty(), qPrintable(c.value.toVariant().toString()));
+            return;
+        }
+        if (value.typeId() == QMetaType::Double) {
+            QCOMPARE(c.type, QStringLiteral("n"));
+            QCOMPARE(c.value.toDouble(), value.toDouble());
+        } else {
+            QCOMPARE(c.value.toString(), value.toString());
+        }
+        if (!format.isEmpty())
+            QCOMPARE(c.format, format);
+    }
+    void columnsWorkbookFrame()
+    {
+        QCOMPARE(m_months->sheetNames(), (QStringList{QStringLiteral("Demonstrativo"), families(), QStringLiteral("Despesas"),
+                                                      QStringLiteral("Despesas por Coluna")}));
+        QCOMPARE(m_months->frozenAt(QStringLiteral("Demonstrativo")), QStringLiteral("D9"));
+        // Wide enough for a column's dates and for a 13-digit amount.
+        QVERIFY(m_months->width(QStringLiteral("Demonstrativo"), QStringLiteral("D")) >= 23);
+        QVERIFY(m_months->width(QStringLiteral("Demonstrativo"), QStringLiteral("J")) >= 23);
+        QVERIFY(m_months->width(QStringLiteral("Demonstrativo"), QStringLiteral("E")) >= 8);
+        // The lists are the whole period's, as for one period.
+        QCOMPARE(m_months->rowCount(QStringLiteral("Despesas")), m_workbooks[false]->rowCount(QStringLiteral("Despesas")));
+        // One period: "Valor" beside the sign, nothing frozen, no balances per column.
+        const tests::XlsxReadBack &single = *m_workbooks[false];
+        QCOMPARE(single.cell(QStringLiteral("Demonstrativo"), 6, 3).value.toString(), QStringLiteral("Valor"));
+        QCOMPARE(single.cell(QStringLiteral("Demonstrativo"), 7, 1).value.toString(), QStringLiteral("Receitas de Vendas"));
+        QVERIFY(single.frozenAt(QStringLiteral("Demonstrativo")).isEmpty());
+        QCOMPARE(single.sheetNames().size(), 3);
     }
 };
 
