@@ -1,76 +1,12 @@
 #include "module/reports/income_statement/statementanalysis.h"
 
-#include <gmp.h>
+#include "module/reports/income_statement/exactdecimal.h"
 
 #include <algorithm>
 
 namespace module::reports::income_statement {
 
 namespace {
-
-// A whole number of any size (GMP), owned.
-class BigInt
-{
-public:
-    BigInt() { mpz_init(m_value); }
-    ~BigInt() { mpz_clear(m_value); }
-    BigInt(const BigInt &) = delete;
-    BigInt &operator=(const BigInt &) = delete;
-    mpz_ptr get() { return m_value; }
-    mpz_srcptr get() const { return m_value; }
-
-private:
-    mpz_t m_value;
-};
-
-// A decimal as digits and a scale: value = digits / 10^scale.
-struct ExactDecimal
-{
-    BigInt digits;
-    unsigned long scale = 0;
-};
-
-// Reads the plain decimal text PostgreSQL prints for numeric ("-1234.50"); nothing for anything
-// else (null, empty, exponents, NaN).
-bool parse(const QVariant &value, ExactDecimal *out)
-{
-    if (value.isNull() || !value.isValid())
-        return false;
-    const QByteArray text = value.toString().trimmed().toLatin1();
-    QByteArray digits;
-    unsigned long scale = 0;
-    bool point = false;
-    qsizetype i = 0;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
-        if (text[i] == '-')
-            digits += '-';
-        ++i;
-    }
-    bool any = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            digits += c;
-            any = true;
-            scale += point ? 1 : 0;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return false;
-        }
-    }
-    if (!any)
-        return false;
-    out->scale = scale;
-    return mpz_set_str(out->digits.get(), digits.constData(), 10) == 0;
-}
-
-void scaleUp(mpz_ptr value, unsigned long places)
-{
-    BigInt power;
-    mpz_ui_pow_ui(power.get(), 10, places);
-    mpz_mul(value, value, power.get());
-}
 
 // numerator / denominator rounded half away from zero to kPercentDecimals places, as text.
 QVariant roundedQuotient(mpz_srcptr numerator, mpz_srcptr denominator)
@@ -109,7 +45,7 @@ QVariant verticalShare(const QVariant &amount, const QVariant &base)
 {
     ExactDecimal a;
     ExactDecimal b;
-    if (!parse(amount, &a) || !parse(base, &b) || mpz_sgn(b.digits.get()) == 0)
+    if (!parseDecimal(amount, &a) || !parseDecimal(base, &b) || mpz_sgn(b.digits.get()) == 0)
         return {};
     // a / b x 100 = (A x 10^sb x 100) / (B x 10^sa)
     scaleUp(a.digits.get(), b.scale + 2);
@@ -121,7 +57,7 @@ QVariant horizontalChange(const QVariant &current, const QVariant &earlier)
 {
     ExactDecimal c;
     ExactDecimal e;
-    if (!parse(current, &c) || !parse(earlier, &e) || mpz_sgn(e.digits.get()) == 0)
+    if (!parseDecimal(current, &c) || !parseDecimal(earlier, &e) || mpz_sgn(e.digits.get()) == 0)
         return {};
     // both on one scale, then (C - E) x 100 / |E|
     const unsigned long scale = std::max(c.scale, e.scale);
