@@ -5,8 +5,9 @@
 -- :campo names the line (DEVOLUCAO_VENDAS, JUROS_COBRADOS, ...); the server plans only the blocks
 -- of that line. Each block below is the one of the same name in qr_lucrobruto_blocos.sql, on the
 -- same frames, with one row per row that block sums and VALOR what that row adds to it, worked
--- out as that block works it out, so the line's figure is the sum of VALOR. A row whose VALOR is
--- null adds nothing, as in the block.
+-- out as that block works it out, so the line's figure is the sum of VALOR. A row that adds
+-- nothing to the block (VALOR null, as a sum with a missing term, or zero) is no part of the
+-- figure and is left out: most receipts have neither discount nor interest.
 -- The receivable frame - titles of the chosen companies whose customer, collection kind and
 -- account exist, dropped when linked to an outgoing note of a status other than I.
 -- The payable frame - titles of the chosen companies (origin other than A) by their account-57
@@ -253,4 +254,5 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
                                   where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
            and ci.tipo in ('A', 'I')
        ) b
+ where b.valor <> 0
  order by b.data, b.bloco, b.sequencial

@@ -284,11 +284,11 @@ private Q_SLOTS:
     }
 
     // The documents of each gross-profit line, and what each adds, as worked out by hand in the
-    // fixture's notes (a row whose amount is missing is listed and adds nothing).
+    // fixture's notes.
     void blockDocuments_data()
     {
         QTest::addColumn<QString>("field");
-        QTest::addColumn<QStringList>("values"); // sorted; "" for a missing one
+        QTest::addColumn<QStringList>("values"); // sorted
         QTest::addColumn<QStringList>("blocks");
 
         QTest::newRow("sales returns: the note once per customer") << "DEVOLUCAO_VENDAS" << QStringList{"700", "700"}
@@ -300,8 +300,9 @@ private Q_SLOTS:
         QTest::newRow("rebates") << "ABATIMENTO_CONCEDIDO" << QStringList{"0.5", "12.5"} << QStringList{"ABATIMENTOS"};
         QTest::newRow("commercial agreement") << "ABATIMENTO_ACORDO" << QStringList{"30.25"}
                                               << QStringList{"ABATIMENTOS - ACORDO COMERCIAL"};
-        QTest::newRow("discounts granted, one missing") << "DESCONTOS_CONCEDIDOS" << QStringList{"", "10"}
-                                                        << QStringList{"LIQUIDACOES - RECEBER"};
+        QTest::newRow("discounts granted; one missing adds nothing, is left out") << "DESCONTOS_CONCEDIDOS"
+                                                                                  << QStringList{"10"}
+                                                                                  << QStringList{"LIQUIDACOES - RECEBER"};
         QTest::newRow("interest charged: two blocks") << "JUROS_COBRADOS" << QStringList{"3", "6", "7"}
                                                       << QStringList{"LIQUIDACOES - ADTO CLIENTES E CREDITOS INDEFINIDOS",
                                                                      "LIQUIDACOES - RECEBER"};
@@ -348,13 +349,9 @@ private Q_SLOTS:
         gotBlocks.sort();
         QCOMPARE(gotBlocks, blocks);
         QCOMPARE(got.size(), values.size());
-        for (qsizetype i = 0; i < values.size(); ++i) {
-            if (values[i].isEmpty())
-                QVERIFY2(got[i].second.isNull(), qPrintable(got[i].second.toString()));
-            else
-                QVERIFY2(sameAmount(got[i].second, values[i]),
-                         qPrintable(QStringLiteral("%1: %2").arg(values[i], got[i].second.toString())));
-        }
+        for (qsizetype i = 0; i < values.size(); ++i)
+            QVERIFY2(sameAmount(got[i].second, values[i]),
+                     qPrintable(QStringLiteral("%1: %2").arg(values[i], got[i].second.toString())));
     }
 
     // A figure of zero lists nothing and totals 0; a group bought once lists that one document,
