@@ -23,3 +23,5 @@ echo "== bench_income_statement"
 QT_QPA_PLATFORM=offscreen "$BUILD/bench/reports/bench_income_statement" "$(url korva_bench)" 3
 echo "== bench_columns"
 "$BUILD/bench/reports/bench_columns" "$(url korva_bench)" 5
+echo "== bench_composition"
+"$BUILD/bench/reports/bench_composition" "$(url korva_bench)" 3

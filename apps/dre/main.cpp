@@ -3,6 +3,8 @@
 #include "apps/dre/interrupt.h"
 #include "apps/dre/options.h"
 #include "apps/dre/outputfile.h"
+#include "module/reports/income_statement/compositionjson.h"
+#include "module/reports/income_statement/compositionreader.h"
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/incomestatement.h"
 #include "module/reports/income_statement/statementoutput.h"
@@ -213,12 +215,32 @@ int main(int argc, char **argv)
         heading.periodStart = options.from.toString(QStringLiteral("dd/MM/yyyy"));
         heading.periodEnd = options.to.toString(QStringLiteral("dd/MM/yyyy"));
         const int columns = int(statementColumns(options.columns, options.from, options.to).size());
+        // The rows behind a figure are read in the very snapshot the statement is read in: one
+        // transaction holds both (the statement then reads on this session alone).
+        if (options.explain) {
+            platform::db::Query begin;
+            begin.setSql(QStringLiteral("begin isolation level repeatable read"));
+            begin.exec();
+        }
         step(columns == 1 ? QStringLiteral("lendo o demonstrativo")
                           : QStringLiteral("lendo o demonstrativo, %1 colunas de uma vez").arg(columns));
         const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, heading);
         if (!statement)
             return fail(QString::fromUtf8("Atenção! Não há dados para a Impressão do Relatório para os parâmetros informados!."),
                         NoData);
+        QByteArray explained;
+        if (options.explain) {
+            step(QStringLiteral("lendo a composição de %1").arg(explainTargetText(*options.explain)));
+            try {
+                explained = compositionToJson(readComposition(datasets, p, *statement, *options.explain));
+            } catch (const ExplainTargetNotFound &e) {
+                return fail(QStringLiteral("--explain %1: %2").arg(explainTargetText(*options.explain), e.message()),
+                            BadArguments);
+            }
+            platform::db::Query commit;
+            commit.setSql(QStringLiteral("commit"));
+            commit.exec();
+        }
 
         // Each file is written beside its target and put in place only once every output,
         // standard output included, has been written in full and synced to disk.
@@ -230,7 +252,7 @@ int main(int argc, char **argv)
         QByteArray json;
         if (!options.json.isEmpty()) {
             step(QStringLiteral("gerando o JSON"));
-            json = statementBytes(*statement, StatementFormat::Json);
+            json = options.explain ? explained : statementBytes(*statement, StatementFormat::Json);
             if (options.json != u"-") {
                 apps::dre::StagedFile *file = stage(0);
                 if (!file || !file->write(json, &error))

@@ -40,6 +40,7 @@ QString usage()
         "           [--columns period|months|previous-year|previous-period]\n"
         "           [--analysis vertical|horizontal|vertical,horizontal] [--charts]\n"
         "           [--json ARQUIVO|-] [--pdf ARQUIVO] [--xlsx ARQUIVO] [--db CONNINFO]\n"
+        "       dre --companies ... --from DATA --to DATA [...] --explain ALVO --json ARQUIVO|-\n"
         "\n"
         "Gera o Demonstrativo do Resultado do Exercício das empresas e do período informados.\n"
         "  --companies N[,N...]  códigos das empresas (inteiros de 1 a 2147483647); a primeira\n"
@@ -68,12 +69,31 @@ QString usage()
         "  --pdf ARQUIVO         o demonstrativo em PDF\n"
         "  --xlsx ARQUIVO        o demonstrativo em planilha\n"
         "  --db CONNINFO         onde conectar (palavras-chave da libpq); sem ela, KORVA_DRE_DB\n"
+        "  --explain ALVO        grava em --json, no lugar do demonstrativo, as linhas que somam um\n"
+        "                        valor dele: {\"target\", \"title\", \"total\", \"amount\", \"columns\",\n"
+        "                        \"captions\", \"rows\"}; \"total\" é o valor do demonstrativo, conferido\n"
+        "                        com a soma exata da coluna \"amount\". ALVO é um destes:\n"
+        "                          CAMPO                 uma linha do demonstrativo, pelo \"field\" das\n"
+        "                                                linhas do JSON (RECEITAS_VENDAS, CMV,\n"
+        "                                                LUCRO_LIQUIDO, ...): as notas e títulos que a\n"
+        "                                                somam, ou as linhas de que o resultado é feito\n"
+        "                          GRUPO:F/G:COLUNA      a coluna (VENDA_VALOR, COMPRA_QUANTIDADE,\n"
+        "                                                VALOR_ESTOQUE_INICIAL, ...) do grupo G da\n"
+        "                                                família F; GRUPO:G:COLUNA quando só uma família\n"
+        "                                                tem o grupo G; GRUPO:AVULSOS:COLUNA a linha dos\n"
+        "                                                TITULOS AVULSOS\n"
+        "                          CONTA:C[:O]           a conta C do demonstrativo de despesas; com\n"
+        "                                                --cost-objects, no objeto de custo O (sem O, a\n"
+        "                                                linha da conta sem objeto de custo)\n"
+        "                        seguido de @N para a N-ésima coluna de --columns (ex.: as vendas do\n"
+        "                        grupo 2 da família 1 em março, num ano com --columns months:\n"
+        "                        GRUPO:1/2:VENDA_VALOR@3)\n"
         "  -h, --help            esta ajuda\n"
         "\n"
         "Cada ARQUIVO é um arquivo comum ou um nome novo numa pasta existente, nunca o arquivo da\n"
         "saída padrão; só é gravado quando todas as saídas deram certo.\n"
-        "Saída: 0 concluído, 2 argumentos inválidos (--db ou KORVA_DRE_DB malformado incluído),\n"
-        "3 sem dados, 1 falha do banco ou da gravação.\n");
+        "Saída: 0 concluído, 2 argumentos inválidos (--db ou KORVA_DRE_DB malformado incluído, e\n"
+        "um ALVO que o demonstrativo não tem), 3 sem dados, 1 falha do banco ou da gravação.\n");
 }
 
 namespace {
@@ -110,13 +130,13 @@ bool asksForHelp(const QStringList &args, const QHash<QString, QString *> &value
 
 bool parseOptions(const QStringList &args, Options *o, QString *error)
 {
-    QString from, to, companies, columns, analysis;
+    QString from, to, companies, columns, analysis, explain;
     const QHash<QString, QString *> valueFlags{
         {QStringLiteral("--companies"), &companies}, {QStringLiteral("--from"), &from},
         {QStringLiteral("--to"), &to},               {QStringLiteral("--db"), &o->db},
         {QStringLiteral("--json"), &o->json},        {QStringLiteral("--pdf"), &o->pdf},
         {QStringLiteral("--xlsx"), &o->xlsx},        {QStringLiteral("--columns"), &columns},
-        {QStringLiteral("--analysis"), &analysis},
+        {QStringLiteral("--analysis"), &analysis},   {QStringLiteral("--explain"), &explain},
     };
     if (asksForHelp(args, valueFlags)) {
         o->help = true;
@@ -207,6 +227,29 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
                 return false;
             }
             *tick = true;
+        }
+    }
+    if (!explain.isEmpty()) {
+        o->explain = module::reports::income_statement::parseExplainTarget(explain);
+        if (!o->explain) {
+            *error = QStringLiteral("alvo inválido em --explain: '%1' (CAMPO, GRUPO:F/G:COLUNA, GRUPO:AVULSOS:COLUNA ou "
+                                    "CONTA:C[:O], e @N; veja --help)")
+                         .arg(shown(explain));
+            return false;
+        }
+        const qsizetype count = module::reports::income_statement::statementColumns(o->columns, o->from, o->to).size();
+        if (o->explain->column > count) {
+            *error = QStringLiteral("--explain %1: o demonstrativo terá %2 coluna(s)").arg(shown(explain)).arg(count);
+            return false;
+        }
+        if (o->explain->kind == module::reports::income_statement::ExplainTarget::Kind::Expense && o->explain->costObject
+            && !o->costObjects) {
+            *error = QStringLiteral("--explain %1: o objeto de custo só existe com --cost-objects").arg(shown(explain));
+            return false;
+        }
+        if (o->json.isEmpty() || !o->pdf.isEmpty() || !o->xlsx.isEmpty()) {
+            *error = QStringLiteral("--explain grava só em --json ARQUIVO|-");
+            return false;
         }
     }
     if (o->json.isEmpty() && o->pdf.isEmpty() && o->xlsx.isEmpty()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module/reports/income_statement/composition.h"
 #include "module/reports/income_statement/statementanalysis.h"
 #include "module/reports/income_statement/statementcolumns.h"
 
@@ -26,6 +27,8 @@ struct Options
     QString json;   // file name, "-" for standard output, empty for none
     QString pdf;    // file name, empty for none
     QString xlsx;   // file name, empty for none
+    // --explain: the figure whose rows --json writes instead of the statement
+    std::optional<module::reports::income_statement::ExplainTarget> explain;
 };
 
 // Parses the command line (without the program name). On a bad argument returns false and

@@ -171,6 +171,18 @@ private Q_SLOTS:
         row("help among bad arguments", {"--companies", "x", "--help"}, 0, "uso: dre");
         row("help names the columns", {"--help"}, 0, "--columns period|months|previous-year|previous-period");
         row("unknown columns", run + json + QStringList{"--columns", "weeks"}, 2, "valor inválido em --columns: 'weeks'");
+        // What a figure sums: the target's syntax in the help, a bad target, a column or cost
+        // object the statement will not have, an output other than JSON.
+        row("help names the targets", {"--help"}, 0, "GRUPO:F/G:COLUNA");
+        row("a bad target", run + json + QStringList{"--explain", "GRUPO:x:VENDA_VALOR"}, 2,
+            "alvo inválido em --explain: 'GRUPO:x:VENDA_VALOR'");
+        row("an unknown line", run + json + QStringList{"--explain", "VENDAS"}, 2, "alvo inválido em --explain: 'VENDAS'");
+        row("a column the statement will not have", run + json + QStringList{"--explain", "CMV@2"}, 2,
+            "o demonstrativo terá 1 coluna(s)");
+        row("a cost object without the break", run + json + QStringList{"--explain", "CONTA:101:1"}, 2,
+            "só existe com --cost-objects");
+        row("a target to a PDF", run + QStringList{"--explain", "CMV", "--pdf", "{dir}/e.pdf"}, 2,
+            "--explain grava só em --json");
         row("thirteen months", nowhere + QStringList{"--companies", "1", "--from", "01/01/2026", "--to", "01/01/2027",
                                                      "--columns", "months"} + json,
             2, "abrange 13 meses");
@@ -238,6 +250,10 @@ private Q_SLOTS:
         row("a company the user may not see: no file", QStringList{"--db", "{db}", "--companies", "1,2147483647"}
             + period + json, 2, "não tem acesso à empresa 2147483647");
         row("JSON to standard output", data + period + QStringList{"--json", "-"}, 0, "", Pipe);
+        row("what a figure sums", data + period + QStringList{"--explain", "GRUPO:AVULSOS:VENDA_VALOR", "--json", "-"}, 0,
+            "\"total\": 1235.00", Pipe);
+        row("a group the statement does not have: no file", data + period
+            + QStringList{"--explain", "GRUPO:9/9:VENDA_VALOR"} + json, 2, "não tem o grupo 9 da família 9");
         // A huge list is refused before the server is asked anything; a long list of companies
         // the user may not see is staged at once and named by its first few codes and a count.
         // (one argument holds at most 128 KiB on Linux: 20.000 codes fit)
@@ -925,6 +941,39 @@ private Q_SLOTS:
         QVERIFY2(err.contains(QStringLiteral("cancelad")), qPrintable(err));
         QTRY_COMPARE_WITH_TIMEOUT(waiting(), 0, 5000);
         QCOMPARE(entries(dir.path()), QStringList());
+    }
+
+    // A list of 100.000 rows through the batch front end: every row written, the total the
+    // statement's figure to the cent, within the run's time limit (a step quadratic in the rows
+    // would not end in it).
+    void explainAHundredThousandRows()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Um')");
+        db.admin("insert into korva.permissao_usuario_empresa values ('korva', 1)");
+        // loose sales titles of 0,01 to 1.000,00 through March
+        db.admin("insert into korva_fin.titulo_receber (codigo_empresa, origem, data_emissao, valor)"
+                 " select 1, 'F', date '2026-03-01' + k % 31, (k % 100000) / 100.0 + 0.01 from generate_series(1, 100000) k");
+        const QString expected = db.adminValue("select sum(valor)::text from korva_fin.titulo_receber").toString();
+        QTemporaryDir dir;
+        const QString json = dir.filePath("e.json");
+        const Run run = dre({"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
+                             "--explain", "GRUPO:AVULSOS:VENDA_VALOR", "--json", json});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QByteArray bytes = readFile(json);
+        QVERIFY2(bytes.contains(QByteArray("\"total\": " + expected.toLatin1() + ",\n")), bytes.left(300).constData());
+        const QJsonObject o = QJsonDocument::fromJson(bytes).object();
+        QCOMPARE(o.value("target").toString(), QStringLiteral("GRUPO:AVULSOS:VENDA_VALOR"));
+        QCOMPARE(o.value("amount").toString(), QStringLiteral("VALOR_PARTE"));
+        const QJsonArray rows = o.value("rows").toArray();
+        QCOMPARE(rows.size(), 100000);
+        const int amount = int(o.value("columns").toArray().toVariantList().indexOf(QStringLiteral("VALOR_PARTE")));
+        QVERIFY(amount >= 0);
+        qint64 cents = 0;
+        for (const QJsonValue &row : rows)
+            cents += qRound64(row.toArray().at(amount).toDouble() * 100);
+        QCOMPARE(cents, qRound64(expected.toDouble() * 100));
     }
 
     void batchRun()

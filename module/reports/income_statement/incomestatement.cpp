@@ -153,6 +153,7 @@ IncomeStatement IncomeStatement::fromColumns(const QList<ColumnFigures> &figures
     qsizetype whole = 0;
     for (qsizetype c = 0; c < figures.size(); ++c) {
         s.m_columns << figures[c].column;
+        s.m_columnFamilies << figures[c].relatorio;
         if (figures[c].column.kind == StatementColumn::Kind::Total)
             whole = c;
     }
@@ -216,6 +217,11 @@ const StatementLine *IncomeStatement::line(const QString &field) const
         if (l.spec.field.compare(field, Qt::CaseInsensitive) == 0 && !field.isEmpty())
             return &l;
     return nullptr;
+}
+
+const DatasetTable &IncomeStatement::familiesAndGroups(qsizetype column) const
+{
+    return column >= 0 && column < m_columnFamilies.size() ? m_columnFamilies[column] : m_tables.familiesAndGroups;
 }
 
 QList<QPair<QString, const DatasetTable *>> IncomeStatement::datasets() const

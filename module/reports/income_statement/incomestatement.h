@@ -142,6 +142,9 @@ public:
     const QList<ExpenseBalance> &expenseBalances() const { return m_expenseBalances; }
 
     const DatasetTable &familiesAndGroups() const { return m_tables.familiesAndGroups; }
+    // The family and group rows of one column (0-based, in the order of columns()); those of the
+    // whole period for a single period.
+    const DatasetTable &familiesAndGroups(qsizetype column) const;
     const DatasetTable &expenses() const { return m_tables.expenses; }
     // The four datasets by name, in the order they are opened.
     QList<QPair<QString, const DatasetTable *>> datasets() const;
@@ -155,6 +158,7 @@ private:
     QList<StatementColumn> m_columns;
     StatementAnalysis m_analysis;
     QList<ExpenseBalance> m_expenseBalances;
+    QList<DatasetTable> m_columnFamilies;
     // The whole period's tables (the total column's, or else the first column's).
     StatementTables m_tables;
 };
