@@ -1,6 +1,7 @@
 #include "module/reports/income_statement/drereportlayout.h"
 
 #include "module/data/sessionhelpers.h"
+#include "module/reports/income_statement/figuretargets.h"
 #include "module/reports/income_statement/statementlists.h"
 #include "platform/db/databaseerror.h"
 
@@ -111,6 +112,10 @@ Qt::Alignment alignmentOf(const ListColumnSpec &column)
 
 DreReportLayout::DreReportLayout() : m_fonteLogotipo(&data::GetLogotipoEmpresa)
 {
+    // The printed pages name each field's source: a figure of the preview leads back to its row.
+    statementLines.setName(kStatementLinesSource);
+    ppBDEPipeline.setName(kFamilyGroupsSource);
+    ppBDEPipeline_DespesaContabil.setName(kExpensesSource);
     montarPagina();
     montarCabecalho();
     montarRodape();
