@@ -297,6 +297,8 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
     }
     ppReport.setDevice(korva::report::Device::Screen);
     std::unique_ptr<module::forms::TF_Preview> preview(new module::forms::TF_Preview(this));
+    // Each figure opens what it sums, read for this run's statement.
+    openFiguresIn(*preview, *m_demonstrativo, leitorComposicao);
     preview->Execute(ppReport);
 }
 

@@ -4,6 +4,7 @@
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/tf_composicao.h"
 #include "platform/db/query.h"
 
 #include <QPointer>
@@ -55,6 +56,9 @@ public:
     // Runs the statement and opens the export dialog with it: PDF writes the report, Excel the
     // statement's workbook.
     void B_ExportarClick(QObject *Sender);
+
+    // What a figure of the preview sums; without it the preview's figures open nothing.
+    CompositionReader leitorComposicao;
 
     // The statement of the latest run; empty before the first.
     const std::optional<IncomeStatement> &demonstrativo() const { return m_demonstrativo; }
