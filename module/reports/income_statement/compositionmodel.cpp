@@ -120,6 +120,9 @@ QVariant CompositionModel::data(const QModelIndex &index, int role) const
             return platform::db::valueText(m_total, kDecimal);
         return column == totalCaptionColumn() ? QVariant(m_totalCaption) : QVariant();
     case Qt::TextAlignmentRole:
+        // The total's caption reads from the left whatever the column holds.
+        if (total && column == totalCaptionColumn())
+            return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant::fromValue((isNumberColumn(column) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     case Qt::FontRole:
         if (total) {

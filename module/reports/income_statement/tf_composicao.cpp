@@ -98,9 +98,10 @@ void TF_Composicao::buildWindow()
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DBGrid1 = window::makeGrid(this, QStringLiteral("DBGrid1"));
     DBGrid1->setModel(DataSource1);
-    DBGrid1->setSortingEnabled(true);
-    DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    // The rows first stand in the order they were read; a title click sorts them.
     DBGrid1->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    DBGrid1->horizontalHeader()->setSortIndicatorShown(true);
+    DBGrid1->setSortingEnabled(true);
     DBGrid1->horizontalHeader()->setStretchLastSection(false);
     layout->addWidget(DBGrid1, 1);
 

@@ -153,6 +153,7 @@ private slots:
     void searches_data();
     void searches();
     void window();
+    void aFigureOfZero();
     void hundredThousandRows();
     void previewFiguresOpenTheirComposition();
     void failureOfTheReaderIsShown();
@@ -245,9 +246,12 @@ void TestComposicao::window()
     QTemporaryDir dir;
     TF_Composicao window(handComposition());
     window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     QCOMPARE(window.windowTitle(), QString::fromUtf8("Composição - Compras do grupo 1"));
     QCOMPARE(window.DBGrid1->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Valor"));
+    // The rows first stand as they were read.
+    QCOMPARE(window.DataSource1->sortColumn(), -1);
     // A click on a title sorts by it; a second click turns the order round.
     QHeaderView *header = window.DBGrid1->horizontalHeader();
     const QPoint valor(header->sectionViewportPosition(4) + 10, header->height() / 2);
@@ -289,6 +293,31 @@ void TestComposicao::window()
 
     QTest::keyClick(window.DBGrid1, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
+}
+
+// A figure of zero with nothing behind it: the list is its total row alone, and it still sorts,
+// searches and exports.
+void TestComposicao::aFigureOfZero()
+{
+    Composition empty = handComposition();
+    empty.rows.clear();
+    empty.total = QStringLiteral("0.00");
+    TF_Composicao window(empty);
+    QCOMPARE(window.DataSource1->rowCount(), 1);
+    QCOMPARE(window.DataSource1->data(window.DataSource1->index(0, 4)).toString(), QStringLiteral("0,00"));
+    window.DataSource1->sort(4, Qt::DescendingOrder);
+    window.Word_Search->setText(QStringLiteral("x"));
+    QTest::keyClick(window.Word_Search, Qt::Key_Return);
+    QCOMPARE(window.DataSource1->totalText(), QStringLiteral("0"));
+    QCOMPARE(window.L_Status->text(), QStringLiteral("0 de 0 linhas"));
+    QTemporaryDir dir;
+    bool pdfOffered = true;
+    const QString path = dir.filePath(QStringLiteral("zero.xlsx"));
+    QVERIFY(exportThroughDialog(window, path, &pdfOffered));
+    const QJsonObject book = readWorkbook(path, 4);
+    QVERIFY2(!book.contains("error"), qPrintable(book.value("error").toString()));
+    QCOMPARE(book.value("rows").toInt(), 2);
+    QCOMPARE(book.value("lastAmount").toString(), QStringLiteral("0"));
 }
 
 // 100,000 rows: the window opens, sorts, searches and exports without visiting every row per
