@@ -9,6 +9,7 @@
 #include "module/reports/income_statement/tf_composicao.h"
 #include "platform/app/failure.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/i18n/languagedispatcher.h"
 #include "platform/report/pageviewer.h"
 #include "tests/module/forms/testreports.h"
 
@@ -154,6 +155,7 @@ private slots:
     void searches();
     void window();
     void aFigureOfZero();
+    void followsTheSessionLanguage();
     void hundredThousandRows();
     void previewFiguresOpenTheirComposition();
     void failureOfTheReaderIsShown();
@@ -293,6 +295,21 @@ void TestComposicao::window()
 
     QTest::keyClick(window.DBGrid1, Qt::Key_Escape);
     QVERIFY(!window.isVisible());
+}
+
+void TestComposicao::followsTheSessionLanguage()
+{
+    platform::i18n::LanguageDispatcher dispatcher({"Portuguese", "Spanish", "English"});
+    dispatcher.setActiveLanguage(3);
+    TF_Composicao window(handComposition(), nullptr, &dispatcher);
+    QCOMPARE(window.windowTitle(), QStringLiteral("Breakdown - Compras do grupo 1"));
+    QCOMPARE(window.B_Sair->text(), QStringLiteral("E&xit"));
+    QCOMPARE(window.DataSource1->data(window.DataSource1->index(4, 0)).toString(), QStringLiteral("Total"));
+    QCOMPARE(window.L_Status->text(), QStringLiteral("4 rows"));
+    dispatcher.setActiveLanguage(2);
+    QCOMPARE(window.windowTitle(), QString::fromUtf8("Composición - Compras do grupo 1"));
+    QCOMPARE(window.caseOptions.identico->text(), QString::fromUtf8("&Idéntico"));
+    QCOMPARE(window.L_Status->text(), QStringLiteral("4 filas"));
 }
 
 // A figure of zero with nothing behind it: the list is its total row alone, and it still sorts,
