@@ -4,6 +4,7 @@
 #include "module/forms/numeditlogic.h"
 #include "module/forms/tnumedit.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/report/document.h"
 #include "platform/report/pageviewer.h"
 #include "platform/report/report.h"
 
@@ -117,6 +118,9 @@ TF_Preview::TF_Preview(QWidget *parent)
             [this] { guarded(this, [this] { ppViewer1PageChange(ppViewer1); }); });
     connect(ppViewer1, &korva::report::PageViewer::statusChanged, this,
             [this] { guarded(this, [this] { ppViewer1StatusChange(ppViewer1); }); });
+    connect(ppViewer1, &korva::report::PageViewer::fieldActivated, this, [this](int page, int field) {
+        guarded(this, [this, page, field] { ppViewer1FieldActivated(ppViewer1, page, field); });
+    });
 
     Panel1 = new QWidget(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -331,6 +335,22 @@ void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifier
     default:
         break;
     }
+}
+
+void TF_Preview::setFieldDoors(FieldFilter isDoor, FieldOpener open)
+{
+    m_openField = std::move(open);
+    ppViewer1->setFieldFilter(std::move(isDoor));
+}
+
+void TF_Preview::ppViewer1FieldActivated(QObject *, int page, int field)
+{
+    const std::shared_ptr<const korva::report::Document> document = ppViewer1->document();
+    if (!m_openField || !document || page < 1 || page > document->pageCount())
+        return;
+    const auto &fields = document->page(page - 1).fields();
+    if (field >= 0 && size_t(field) < fields.size())
+        m_openField(*document, fields[size_t(field)]);
 }
 
 void TF_Preview::ppViewer1PageChange(QObject *)

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
 #include <optional>
 
 class QAction;
@@ -13,8 +14,10 @@ class QToolBar;
 class QToolButton;
 
 namespace korva::report {
+class Document;
 class PageViewer;
 class Report;
+struct FieldPlacement;
 }
 
 namespace module::forms {
@@ -74,6 +77,14 @@ public:
 
     bool isExecuted() const { return Executed; }
 
+    // Printed values that open something: `isDoor` says which, `open` opens one (double-click,
+    // or Enter on the one the arrow keys highlighted in the viewer). `open` runs under the
+    // module's guard: what it throws reaches the failure handler. Set before Execute.
+    using FieldFilter = std::function<bool(const korva::report::Document &, const korva::report::FieldPlacement &)>;
+    using FieldOpener = std::function<void(const korva::report::Document &, const korva::report::FieldPlacement &)>;
+    void setFieldDoors(FieldFilter isDoor, FieldOpener open);
+    virtual void ppViewer1FieldActivated(QObject *Sender, int page, int field);
+
     virtual void FormShow(QObject *Sender);
     virtual void NumEdit1Enter(QObject *Sender);
     virtual void NumEdit1Exit(QObject *Sender);
@@ -101,6 +112,7 @@ private:
                          void (TF_Preview::*handler)(QObject *));
 
     bool Executed = false;
+    FieldOpener m_openField;
 };
 
 // The preview window on screen, while there is one.

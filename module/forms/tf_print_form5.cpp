@@ -281,11 +281,7 @@ void TF_Print_Form5::exportar_relatorio(platform::db::Query *Q_Registro, korva::
 
 void TF_Print_Form5::exportar_relatorio(const WorkbookFiller &planilha, korva::report::Report *ppRelatorio)
 {
-    std::unique_ptr<TF_RelatorioExportar> dialog(new TF_RelatorioExportar(this));
-    F_RelatorioExportar = dialog.get();
-    dialog->planilha = planilha;
-    dialog->ppRelatorio = ppRelatorio;
-    dialog->exec();
+    exportarPlanilhaOuRelatorio(this, planilha, ppRelatorio);
 }
 
 void TF_Print_Form5::setSpreadsheetLauncher(std::shared_ptr<SpreadsheetLauncher> launcher)

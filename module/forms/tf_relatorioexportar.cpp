@@ -5,6 +5,7 @@
 #include "platform/app/moduleapplication.h"
 
 #include <QComboBox>
+#include <QStandardItemModel>
 #include <QFileDialog>
 #include <QKeySequence>
 #include <QLabel>
@@ -12,6 +13,8 @@
 #include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <memory>
 
 namespace module::forms {
 
@@ -108,10 +111,24 @@ TF_RelatorioExportar::~TF_RelatorioExportar()
     delete m_printForm;
 }
 
+void exportarPlanilhaOuRelatorio(QWidget *parent, const TF_Print_Form5::WorkbookFiller &planilha,
+                                 korva::report::Report *ppRelatorio)
+{
+    std::unique_ptr<TF_RelatorioExportar> dialog(new TF_RelatorioExportar(parent));
+    F_RelatorioExportar = dialog.get();
+    dialog->planilha = planilha;
+    dialog->ppRelatorio = ppRelatorio;
+    dialog->exec();
+}
+
 void TF_RelatorioExportar::FormShow(QObject *Sender)
 {
     TF_Consult_Form5::FormShow(Sender);
     cxComboFormaExportar->setCurrentIndex(0);
+    // A list without a report behind it (a figure's composition) has no PDF to offer.
+    if (auto *formats = qobject_cast<QStandardItemModel *>(cxComboFormaExportar->model()))
+        if (QStandardItem *pdf = formats->item(1))
+            pdf->setEnabled(ppRelatorio != nullptr || (!planilha && Q_Registro == nullptr));
     // The path is what the user comes to give: typing goes there at once, over the file saved
     // last, which is offered again.
     if (caminho->text().isEmpty())

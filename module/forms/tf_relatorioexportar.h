@@ -56,6 +56,11 @@ private:
     TF_Print_Form5 *m_printForm = nullptr;
 };
 
+// Opens the export destination dialog over `parent` and releases it when it closes: Excel writes
+// the workbook `planilha` fills; PDF, offered only when there is a report, writes `ppRelatorio`.
+void exportarPlanilhaOuRelatorio(QWidget *parent, const TF_Print_Form5::WorkbookFiller &planilha,
+                                 korva::report::Report *ppRelatorio);
+
 // The dialog opened by the latest exportar_relatorio, and its hidden print form.
 extern QPointer<TF_RelatorioExportar> F_RelatorioExportar;
 extern QPointer<TF_Print_Form5> F_Print_Form5;

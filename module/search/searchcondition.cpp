@@ -4,6 +4,9 @@
 #include "platform/db/sqlparameters.h"
 
 #include "module/search/searchstatement.h"
+#include "platform/db/decimaltext.h"
+
+#include <QLocale>
 
 namespace module::search::condition {
 
@@ -74,6 +77,98 @@ std::optional<SearchCondition> searchCondition(const QString &column, CaseOption
         break;
     }
     return SearchCondition{QStringLiteral("WHERE ") + expression + u' ' + comparisonSql, comparison->value};
+}
+
+bool likeMatches(QStringView text, QStringView pattern)
+{
+    // Greedy with one point of return: the last "%" seen takes one more character on a mismatch.
+    qsizetype t = 0, p = 0, starP = -1, starT = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == u'_' || (pattern[p] != u'%' && pattern[p] == text[t]))) {
+            ++t;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == u'%') {
+            starP = p++;
+            starT = t;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'%')
+        ++p;
+    return p == pattern.size();
+}
+
+std::optional<RowCondition> rowCondition(CaseOption caseOption, const QString &operador, const QString &text,
+                                         ColumnKind kind)
+{
+    QString typed = text;
+    if (caseOption == CaseOption::Maiusculas)
+        typed = module::data::upperCased(typed);
+    else if (caseOption == CaseOption::Minusculas)
+        typed = module::data::lowerCased(typed);
+    const std::optional<Comparison> comparison = Predicado(operador, typed);
+    if (!comparison)
+        return std::nullopt;
+    RowCondition c;
+    c.m_case = caseOption;
+    c.m_kind = kind;
+    c.m_operator = operador;
+    c.m_value = comparison->value;
+    c.m_like = comparison->isLike;
+    if (!c.m_like && caseOption == CaseOption::Identico) {
+        // Read as the user writes it: the locale's grouping and decimal separators.
+        const QLocale locale;
+        QString number = c.m_value;
+        number.remove(locale.groupSeparator());
+        number.replace(locale.decimalPoint(), QStringLiteral("."));
+        if (platform::db::isDecimalText(number))
+            c.m_number = number;
+        c.m_date = QDate::fromString(c.m_value, QStringLiteral("dd/MM/yyyy"));
+    }
+    return c;
+}
+
+bool RowCondition::matches(const QString &shown, const QVariant &value) const
+{
+    if (value.isNull() || !value.isValid())
+        return false; // NULL satisfies no comparison
+    QString column = shown;
+    if (m_case == CaseOption::Maiusculas)
+        column = module::data::upperCased(column);
+    else if (m_case == CaseOption::Minusculas)
+        column = module::data::lowerCased(column);
+    if (m_like)
+        return likeMatches(column, m_value);
+    int order = 0;
+    if (m_case == CaseOption::Identico && m_kind == ColumnKind::Number) {
+        const std::optional<int> c = platform::db::compareDecimalText(value.toString(), m_number);
+        if (!c)
+            return false;
+        order = *c;
+    } else if (m_case == CaseOption::Identico && m_kind == ColumnKind::Date) {
+        const QDate date = value.toDate();
+        if (!m_date.isValid() || !date.isValid())
+            return false;
+        order = date < m_date ? -1 : (date > m_date ? 1 : 0);
+    } else {
+        const int c = column.compare(m_value);
+        order = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    }
+    if (m_operator == QLatin1String("="))
+        return order == 0;
+    if (m_operator == QLatin1String("<>"))
+        return order != 0;
+    if (m_operator == QLatin1String("<"))
+        return order < 0;
+    if (m_operator == QLatin1String("<="))
+        return order <= 0;
+    if (m_operator == QLatin1String(">"))
+        return order > 0;
+    return order >= 0;
 }
 
 } // namespace module::search::condition

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <QDate>
+#include <QVariant>
 
 #include <optional>
 
@@ -52,5 +54,34 @@ struct SearchCondition
 std::optional<SearchCondition> searchCondition(const QString &column, CaseOption caseOption,
                                                const QString &operador, const QString &text,
                                                ColumnKind kind = ColumnKind::Text);
+
+// The same search over rows the module already holds (a list, not a statement): the comparison,
+// the case option and the typed text read as the search line reads them on the server, against
+// each value's text as the grid shows it.
+class RowCondition
+{
+public:
+    // `shown` is the value as the grid shows it; `value` the value itself (numbers as exact
+    // decimal text), consulted by a plain comparison with "Idêntico" on a number or date column.
+    bool matches(const QString &shown, const QVariant &value) const;
+
+private:
+    friend std::optional<RowCondition> rowCondition(CaseOption, const QString &, const QString &, ColumnKind);
+    CaseOption m_case = CaseOption::Maiusculas;
+    ColumnKind m_kind = ColumnKind::Text;
+    QString m_operator;
+    QString m_value; // the LIKE pattern, or the value compared with
+    bool m_like = false;
+    QString m_number; // the typed number as decimal text; empty when it is none
+    QDate m_date;
+};
+
+// Nothing when the comparison text is not one of the nine.
+std::optional<RowCondition> rowCondition(CaseOption caseOption, const QString &operador, const QString &text,
+                                         ColumnKind kind = ColumnKind::Text);
+
+// LIKE as the server reads it without an escape character: "%" any run of characters, "_" any
+// one character, everything else itself.
+bool likeMatches(QStringView text, QStringView pattern);
 
 } // namespace module::search::condition

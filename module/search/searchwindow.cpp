@@ -2,6 +2,7 @@
 
 #include "module/forms/formlook.h"
 
+#include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -111,6 +112,39 @@ CaseOptions makeCaseOptions(QWidget *parent)
     options.identico = new QRadioButton(QStringLiteral("&Idêntico"), parent);
     options.identico->setObjectName(QStringLiteral("RadioIdentico"));
     return options;
+}
+
+SearchPanel buildSearchPanel(QWidget *parent)
+{
+    SearchPanel p;
+    p.panel = new QWidget(parent);
+    p.panel->setObjectName(QStringLiteral("Panel1"));
+    p.panel->setFixedHeight(54);
+    auto *panelLayout = new QHBoxLayout(p.panel);
+    panelLayout->setContentsMargins(4, 2, 4, 2);
+    p.columns = new QComboBox(p.panel);
+    p.columns->setObjectName(QStringLiteral("ComboBox1"));
+    p.columns->setFixedWidth(145);
+    p.comparisons = new QComboBox(p.panel);
+    p.comparisons->setObjectName(QStringLiteral("ComboBox2"));
+    p.comparisons->setFixedWidth(81);
+    p.comparisons->addItems(condition::comparisons());
+    p.text = new QLineEdit(p.panel);
+    p.text->setObjectName(QStringLiteral("Word_Search"));
+    p.text->setFixedWidth(196);
+    p.caseOptions = makeCaseOptions(p.panel);
+    auto *caseOptions = new QVBoxLayout;
+    caseOptions->setSpacing(0);
+    caseOptions->setContentsMargins(0, 0, 0, 0);
+    caseOptions->addWidget(p.caseOptions.maiusculas);
+    caseOptions->addWidget(p.caseOptions.minusculas);
+    caseOptions->addWidget(p.caseOptions.identico);
+    panelLayout->addWidget(p.columns);
+    panelLayout->addWidget(p.comparisons);
+    panelLayout->addWidget(p.text);
+    panelLayout->addStretch();
+    panelLayout->addLayout(caseOptions);
+    return p;
 }
 
 void focusAfterSearch(QLineEdit *searchText, QWidget *grid, bool found)

@@ -6,6 +6,7 @@
 #include <QString>
 
 class QAction;
+class QComboBox;
 class QHBoxLayout;
 class QKeySequence;
 class QLineEdit;
@@ -50,6 +51,18 @@ struct CaseOptions
     condition::CaseOption selected() const;
 };
 CaseOptions makeCaseOptions(QWidget *parent);
+
+// The search panel under the toolbar: the column list, the nine comparisons, the search text and
+// the case options stacked at the right, 54 pixels high.
+struct SearchPanel
+{
+    QWidget *panel = nullptr;      // Panel1
+    QComboBox *columns = nullptr;  // ComboBox1
+    QComboBox *comparisons = nullptr; // ComboBox2
+    QLineEdit *text = nullptr;     // Word_Search
+    CaseOptions caseOptions;
+};
+SearchPanel buildSearchPanel(QWidget *parent);
 
 // Where the focus goes after a search started from the search panel: to the grid when it found
 // rows to pick from; back to the search text, its word selected, when it found none, so the next

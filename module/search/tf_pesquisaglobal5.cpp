@@ -67,36 +67,14 @@ void TF_PesquisaGlobal5::buildWindow()
     layout->addWidget(toolbar.strip);
 
     // Search panel.
-    Panel1 = new QWidget;
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(54);
-    auto *panelLayout = new QHBoxLayout(Panel1);
-    panelLayout->setContentsMargins(4, 2, 4, 2);
-    ComboBox1 = new QComboBox;
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    ComboBox1->setFixedWidth(145);
-    ComboBox2 = new QComboBox;
-    ComboBox2->setObjectName(QStringLiteral("ComboBox2"));
-    ComboBox2->setFixedWidth(81);
-    ComboBox2->addItems(condition::comparisons());
-    Word_Search = new QLineEdit;
-    Word_Search->setObjectName(QStringLiteral("Word_Search"));
-    Word_Search->setFixedWidth(196);
-    const window::CaseOptions options = window::makeCaseOptions(Panel1);
-    RadioMaiuscula = options.maiusculas;
-    RadioMinuscula = options.minusculas;
-    RadioIdentico = options.identico;
-    auto *caseOptions = new QVBoxLayout;
-    caseOptions->setSpacing(0);
-    caseOptions->setContentsMargins(0, 0, 0, 0);
-    caseOptions->addWidget(RadioMaiuscula);
-    caseOptions->addWidget(RadioMinuscula);
-    caseOptions->addWidget(RadioIdentico);
-    panelLayout->addWidget(ComboBox1);
-    panelLayout->addWidget(ComboBox2);
-    panelLayout->addWidget(Word_Search);
-    panelLayout->addStretch();
-    panelLayout->addLayout(caseOptions);
+    const window::SearchPanel panel = window::buildSearchPanel(this);
+    Panel1 = panel.panel;
+    ComboBox1 = panel.columns;
+    ComboBox2 = panel.comparisons;
+    Word_Search = panel.text;
+    RadioMaiuscula = panel.caseOptions.maiusculas;
+    RadioMinuscula = panel.caseOptions.minusculas;
+    RadioIdentico = panel.caseOptions.identico;
     layout->addWidget(Panel1);
 
     // Grid.

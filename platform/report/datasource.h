@@ -25,6 +25,14 @@ public:
     virtual QVariant value(int column) const = 0;
 
     QVariant value(const QString &name) const;
+
+    // What the laid-out pages call this source where its fields were printed (the field map of
+    // a page names the source of each field by it); empty by default.
+    const QString &name() const { return m_name; }
+    void setName(const QString &name) { m_name = name; }
+
+private:
+    QString m_name;
 };
 
 // Rows held in memory: for tests, benchmarks and small reports built by code.

@@ -54,6 +54,20 @@ struct BandPlacement {
     bool reprinted = false; // a group header repeated at the top of a page
 };
 
+// A data field as printed: its box on the page and the row and column of the source it showed.
+// Kept for every field that printed text, so that a viewer can tell which value lies under a
+// point and walk the values in reading order.
+struct FieldPlacement {
+    float x = 0, y = 0, w = 0, h = 0; // the field's box, dots from the paper's top-left
+    int source = -1;  // Document::sourceName()
+    int field = -1;   // Document::fieldName(): the column the field reads
+    int row = -1;     // the source's row when it printed
+
+    QRectF box() const { return QRectF(x, y, w, h); }
+};
+
+enum class FieldMove : std::uint8_t { Left, Right, Up, Down };
+
 class Page {
 public:
     const std::vector<Primitive> &primitives() const { return m_items; }
@@ -64,12 +78,27 @@ public:
     QStringList texts() const;
     const QString &textPool() const { return m_textPool; }
 
+    // The data fields printed on the page, in the order they were laid out.
+    const std::vector<FieldPlacement> &fields() const { return m_fields; }
+    // The field whose box holds `dots` (the smallest when boxes overlap); -1 for none. Among
+    // `only` when given.
+    int fieldAt(QPointF dots, const std::vector<int> *only = nullptr) const;
+    // Indices of `only` (all fields when null) in reading order: line by line from the top, each
+    // line from the left. Boxes whose heights overlap by half the lower one share a line.
+    std::vector<int> readingOrder(const std::vector<int> *only = nullptr) const;
+    // The field a keyboard move from `from` lands on among `only` (all when null): Left and
+    // Right step back and forth in reading order; Up and Down go to the nearest field above or
+    // below in the same column (boxes that overlap across), else to the nearest line's closest
+    // field. -1 when there is none on this page in that direction.
+    int movedField(int from, FieldMove move, const std::vector<int> *only = nullptr) const;
+
 private:
     friend class Paginator;
     friend class Document;
     std::vector<Primitive> m_items;
     QString m_textPool;
     std::vector<BandPlacement> m_bands;
+    std::vector<FieldPlacement> m_fields;
 };
 
 class Document {
@@ -85,6 +114,9 @@ public:
     const std::vector<QImage> &images() const { return m_images; }
     QString title() const { return m_title; }
     QString subject() const { return m_subject; }
+    // Names of the sources and columns the pages' field placements refer to.
+    const QString &sourceName(int index) const { return m_sourceNames.at(size_t(index)); }
+    const QString &fieldName(int index) const { return m_fieldNames.at(size_t(index)); }
 
     // Bytes held by the pages (primitives, text pools, band lists); for the benchmark.
     size_t memoryUsage() const;
@@ -100,6 +132,8 @@ private:
     std::vector<PenStyle> m_pens;
     std::vector<FillStyle> m_fills;
     std::vector<QImage> m_images;
+    std::vector<QString> m_sourceNames;
+    std::vector<QString> m_fieldNames;
 };
 
 } // namespace korva::report

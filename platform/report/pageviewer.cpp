@@ -4,6 +4,7 @@
 #include "platform/report/units.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -21,6 +22,8 @@ PageViewer::PageViewer(QWidget *parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(24);
     horizontalScrollBar()->setSingleStep(24);
+    // The pointing hand over a door follows the mouse without a button held.
+    viewport()->setMouseTracking(true);
 }
 
 PageViewer::~PageViewer()
@@ -66,6 +69,9 @@ void PageViewer::setDocument(std::shared_ptr<const Document> document)
     m_busy = false;
     m_document = std::move(document);
     m_current = 0;
+    m_doors.clear();
+    m_fieldPage = -1;
+    m_field = -1;
     clearCache();
     relayout();
     verticalScrollBar()->setValue(0);
@@ -292,6 +298,18 @@ void PageViewer::keyPressEvent(QKeyEvent *event)
 {
     const bool ctrl = event->modifiers() == Qt::ControlModifier;
     QScrollBar *v = verticalScrollBar();
+    if (m_fieldFilter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        static const std::map<int, FieldMove> moves{{Qt::Key_Left, FieldMove::Left}, {Qt::Key_Right, FieldMove::Right},
+                                                    {Qt::Key_Up, FieldMove::Up}, {Qt::Key_Down, FieldMove::Down}};
+        if (const auto move = moves.find(event->key()); move != moves.end()) {
+            // A page without doors still scrolls.
+            if (moveHighlight(move->second))
+                return;
+        } else if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_field >= 0) {
+            emit fieldActivated(m_fieldPage + 1, m_field);
+            return;
+        }
+    }
     switch (event->key()) {
     case Qt::Key_Home:
         if (ctrl) firstPage(); else v->setValue(0);
@@ -316,6 +334,174 @@ void PageViewer::keyPressEvent(QKeyEvent *event)
     default:
         QAbstractScrollArea::keyPressEvent(event);
     }
+}
+
+// ---- doors -------------------------------------------------------------------------------
+
+void PageViewer::setFieldFilter(FieldFilter filter)
+{
+    m_fieldFilter = std::move(filter);
+    m_doors.clear();
+    clearCurrentField();
+}
+
+const std::vector<int> &PageViewer::doors(int pageIndex) const
+{
+    static const std::vector<int> none;
+    if (!m_fieldFilter || !m_document || pageIndex < 0 || pageIndex >= pageCount())
+        return none;
+    auto it = m_doors.find(pageIndex);
+    if (it == m_doors.end()) {
+        std::vector<int> found;
+        const auto &fields = m_document->page(pageIndex).fields();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (m_fieldFilter(*m_document, fields[i]))
+                found.push_back(int(i));
+        it = m_doors.emplace(pageIndex, m_document->page(pageIndex).readingOrder(&found)).first;
+    }
+    return it->second;
+}
+
+void PageViewer::setCurrentField(int page, int field)
+{
+    const std::vector<int> &open = doors(page - 1);
+    if (std::find(open.begin(), open.end(), field) == open.end())
+        return;
+    if (page - 1 != m_current)
+        showPage(page - 1, verticalScrollBar()->value());
+    m_fieldPage = page - 1;
+    m_field = field;
+    ensureFieldVisible();
+    viewport()->update();
+}
+
+void PageViewer::clearCurrentField()
+{
+    m_fieldPage = -1;
+    m_field = -1;
+    viewport()->update();
+}
+
+QRect PageViewer::fieldRect(int page, int field) const
+{
+    const QRect r = pageRect(page);
+    if (r.isEmpty() || field < 0 || size_t(field) >= m_document->page(page - 1).fields().size())
+        return QRect();
+    const QRectF box = m_document->page(page - 1).fields()[size_t(field)].box();
+    return QRectF(r.left() + box.left() * m_pixelsPerDot, r.top() + box.top() * m_pixelsPerDot,
+                  box.width() * m_pixelsPerDot, box.height() * m_pixelsPerDot)
+        .toAlignedRect();
+}
+
+std::pair<int, int> PageViewer::doorAt(const QPoint &viewportPoint) const
+{
+    if (!m_fieldFilter || !m_document || m_pixelsPerDot <= 0)
+        return {0, -1};
+    for (int page = 1; page <= pageCount(); ++page) {
+        const QRect r = pageRect(page);
+        if (r.isEmpty() || !r.contains(viewportPoint))
+            continue;
+        const QPointF dots = QPointF(viewportPoint - r.topLeft()) / m_pixelsPerDot;
+        const int field = m_document->page(page - 1).fieldAt(dots, &doors(page - 1));
+        return field < 0 ? std::pair{0, -1} : std::pair{page, field};
+    }
+    return {0, -1};
+}
+
+bool PageViewer::moveHighlight(FieldMove move)
+{
+    if (!m_document || pageCount() == 0)
+        return false;
+    // The first move lights the first door of the page in view.
+    if (m_field < 0 || m_fieldPage != m_current) {
+        const std::vector<int> &open = doors(m_current);
+        if (open.empty())
+            return false;
+        setCurrentField(m_current + 1, open.front());
+        return true;
+    }
+    const int landed = m_document->page(m_fieldPage).movedField(m_field, move, &doors(m_fieldPage));
+    if (landed >= 0) {
+        setCurrentField(m_fieldPage + 1, landed);
+        return true;
+    }
+    // Past the page's last door the walk goes on with the next page's first, and back.
+    const bool forward = move == FieldMove::Right || move == FieldMove::Down;
+    for (int page = m_fieldPage + (forward ? 1 : -1); page >= 0 && page < pageCount(); page += forward ? 1 : -1) {
+        const std::vector<int> &open = doors(page);
+        if (open.empty())
+            continue;
+        showPage(page, forward ? 0 : verticalScrollBar()->maximum());
+        setCurrentField(page + 1, forward ? open.front() : open.back());
+        return true;
+    }
+    return false;
+}
+
+void PageViewer::ensureFieldVisible()
+{
+    const QRect r = fieldRect(m_fieldPage + 1, m_field);
+    if (r.isEmpty())
+        return;
+    const QRect view = viewport()->rect();
+    const int margin = 24;
+    QScrollBar *v = verticalScrollBar();
+    QScrollBar *h = horizontalScrollBar();
+    if (r.top() < view.top())
+        v->setValue(v->value() + r.top() - view.top() - margin);
+    else if (r.bottom() > view.bottom())
+        v->setValue(v->value() + r.bottom() - view.bottom() + margin);
+    if (r.left() < view.left())
+        h->setValue(h->value() + r.left() - view.left() - margin);
+    else if (r.right() > view.right())
+        h->setValue(h->value() + r.right() - view.right() + margin);
+}
+
+void PageViewer::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const auto [page, field] = doorAt(event->position().toPoint());
+        if (field >= 0)
+            setCurrentField(page, field);
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void PageViewer::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const auto [page, field] = doorAt(event->position().toPoint());
+        if (field >= 0) {
+            setCurrentField(page, field);
+            emit fieldActivated(page, field);
+            return;
+        }
+    }
+    // A double-click beside the values is the viewer's too: it opens nothing and goes no further.
+    event->accept();
+}
+
+void PageViewer::mouseMoveEvent(QMouseEvent *event)
+{
+    const bool overDoor = doorAt(event->position().toPoint()).second >= 0;
+    if (overDoor)
+        viewport()->setCursor(Qt::PointingHandCursor);
+    else
+        viewport()->unsetCursor();
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void PageViewer::paintHighlight(QPainter &painter)
+{
+    const QRect r = fieldRect(m_fieldPage + 1, m_field);
+    if (r.isEmpty())
+        return;
+    QColor fill = palette().color(QPalette::Highlight);
+    fill.setAlpha(60);
+    painter.fillRect(r.adjusted(-2, -1, 2, 1), fill);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(r.adjusted(-2, -1, 2, 1));
 }
 
 // ---- painting ----------------------------------------------------------------------------
@@ -396,6 +582,8 @@ void PageViewer::paintEvent(QPaintEvent *event)
     } else {
         drawOne(m_current);
     }
+    if (m_field >= 0)
+        paintHighlight(painter);
 }
 
 } // namespace korva::report

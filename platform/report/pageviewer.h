@@ -8,15 +8,24 @@
 //     report.print();                        // generates; the viewer shows page 1
 //     connect(viewer, &PageViewer::pageChanged, ...);   // absolute page number
 //     connect(viewer, &PageViewer::statusChanged, ...); // "Gerando página 3...", "Página 2 de 10"
+//
+// Printed values may be made doors: given a filter that says which printed fields open
+// something, the viewer shows a pointing hand over them, a double-click opens one, the arrow
+// keys move a highlight over them (in reading order, across pages) and Enter opens the
+// highlighted one; each opening is the signal fieldActivated.
 
 #include "platform/report/report.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
 
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
+#include <vector>
+
+class QPainter;
 
 namespace korva::report {
 
@@ -76,6 +85,26 @@ public:
     // Where page `page` (1-based) lies in the viewport; empty when not laid out.
     QRect pageRect(int page) const;
 
+    // Which printed fields open something; none (the default) makes no field a door and leaves
+    // the arrow keys to scrolling.
+    using FieldFilter = std::function<bool(const Document &, const FieldPlacement &)>;
+    void setFieldFilter(FieldFilter filter);
+    bool hasFieldFilter() const { return bool(m_fieldFilter); }
+    // The doors of a page (0-based), as indices into its fields.
+    const std::vector<int> &doors(int pageIndex) const;
+    // The highlighted door: its page (1-based) and its index among the page's fields; page 0
+    // when none.
+    int currentFieldPage() const { return m_fieldPage + 1; }
+    int currentField() const { return m_field; }
+    void setCurrentField(int page, int field);
+    void clearCurrentField();
+    // Where a field's box lies in the viewport; empty when its page is not laid out.
+    QRect fieldRect(int page, int field) const;
+    // The door under a point of the viewport: page (1-based) and field index, or {0, -1}.
+    std::pair<int, int> doorAt(const QPoint &viewportPoint) const;
+    // Moves the highlight as the arrow keys do; false when there is nowhere to go.
+    bool moveHighlight(FieldMove move);
+
     // ScreenTarget
     void generationStarted() override;
     void pageGenerated(int pageNumber) override;
@@ -95,6 +124,9 @@ public slots:
 
 signals:
     void pageChanged(int page);
+    // A door was opened (double-click, or Enter on the highlight): its page (1-based) and its
+    // index among the page's fields.
+    void fieldActivated(int page, int field);
     void statusChanged(const QString &text);
 
 protected:
@@ -102,6 +134,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     QSize pageSizePixels() const;
@@ -112,6 +147,8 @@ private:
     const QImage &pageImage(int index);
     void clearCache();
     void trimCache();
+    void ensureFieldVisible();
+    void paintHighlight(QPainter &painter);
 
     Report *m_report = nullptr;
     std::shared_ptr<const Document> m_document;
@@ -129,6 +166,10 @@ private:
     std::map<int, QImage> m_cache;
     std::list<int> m_lru;
     bool m_relayouting = false;
+    FieldFilter m_fieldFilter;
+    mutable std::map<int, std::vector<int>> m_doors; // by page index, computed when first asked
+    int m_fieldPage = -1;
+    int m_field = -1;
 };
 
 } // namespace korva::report

@@ -727,6 +727,8 @@ void Paginator::emitElement(Slot &slot, BodyRun &run, double x, double y, double
             emitText(f, QString(), x, y, w, h, &slot.lines);
         else
             emitText(f, text, x, y, w, h);
+        if (!text.isEmpty())
+            recordField(f, run, x, y, w, h);
         break;
     }
     case ElementKind::Calc: {
@@ -831,6 +833,33 @@ void Paginator::emitElement(Slot &slot, BodyRun &run, double x, double y, double
         break;
     }
     (void)bandWidth;
+}
+
+int Paginator::nameIndex(std::vector<QString> &names, std::unordered_map<QString, int> &keys, const QString &name)
+{
+    auto it = keys.find(name);
+    if (it != keys.end())
+        return it->second;
+    const int index = int(names.size());
+    names.push_back(name);
+    keys.emplace(name, index);
+    return index;
+}
+
+void Paginator::recordField(DataField &field, BodyRun &run, double x, double y, double w, double h)
+{
+    DataSource *src = field.m_source ? field.m_source : run.source;
+    if (!src)
+        return;
+    FieldPlacement placed;
+    placed.x = float(x);
+    placed.y = float(y);
+    placed.w = float(w);
+    placed.h = float(h);
+    placed.source = nameIndex(m_doc->m_sourceNames, m_sourceKeys, src->name());
+    placed.field = nameIndex(m_doc->m_fieldNames, m_fieldKeys, field.field());
+    placed.row = src->currentRow();
+    m_page->m_fields.push_back(placed);
 }
 
 void Paginator::appendText(const QString &text, Primitive &p)

@@ -87,6 +87,8 @@ private:
     int fillIndex(const QColor &fill, int border);
     int imageIndex(const QImage &image);
     void appendText(const QString &text, Primitive &p);
+    void recordField(DataField &field, BodyRun &run, double x, double y, double w, double h);
+    int nameIndex(std::vector<QString> &names, std::unordered_map<QString, int> &keys, const QString &name);
     void accumulate(BodyRun &run);
     void resetSources(ReportBody &body);
 
@@ -109,6 +111,8 @@ private:
     std::unordered_map<QString, int> m_penKeys;
     std::unordered_map<QString, int> m_fillKeys;
     std::unordered_map<qint64, int> m_imageKeys;
+    std::unordered_map<QString, int> m_sourceKeys;
+    std::unordered_map<QString, int> m_fieldKeys;
 
     struct Deferred { int page; size_t item; SystemVariable *var; double left, width; };
     std::vector<Deferred> m_deferred;

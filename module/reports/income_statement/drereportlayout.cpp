@@ -3,6 +3,7 @@
 #include "module/reports/income_statement/statementchartpage.h"
 
 #include "module/data/sessionhelpers.h"
+#include "module/reports/income_statement/figuretargets.h"
 #include "module/reports/income_statement/statementlists.h"
 
 #include <initializer_list>
@@ -100,6 +101,10 @@ Qt::Alignment alignmentOf(const ListColumnSpec &column)
 
 DreReportLayout::DreReportLayout() : m_fonteLogotipo(&data::GetLogotipoEmpresa)
 {
+    // The printed pages name each field's source: a figure of the preview leads back to its row.
+    statementLines.setName(kStatementLinesSource);
+    ppBDEPipeline.setName(kFamilyGroupsSource);
+    ppBDEPipeline_DespesaContabil.setName(kExpensesSource);
     montarPagina();
     montarMoldura();
     montarDemonstrativo();

@@ -4,6 +4,7 @@
 #include "module/forms/formlook.h"
 #include "module/forms/tf_preview.h"
 #include "module/forms/waitcursor.h"
+#include "module/reports/income_statement/compositionreader.h"
 #include "module/reports/income_statement/periodcheck.h"
 #include "module/reports/income_statement/statementworkbook.h"
 #include "module/search/tf_pesquisaglobal5.h"
@@ -71,6 +72,15 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(
     siLang_F_Print_Form5->add(QStringLiteral("BtnCancelar.Caption"), {"Cancelar", "Cancelar", "Cancel"},
                               [this](const QString &text) { PnlAndamento->BtnCancelar->setText(text); });
     datasets.setStepHandler([this](const QString &step) { PnlAndamento->setStep(step); });
+
+    // A figure of the preview lists what it sums, read as the statement was, for the parameters
+    // of the run that printed it; the list is checked against the figure before it is shown.
+    leitorComposicao = [this](const ExplainTarget &target) -> std::optional<Composition> {
+        if (!m_demonstrativo || !m_parametros)
+            return std::nullopt;
+        platform::db::RunScope run;
+        return readComposition(datasets, *m_parametros, *m_demonstrativo, target);
+    };
 
     module::forms::setToolbarWidgetVisible(ToolBar1, B_Exportar, true);
     connect(B_Exportar, &QToolButton::clicked, this,
@@ -290,6 +300,7 @@ void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
         platform::app::abortSilently();
     }
     m_demonstrativo = std::move(lido);
+    m_parametros = parametros;
 
     // Step 7: the report prints this statement: its figures, this run's companies and period,
     // and its cost-object choice. Several columns print on a layout of their own, made for them.
@@ -339,6 +350,8 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
     }
     report.setDevice(korva::report::Device::Screen);
     std::unique_ptr<module::forms::TF_Preview> preview(new module::forms::TF_Preview(this));
+    // Each figure opens what it sums, read for this run's statement.
+    openFiguresIn(*preview, *m_demonstrativo, leitorComposicao);
     preview->Execute(report);
 }
 

@@ -6,6 +6,7 @@
 #include "module/reports/income_statement/dredatasets.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/tf_composicao.h"
 #include "platform/db/query.h"
 
 #include <QImage>
@@ -69,6 +70,9 @@ public:
     // statement's workbook.
     void B_ExportarClick(QObject *Sender);
 
+    // What a figure of the preview sums; without it the preview's figures open nothing.
+    CompositionReader leitorComposicao;
+
     // The statement of the latest run; empty before the first.
     const std::optional<IncomeStatement> &demonstrativo() const { return m_demonstrativo; }
 
@@ -82,6 +86,8 @@ private:
     // nothing to report.
     void executarDemonstrativo();
 
+    // The parameters of the latest run, which its figures are read again with.
+    std::optional<DreParametros> m_parametros;
     std::optional<IncomeStatement> m_demonstrativo;
     std::unique_ptr<ColumnsReportLayout> m_columnsLayout;
     // The company's logo, read once for the form's columns layouts as `layout` reads its own.

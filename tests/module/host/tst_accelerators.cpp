@@ -171,6 +171,10 @@ private Q_SLOTS:
         windows.push_back(std::make_unique<TF_RelatorioExportar>());
         windows.push_back(std::make_unique<module::reports::income_statement::TF_RDemonstrativoResultadoExercicio>());
         windows.push_back(std::make_unique<module::errors::TF_ProcessarContabilizacaoInconsistencia>());
+        module::reports::income_statement::Composition composition;
+        composition.columns = {"DOCUMENTO", "VALOR"};
+        composition.types = {QMetaType(QMetaType::Int), QMetaType(QMetaType::Double)};
+        windows.push_back(std::make_unique<module::reports::income_statement::TF_Composicao>(composition));
 
         QStringList doubled;
         QSet<QString> checked;
@@ -184,6 +188,7 @@ private Q_SLOTS:
             "module::forms::TF_Preview",
             "module::forms::TF_RelatorioExportar",
             "module::reports::income_statement::TF_RDemonstrativoResultadoExercicio",
+            "module::reports::income_statement::TF_Composicao",
             "module::errors::TF_ProcessarContabilizacaoInconsistencia",
             "module::errors::TF_Erro",
             "module::search::TF_PesquisaGlobal",

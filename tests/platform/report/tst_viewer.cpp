@@ -27,6 +27,7 @@ private slots:
     void printFromViewer();
     void reportDestroyedFirst();
     void failedGenerationKeepsPages();
+    void doorsByKeyAndMouse();
 
 private:
     std::unique_ptr<fixture::Statement> m_s;
@@ -266,6 +267,60 @@ void TestViewer::failedGenerationKeepsPages()
     m_s->costObjectFooter->setBeforePrint({});
     QVERIFY(m_s->report.print());
     QCOMPARE(m_v->pageCount(), n);
+}
+
+// The family list's values as doors: the arrow keys walk them row by row across the pages and
+// back, Enter and a double-click open the one lit, and a point outside every door opens nothing.
+void TestViewer::doorsByKeyAndMouse()
+{
+    m_s->families.setName(QStringLiteral("familias"));
+    m_v->setFieldFilter([](const Document &doc, const FieldPlacement &f) {
+        return doc.sourceName(f.source) == QLatin1String("familias") && doc.fieldName(f.field) == QLatin1String("VALOR");
+    });
+    QVERIFY(m_s->report.print());
+    QSignalSpy opened(m_v.get(), &PageViewer::fieldActivated);
+    const auto litRow = [this] {
+        return m_v->document()->page(m_v->currentFieldPage() - 1).fields()[size_t(m_v->currentField())].row;
+    };
+    m_v->setFocus();
+    QTest::keyClick(m_v.get(), Qt::Key_Down);
+    QCOMPARE(litRow(), 0);
+    int crossed = 0;
+    for (int row = 1; row < 120; ++row) {
+        if (row % 7 == 3)
+            continue; // a zero left blank is no door
+        const int page = m_v->absolutePageNo();
+        QTest::keyClick(m_v.get(), Qt::Key_Down);
+        QCOMPARE(litRow(), row);
+        QCOMPARE(m_v->currentFieldPage(), m_v->absolutePageNo());
+        crossed += m_v->absolutePageNo() != page;
+        // The lit value is always in sight.
+        QVERIFY(m_v->viewport()->rect().contains(m_v->fieldRect(m_v->currentFieldPage(), m_v->currentField())));
+    }
+    QVERIFY(crossed >= 1);
+    // Past the last value the highlight stays; the keys then scroll the page as before.
+    QTest::keyClick(m_v.get(), Qt::Key_Down);
+    QCOMPARE(litRow(), 119);
+    QTest::keyClick(m_v.get(), Qt::Key_Up);
+    QCOMPARE(litRow(), 118);
+    QTest::keyClick(m_v.get(), Qt::Key_Return);
+    QCOMPARE(opened.size(), 1);
+    QCOMPARE(opened.at(0).at(0).toInt(), m_v->currentFieldPage());
+    QCOMPARE(opened.at(0).at(1).toInt(), m_v->currentField());
+    paint();
+
+    m_v->firstPage();
+    const std::vector<int> &doors = m_v->doors(0);
+    QVERIFY(doors.size() > 3);
+    const QRect third = m_v->fieldRect(1, doors[2]);
+    QTest::mouseDClick(m_v->viewport(), Qt::LeftButton, {}, third.center());
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(opened.at(1).at(1).toInt(), doors[2]);
+    QCOMPARE(litRow(), 2);
+    // Left of the value lies its group's name: no door.
+    QTest::mouseDClick(m_v->viewport(), Qt::LeftButton, {}, QPoint(third.left() - 40, third.center().y()));
+    QCOMPARE(opened.size(), 2);
+    QCOMPARE(m_v->doorAt(QPoint(third.left() - 40, third.center().y())).second, -1);
 }
 
 QTEST_MAIN(TestViewer)

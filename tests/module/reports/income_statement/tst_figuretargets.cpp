@@ -1,0 +1,139 @@
+// Which figure of the statement each printed value is: the statement written by hand is laid out
+// (no database), and each value is found on the page by the source, row and column it printed
+// from, then by a point inside its box, and named as its composition names it.
+#include "handstatement.h"
+#include "module/reports/income_statement/drereportlayout.h"
+#include "module/reports/income_statement/figuretargets.h"
+#include "platform/report/document.h"
+
+#include <QTest>
+
+using namespace module::reports::income_statement;
+namespace report = korva::report;
+
+namespace {
+
+QString describe(const std::optional<ExplainTarget> &target)
+{
+    if (!target)
+        return QStringLiteral("-");
+    switch (target->kind) {
+    case ExplainTarget::Kind::Line:
+        return QStringLiteral("linha %1 @%2").arg(target->field).arg(target->column);
+    case ExplainTarget::Kind::FamilyGroup:
+        return QStringLiteral("grupo %1 %2 @%3").arg(target->group).arg(target->field).arg(target->column);
+    case ExplainTarget::Kind::Expense:
+        return QStringLiteral("conta %1 objeto %2 @%3")
+            .arg(target->account, target->costObject ? QString::number(*target->costObject) : QStringLiteral("-"))
+            .arg(target->column);
+    }
+    return {};
+}
+
+} // namespace
+
+class TestFigureTargets : public QObject
+{
+    Q_OBJECT
+private slots:
+    void printedFigures_data();
+    void printedFigures();
+    void everyFigureOnThePageHasATarget();
+};
+
+void TestFigureTargets::printedFigures_data()
+{
+    QTest::addColumn<bool>("costObjects");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("target");
+    const QString lines = kStatementLinesSource, groups = kFamilyGroupsSource, expenses = kExpensesSource;
+    QTest::newRow("a line's amount") << false << lines << 0 << "RECEITAS_VENDAS" << "linha RECEITAS_VENDAS @0";
+    QTest::newRow("an adjustment") << false << lines << 0 << "JUROS_COBRADOS" << "linha JUROS_COBRADOS @0";
+    QTest::newRow("a result line") << false << lines << 0 << "LUCRO_LIQUIDO" << "linha LUCRO_LIQUIDO @0";
+    QTest::newRow("a line of zero") << false << lines << 0 << "AJUSTES_CC" << "linha AJUSTES_CC @0";
+    QTest::newRow("the expense total") << false << lines << 0 << "VALOR_TOTAL" << "linha VALOR_TOTAL @0";
+    QTest::newRow("a group's purchase value") << false << groups << 0 << "COMPRA_VALOR" << "grupo 1 COMPRA_VALOR @0";
+    QTest::newRow("a group's opening quantity") << false << groups << 0 << "QUANTIDADE_ESTOQUE_INICIAL"
+                                                << "grupo 1 QUANTIDADE_ESTOQUE_INICIAL @0";
+    QTest::newRow("a group's closing weight") << false << groups << 0 << "PESO_ESTOQUE_FINAL"
+                                              << "grupo 1 PESO_ESTOQUE_FINAL @0";
+    QTest::newRow("a group's name is no figure") << false << groups << 0 << "NOME_GRUPO" << "-";
+    QTest::newRow("the loose titles belong to no group") << false << groups << 1 << "VENDA_VALOR" << "-";
+    QTest::newRow("an account's balance, by cost object") << true << expenses << 0 << "SALDO" << "conta 101 objeto 1 @0";
+    QTest::newRow("an account's debits, by cost object") << true << expenses << 1 << "DEBITO" << "conta 102 objeto 1 @0";
+    QTest::newRow("an account without cost object") << true << expenses << 2 << "CREDITO" << "conta 201 objeto - @0";
+    QTest::newRow("an account's share, not broken down") << false << expenses << 0 << "PERCENTUAL"
+                                                         << "conta 101 objeto - @0";
+    QTest::newRow("an account's name is no figure") << true << expenses << 0 << "CONTA_CONTABIL" << "-";
+    QTest::newRow("a cost object's code is no figure") << true << expenses << 0 << "CODIGO_OBJETO_CUSTO" << "-";
+}
+
+void TestFigureTargets::printedFigures()
+{
+    QFETCH(bool, costObjects);
+    QFETCH(QString, source);
+    QFETCH(int, row);
+    QFETCH(QString, field);
+    QFETCH(QString, target);
+    const IncomeStatement statement = tests::statement::handStatement(costObjects);
+    QCOMPARE(describe(figureTarget(statement, {source, row, field})), target);
+
+    // The value is on the page where its row printed, and a point inside its box finds it.
+    DreReportLayout layout;
+    layout.setFonteLogotipo({});
+    layout.bind(statement);
+    const auto doc = layout.report().generate();
+    QCOMPARE(doc->pageCount(), 1);
+    const report::Page &page = doc->page(0);
+    int found = -1;
+    for (size_t i = 0; i < page.fields().size(); ++i) {
+        const report::FieldPlacement &f = page.fields()[i];
+        if (doc->sourceName(f.source) == source && doc->fieldName(f.field) == field && f.row == row)
+            found = int(i);
+    }
+    QVERIFY2(found >= 0, "not printed");
+    const report::FieldPlacement &f = page.fields()[size_t(found)];
+    QCOMPARE(page.fieldAt(f.box().center()), found);
+    QCOMPARE(describe(figureTarget(statement, {doc->sourceName(f.source), f.row, doc->fieldName(f.field)})), target);
+}
+
+// Every amount of the printed statement, and every measure of a grouped row, opens something;
+// what opens nothing is a code, a name, or the loose titles' row.
+void TestFigureTargets::everyFigureOnThePageHasATarget()
+{
+    const IncomeStatement statement = tests::statement::handStatement(true);
+    DreReportLayout layout;
+    layout.setFonteLogotipo({});
+    layout.bind(statement);
+    const auto doc = layout.report().generate();
+    QStringList without;
+    int lines = 0;
+    for (const report::FieldPlacement &f : doc->page(0).fields()) {
+        const PrintedField printed{doc->sourceName(f.source), f.row, doc->fieldName(f.field)};
+        const auto target = figureTarget(statement, printed);
+        lines += printed.source == kStatementLinesSource;
+        if (!target)
+            without << printed.source + u':' + QString::number(printed.row) + u':' + printed.field;
+    }
+    // Only the returns of sales and of purchases are null in this statement and print blank.
+    QCOMPARE(lines, int(std::count_if(statement.lines().begin(), statement.lines().end(), [](const StatementLine &l) {
+                 return !l.spec.field.isEmpty() && !l.amount.isNull();
+             })));
+    without.sort();
+    QCOMPARE(without, QStringList({"ppBDEPipeline:0:CODIGO_FAMILIA", "ppBDEPipeline:0:CODIGO_GRUPO",
+                                   "ppBDEPipeline:0:NOME_GRUPO", "ppBDEPipeline:1:NOME_GRUPO",
+                                   "ppBDEPipeline:1:VENDA_VALOR", "ppBDEPipeline_DespesaContabil:0:CODIGO_EMPENHO",
+                                   "ppBDEPipeline_DespesaContabil:0:CODIGO_OBJETO_CUSTO",
+                                   "ppBDEPipeline_DespesaContabil:0:CONTA_CONTABIL",
+                                   "ppBDEPipeline_DespesaContabil:0:DESCRICAO_OBJETO_CUSTO",
+                                   "ppBDEPipeline_DespesaContabil:1:CODIGO_EMPENHO",
+                                   "ppBDEPipeline_DespesaContabil:1:CONTA_CONTABIL",
+                                   "ppBDEPipeline_DespesaContabil:2:CODIGO_EMPENHO",
+                                   "ppBDEPipeline_DespesaContabil:2:CONTA_CONTABIL",
+                                   "ppBDEPipeline_DespesaContabil:2:DESCRICAO_OBJETO_CUSTO"}));
+}
+
+QTEST_MAIN(TestFigureTargets)
+#include "tst_figuretargets.moc"
