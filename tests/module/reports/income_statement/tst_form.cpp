@@ -4,6 +4,7 @@
 #include "module/forms/formlook.h"
 #include "module/forms/tf_preview.h"
 #include "module/forms/tf_relatorioexportar.h"
+#include "module/reports/income_statement/composition.h"
 #include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
 #include "module/search/tf_pesquisaglobal5.h"
 #include "platform/app/failure.h"
@@ -1021,6 +1022,36 @@ private Q_SLOTS:
         QTest::newRow("empty memo") << "";
         QTest::newRow("blank lines only") << "  \n\n";
     }
+    // A figure of the preview lists what it sums for the form's latest run: nothing before a run;
+    // after it, the sales' list and an expense account's, each adding up to its figure.
+    void figuresReadTheirLists()
+    {
+        Failures failures;
+        auto f = form(QStringLiteral("1"));
+        QVERIFY(f->leitorComposicao);
+        QVERIFY(!f->leitorComposicao(ExplainTarget{}));
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QCOMPARE(failures.messages, QStringList());
+        QVERIFY(f->demonstrativo());
+        ExplainTarget vendas;
+        vendas.field = QStringLiteral("RECEITAS_VENDAS");
+        const std::optional<Composition> sales = f->leitorComposicao(vendas);
+        QVERIFY(sales);
+        QCOMPARE(sales->total.toString().toDouble(), f->demonstrativo()->line(vendas.field)->amount.toString().toDouble());
+        QVERIFY(!sales->rows.isEmpty());
+        const DatasetTable &expenses = f->demonstrativo()->expenses();
+        QVERIFY(expenses.rowCount() > 0);
+        ExplainTarget conta;
+        conta.kind = ExplainTarget::Kind::Expense;
+        conta.account = expenses.value(0, QStringLiteral("CODIGO_EMPENHO")).toString();
+        const std::optional<Composition> account = f->leitorComposicao(conta);
+        QVERIFY(account);
+        QCOMPARE(account->total.toString().toDouble(), expenses.value(0, QStringLiteral("SALDO")).toString().toDouble());
+    }
+
     void noData()
     {
         QFETCH(QString, memo);
