@@ -44,12 +44,19 @@ std::optional<ExplainTarget> figureTarget(const IncomeStatement &statement, cons
     if (printed.source == kFamilyGroupsSource) {
         const DatasetTable &rows = statement.familiesAndGroups();
         const ListColumnSpec *column = figureColumn(familyGroupColumns(), printed.field);
-        const std::optional<qint64> group = wholeNumber(rows.value(printed.row, QStringLiteral("CODIGO_GRUPO")));
-        if (!column || !group || printed.row < 0 || printed.row >= rows.rowCount())
+        if (!column || printed.row < 0 || printed.row >= rows.rowCount())
             return std::nullopt;
         target.kind = ExplainTarget::Kind::FamilyGroup;
-        target.group = *group;
         target.field = column->field.toUpper();
+        // A group's code repeats from family to family: the row is named by both. The loose
+        // titles' row has neither.
+        const std::optional<qint64> group = wholeNumber(rows.value(printed.row, QStringLiteral("CODIGO_GRUPO")));
+        if (!group) {
+            target.ungrouped = true;
+            return target;
+        }
+        target.group = *group;
+        target.family = wholeNumber(rows.value(printed.row, QStringLiteral("CODIGO_FAMILIA")));
         return target;
     }
     if (printed.source == kExpensesSource) {

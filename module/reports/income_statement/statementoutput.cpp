@@ -17,7 +17,7 @@ namespace {
 std::shared_ptr<const korva::report::Document> reportOf(const IncomeStatement &statement,
                                                        StatementOutputOptions options)
 {
-    if (statement.columns().size() > 1) {
+    if (printsInColumns(statement)) {
         ColumnsReportLayout layout(statement);
         layout.showCharts(options.charts);
         return layout.report().generate();

@@ -306,7 +306,7 @@ void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
     // and its cost-object choice. Several columns print on a layout of their own, made for them.
     layout.bind(*m_demonstrativo);
     layout.showCharts(ChkBxGrafico->isChecked());
-    if (m_demonstrativo->columns().size() > 1) {
+    if (printsInColumns(*m_demonstrativo)) {
         m_columnsLayout = std::make_unique<ColumnsReportLayout>(*m_demonstrativo);
         m_columnsLayout->setFonteLogotipo([this] {
             if (!m_logotipo)

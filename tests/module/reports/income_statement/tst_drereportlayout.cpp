@@ -709,6 +709,31 @@ private Q_SLOTS:
         QVERIFY(columns.last().contains(QStringLiteral("02/2026")));
     }
 
+    // One period with its vertical analysis prints on the columns' layout, the share beside each
+    // amount; without an analysis it stays on the single-period layout.
+    void singlePeriodWithAnalysis()
+    {
+        const StatementTables tables = tests::statement::handTables();
+        const StatementHeading heading = tests::statement::handStatement(false).heading();
+        const ColumnFigures period{{StatementColumn::Kind::Period, QDate(2026, 3, 1), QDate(2026, 3, 31)},
+                                   tables.familiesAndGroups, tables.expenses, tables.grossProfit, tables.netProfit, {1, 2, 3}};
+        QVERIFY(!printsInColumns(IncomeStatement::fromColumns({period}, heading)));
+        const IncomeStatement statement = IncomeStatement::fromColumns({period}, heading, {true, false});
+        QVERIFY(printsInColumns(statement));
+        ColumnsReportLayout layout(statement);
+        layout.setFonteLogotipo({});
+        const QString pdf = m_dir.filePath("analise.pdf");
+        report::Report &r = layout.report();
+        r.setDevice(report::Device::PDFFile);
+        r.setOutputFileName(pdf);
+        QVERIFY(r.print());
+        const QList<Page> pages = readPdf(pdf);
+        QVERIFY(!pages.isEmpty());
+        QVERIFY(pages.at(0).contains(QStringLiteral("AV %")));
+        QVERIFY2(pages.at(0).contains(QStringLiteral("Receitas de Vendas (+) 1.207.074.802.900,76 100,00")),
+                 qPrintable(pages.at(0).texts().filter(QStringLiteral("Receitas")).join(u'|')));
+    }
+
     // A statement of twelve months and their total, both analyses, 13-digit amounts in every
     // column: on A4 landscape, every figure whole, no word over another or past the printable
     // edge, in a size that reads, each page with the report's heading; the columns in blocks, each

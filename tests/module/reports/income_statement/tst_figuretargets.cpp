@@ -21,7 +21,13 @@ QString describe(const std::optional<ExplainTarget> &target)
     case ExplainTarget::Kind::Line:
         return QStringLiteral("linha %1 @%2").arg(target->field).arg(target->column);
     case ExplainTarget::Kind::FamilyGroup:
-        return QStringLiteral("grupo %1 %2 @%3").arg(target->group).arg(target->field).arg(target->column);
+        if (target->ungrouped)
+            return QStringLiteral("avulsos %1 @%2").arg(target->field).arg(target->column);
+        return QStringLiteral("grupo %1/%2 %3 @%4")
+            .arg(target->family ? QString::number(*target->family) : QStringLiteral("-"))
+            .arg(target->group)
+            .arg(target->field)
+            .arg(target->column);
     case ExplainTarget::Kind::Expense:
         return QStringLiteral("conta %1 objeto %2 @%3")
             .arg(target->account, target->costObject ? QString::number(*target->costObject) : QStringLiteral("-"))
@@ -54,13 +60,14 @@ void TestFigureTargets::printedFigures_data()
     QTest::newRow("a result line") << false << lines << 0 << "LUCRO_LIQUIDO" << "linha LUCRO_LIQUIDO @0";
     QTest::newRow("a line of zero") << false << lines << 0 << "AJUSTES_CC" << "linha AJUSTES_CC @0";
     QTest::newRow("the expense total") << false << lines << 0 << "VALOR_TOTAL" << "linha VALOR_TOTAL @0";
-    QTest::newRow("a group's purchase value") << false << groups << 0 << "COMPRA_VALOR" << "grupo 1 COMPRA_VALOR @0";
+    QTest::newRow("a group's purchase value") << false << groups << 0 << "COMPRA_VALOR" << "grupo 1/1 COMPRA_VALOR @0";
     QTest::newRow("a group's opening quantity") << false << groups << 0 << "QUANTIDADE_ESTOQUE_INICIAL"
-                                                << "grupo 1 QUANTIDADE_ESTOQUE_INICIAL @0";
+                                                << "grupo 1/1 QUANTIDADE_ESTOQUE_INICIAL @0";
     QTest::newRow("a group's closing weight") << false << groups << 0 << "PESO_ESTOQUE_FINAL"
-                                              << "grupo 1 PESO_ESTOQUE_FINAL @0";
+                                              << "grupo 1/1 PESO_ESTOQUE_FINAL @0";
     QTest::newRow("a group's name is no figure") << false << groups << 0 << "NOME_GRUPO" << "-";
-    QTest::newRow("the loose titles belong to no group") << false << groups << 1 << "VENDA_VALOR" << "-";
+    QTest::newRow("the loose titles' row, by itself") << false << groups << 1 << "VENDA_VALOR"
+                                                      << "avulsos VENDA_VALOR @0";
     QTest::newRow("an account's balance, by cost object") << true << expenses << 0 << "SALDO" << "conta 101 objeto 1 @0";
     QTest::newRow("an account's debits, by cost object") << true << expenses << 1 << "DEBITO" << "conta 102 objeto 1 @0";
     QTest::newRow("an account without cost object") << true << expenses << 2 << "CREDITO" << "conta 201 objeto - @0";
@@ -100,7 +107,7 @@ void TestFigureTargets::printedFigures()
 }
 
 // Every amount of the printed statement, and every measure of a grouped row, opens something;
-// what opens nothing is a code, a name, or the loose titles' row.
+// what opens nothing is a code or a name.
 void TestFigureTargets::everyFigureOnThePageHasATarget()
 {
     const IncomeStatement statement = tests::statement::handStatement(true);
@@ -124,7 +131,7 @@ void TestFigureTargets::everyFigureOnThePageHasATarget()
     without.sort();
     QCOMPARE(without, QStringList({"ppBDEPipeline:0:CODIGO_FAMILIA", "ppBDEPipeline:0:CODIGO_GRUPO",
                                    "ppBDEPipeline:0:NOME_GRUPO", "ppBDEPipeline:1:NOME_GRUPO",
-                                   "ppBDEPipeline:1:VENDA_VALOR", "ppBDEPipeline_DespesaContabil:0:CODIGO_EMPENHO",
+                                   "ppBDEPipeline_DespesaContabil:0:CODIGO_EMPENHO",
                                    "ppBDEPipeline_DespesaContabil:0:CODIGO_OBJETO_CUSTO",
                                    "ppBDEPipeline_DespesaContabil:0:CONTA_CONTABIL",
                                    "ppBDEPipeline_DespesaContabil:0:DESCRICAO_OBJETO_CUSTO",

@@ -931,8 +931,14 @@ private Q_SLOTS:
         QVERIFY2(text.contains(despesas), qPrintable(text.mid(text.indexOf(QStringLiteral("TOTAL DESPESAS")), 200)));
         QVERIFY2(text.contains(QStringLiteral("Empresa: ( 01) Empresa Um Ltda")), qPrintable(text));
 
-        // Back to one period: the single-period layout again.
+        // One period with its analysis still prints beside the amounts; without it, the
+        // single-period layout again.
         f->CmbColunas->setCurrentIndex(0);
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QVERIFY(f->columnsLayout());
+        f->ChkBxAnaliseVertical->setChecked(false);
         modals.start();
         f->B_Visualiza->click();
         modals.watch.reset();
