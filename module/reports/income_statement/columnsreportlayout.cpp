@@ -1,5 +1,7 @@
 #include "module/reports/income_statement/columnsreportlayout.h"
 
+#include "module/reports/income_statement/figuretargets.h"
+
 #include "module/data/sessionhelpers.h"
 #include "module/reports/income_statement/columnheadings.h"
 #include "module/reports/income_statement/statementanalysis.h"
@@ -177,6 +179,9 @@ void ColumnsReportLayout::fillTables(const Geometry &)
     }
     m_lineSource.setTable(&m_lineRows);
     m_balanceSource.setTable(&m_balanceRows);
+    // The printed pages name each value's source by these, so a figure can say what it is.
+    m_lineSource.setName(kColumnLinesSource);
+    m_balanceSource.setName(kColumnBalancesSource);
 }
 
 void ColumnsReportLayout::buildStatementList(const Geometry &g)

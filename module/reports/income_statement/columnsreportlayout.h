@@ -40,6 +40,7 @@ public:
     // The size the figures print in, and how many blocks the columns take.
     double pointSize() const { return m_pointSize; }
     int blockCount() const { return m_blocks; }
+    int columnsPerBlock() const { return m_perBlock; }
 
 private:
     struct Geometry;

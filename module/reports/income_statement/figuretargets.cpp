@@ -30,9 +30,41 @@ const ListColumnSpec *figureColumn(const QList<ListColumnSpec> &columns, const Q
 
 } // namespace
 
-std::optional<ExplainTarget> figureTarget(const IncomeStatement &statement, const PrintedField &printed)
+std::optional<ExplainTarget> figureTarget(const IncomeStatement &statement, const PrintedField &printed,
+                                          int columnsPerBlock)
 {
     ExplainTarget target;
+    if ((printed.source == kColumnLinesSource || printed.source == kColumnBalancesSource) && columnsPerBlock > 0) {
+        // "VALOR_j" of the row of block b is the amount of column b x columnsPerBlock + j.
+        static const QString amount = QStringLiteral("VALOR_");
+        bool ok = false;
+        const int slot = printed.field.startsWith(amount) ? printed.field.mid(amount.size()).toInt(&ok) : -1;
+        const bool lines = printed.source == kColumnLinesSource;
+        const qsizetype perBlock = lines ? statement.lines().size() : statement.expenseBalances().size();
+        if (!ok || slot < 0 || slot >= columnsPerBlock || perBlock == 0 || printed.row < 0)
+            return std::nullopt;
+        const qsizetype column = printed.row / perBlock * columnsPerBlock + slot;
+        const qsizetype index = printed.row % perBlock;
+        if (column >= statement.columns().size())
+            return std::nullopt;
+        target.column = int(column) + 1;
+        if (lines) {
+            const StatementLineSpec &spec = statement.lines()[index].spec;
+            if (spec.field.isEmpty() || spec.note)
+                return std::nullopt;
+            target.kind = ExplainTarget::Kind::Line;
+            target.field = spec.field.toUpper();
+            return target;
+        }
+        const ExpenseBalance &balance = statement.expenseBalances()[index];
+        if (isNull(balance.codigoEmpenho))
+            return std::nullopt;
+        target.kind = ExplainTarget::Kind::Expense;
+        target.account = balance.codigoEmpenho.toString();
+        if (statement.heading().costObjects)
+            target.costObject = wholeNumber(balance.codigoObjetoCusto);
+        return target;
+    }
     if (printed.source == kStatementLinesSource) {
         const StatementLine *line = statement.line(printed.field);
         if (!line || line->spec.field.isEmpty() || line->spec.note)

@@ -14,6 +14,11 @@ namespace module::reports::income_statement {
 inline const QString kStatementLinesSource = QStringLiteral("statementLines");
 inline const QString kFamilyGroupsSource = QStringLiteral("ppBDEPipeline");
 inline const QString kExpensesSource = QStringLiteral("ppBDEPipeline_DespesaContabil");
+// The report of several columns: its lines and its accounts' balances, once per block of
+// columns, each row holding its block's columns as VALOR_0, VALOR_1, ... (and AV_n, AH_n, the
+// analyses of the same amount).
+inline const QString kColumnLinesSource = QStringLiteral("columnLines");
+inline const QString kColumnBalancesSource = QStringLiteral("columnBalances");
 
 // A value printed from the statement: the source it came from, the source's row and column.
 struct PrintedField
@@ -26,7 +31,9 @@ struct PrintedField
 // The figure a printed value is, as a composition names it: a statement line's amount, a measure
 // of a family/group row, or any figure of an expense row (its account, with the cost object when
 // the statement breaks by one). Nothing for what is no figure (codes, names) and for a row whose
-// figure has no name: the loose titles' row belongs to no group.
-std::optional<ExplainTarget> figureTarget(const IncomeStatement &statement, const PrintedField &printed);
+// figure has no name. On the report of several columns (`columnsPerBlock` columns to a block), a
+// line's or an account's amount in a column, the column named 1, 2, ...
+std::optional<ExplainTarget> figureTarget(const IncomeStatement &statement, const PrintedField &printed,
+                                          int columnsPerBlock = 0);
 
 } // namespace module::reports::income_statement

@@ -12,6 +12,16 @@
 
 namespace module::reports::income_statement {
 
+// The charts' colours (0xRRGGBB), the same on the page and in the workbook.
+namespace chartcolour {
+inline constexpr quint32 kTotal = 0x44546A;    // a total of the waterfall
+inline constexpr quint32 kIncrease = 0x2E7D32; // a step up, a positive margin
+inline constexpr quint32 kDecrease = 0xC62828; // a step down, a negative margin
+inline constexpr quint32 kSales = 0x4472C4;
+inline constexpr quint32 kGrossProfit = 0x70AD47;
+inline constexpr quint32 kNetProfit = 0xED7D31;
+} // namespace chartcolour
+
 // One bar of the waterfall from sales down to net profit.
 struct WaterfallBar
 {

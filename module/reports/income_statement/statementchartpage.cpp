@@ -15,13 +15,13 @@ using korva::report::TextElement;
 
 namespace {
 
-const QColor kTotalColor(68, 84, 106);
-const QColor kIncreaseColor(46, 125, 50);
-const QColor kDecreaseColor(198, 40, 40);
+const QColor kTotalColor = QColor::fromRgb(chartcolour::kTotal);
+const QColor kIncreaseColor = QColor::fromRgb(chartcolour::kIncrease);
+const QColor kDecreaseColor = QColor::fromRgb(chartcolour::kDecrease);
 const QColor kGridColor(200, 200, 200);
-const QColor kSalesColor(68, 114, 196);
-const QColor kGrossColor(112, 173, 71);
-const QColor kNetColor(237, 125, 49);
+const QColor kSalesColor = QColor::fromRgb(chartcolour::kSales);
+const QColor kGrossColor = QColor::fromRgb(chartcolour::kGrossProfit);
+const QColor kNetColor = QColor::fromRgb(chartcolour::kNetProfit);
 
 constexpr double kTitleHeight = 6.0;
 const QString kMoney = QStringLiteral("#,##0.00");

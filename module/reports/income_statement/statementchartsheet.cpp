@@ -17,13 +17,12 @@ using korva::xlsx::Sheet;
 
 namespace {
 
-// The chart page's colours, as 0xRRGGBB.
-constexpr quint32 kTotalColor = 0x44546A;
-constexpr quint32 kIncreaseColor = 0x2E7D32;
-constexpr quint32 kDecreaseColor = 0xC62828;
-constexpr quint32 kSalesColor = 0x4472C4;
-constexpr quint32 kGrossColor = 0x70AD47;
-constexpr quint32 kNetColor = 0xED7D31;
+constexpr quint32 kTotalColor = chartcolour::kTotal;
+constexpr quint32 kIncreaseColor = chartcolour::kIncrease;
+constexpr quint32 kDecreaseColor = chartcolour::kDecrease;
+constexpr quint32 kSalesColor = chartcolour::kSales;
+constexpr quint32 kGrossColor = chartcolour::kGrossProfit;
+constexpr quint32 kNetColor = chartcolour::kNetProfit;
 // Zero shows no label: a stack's empty parts stay unlabelled.
 const QString kLabelFormat = QStringLiteral("#,##0.00;-#,##0.00;;");
 // Rows a chart of the default height takes, with a margin.

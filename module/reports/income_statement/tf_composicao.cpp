@@ -287,7 +287,8 @@ void fillCompositionWorkbook(const CompositionModel &model, korva::xlsx::Workboo
         sheet.writeNumber(row, composition.amountColumn, model.totalText(), boldAmount);
 }
 
-void openFiguresIn(module::forms::TF_Preview &preview, const IncomeStatement &statement, CompositionReader reader)
+void openFiguresIn(module::forms::TF_Preview &preview, const IncomeStatement &statement, CompositionReader reader,
+                   int columnsPerBlock)
 {
     if (!reader)
         return;
@@ -296,12 +297,13 @@ void openFiguresIn(module::forms::TF_Preview &preview, const IncomeStatement &st
     };
     QPointer<module::forms::TF_Preview> over(&preview);
     preview.setFieldDoors(
-        [&statement, printed](const korva::report::Document &document, const korva::report::FieldPlacement &field) {
-            return figureTarget(statement, printed(document, field)).has_value();
+        [&statement, printed, columnsPerBlock](const korva::report::Document &document,
+                                               const korva::report::FieldPlacement &field) {
+            return figureTarget(statement, printed(document, field), columnsPerBlock).has_value();
         },
-        [&statement, printed, reader, over](const korva::report::Document &document,
-                                            const korva::report::FieldPlacement &field) {
-            const std::optional<ExplainTarget> target = figureTarget(statement, printed(document, field));
+        [&statement, printed, reader, over, columnsPerBlock](const korva::report::Document &document,
+                                                             const korva::report::FieldPlacement &field) {
+            const std::optional<ExplainTarget> target = figureTarget(statement, printed(document, field), columnsPerBlock);
             if (!target)
                 return;
             std::optional<Composition> composition;

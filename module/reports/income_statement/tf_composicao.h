@@ -81,7 +81,8 @@ using CompositionReader = std::function<std::optional<Composition>(const Explain
 // Makes the statement's printed figures doors in the preview: a double-click on one, or Enter
 // on the one the arrow keys highlighted, reads its composition with `reader` and shows it in
 // the "Composição" window. Failures of the reading reach the module's error window.
-void openFiguresIn(module::forms::TF_Preview &preview, const IncomeStatement &statement, CompositionReader reader);
+void openFiguresIn(module::forms::TF_Preview &preview, const IncomeStatement &statement, CompositionReader reader,
+                   int columnsPerBlock = 0);
 
 // The window on screen, while there is one.
 extern QPointer<TF_Composicao> F_Composicao;

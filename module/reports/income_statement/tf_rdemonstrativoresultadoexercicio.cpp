@@ -351,7 +351,7 @@ void TF_RDemonstrativoResultadoExercicio::B_VisualizaClick(QObject *Sender)
     report.setDevice(korva::report::Device::Screen);
     std::unique_ptr<module::forms::TF_Preview> preview(new module::forms::TF_Preview(this));
     // Each figure opens what it sums, read for this run's statement.
-    openFiguresIn(*preview, *m_demonstrativo, leitorComposicao);
+    openFiguresIn(*preview, *m_demonstrativo, leitorComposicao, m_columnsLayout ? m_columnsLayout->columnsPerBlock() : 0);
     preview->Execute(report);
 }
 

@@ -2,11 +2,15 @@
 // (no database), and each value is found on the page by the source, row and column it printed
 // from, then by a point inside its box, and named as its composition names it.
 #include "handstatement.h"
+#include "module/reports/income_statement/columnsreportlayout.h"
 #include "module/reports/income_statement/drereportlayout.h"
 #include "module/reports/income_statement/figuretargets.h"
 #include "platform/report/document.h"
 
+#include <QMap>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace module::reports::income_statement;
 namespace report = korva::report;
@@ -45,6 +49,7 @@ private slots:
     void printedFigures_data();
     void printedFigures();
     void everyFigureOnThePageHasATarget();
+    void columnsInBlocks();
 };
 
 void TestFigureTargets::printedFigures_data()
@@ -140,6 +145,50 @@ void TestFigureTargets::everyFigureOnThePageHasATarget()
                                    "ppBDEPipeline_DespesaContabil:2:CODIGO_EMPENHO",
                                    "ppBDEPipeline_DespesaContabil:2:CONTA_CONTABIL",
                                    "ppBDEPipeline_DespesaContabil:2:DESCRICAO_OBJETO_CUSTO"}));
+}
+
+// On the report of several columns, printed in blocks (twelve months and their total, both
+// analyses: two blocks), each amount names its line or account and its own column: every column
+// once for each line, whichever block it printed in; the analyses open nothing.
+void TestFigureTargets::columnsInBlocks()
+{
+    const IncomeStatement statement = tests::statement::handMonthsStatement(12, {true, true});
+    ColumnsReportLayout layout(statement);
+    layout.setFonteLogotipo({});
+    QVERIFY(layout.blockCount() > 1);
+    const auto doc = layout.report().generate();
+    QMap<QString, QList<int>> columnsOf;
+    int analyses = 0;
+    for (int p = 0; p < doc->pageCount(); ++p)
+        for (const report::FieldPlacement &f : doc->page(p).fields()) {
+            const PrintedField printed{doc->sourceName(f.source), f.row, doc->fieldName(f.field)};
+            const auto target = figureTarget(statement, printed, layout.columnsPerBlock());
+            if (printed.field.startsWith(QStringLiteral("AV_")) || printed.field.startsWith(QStringLiteral("AH_"))) {
+                analyses += target.has_value();
+                continue;
+            }
+            if (!printed.field.startsWith(QStringLiteral("VALOR_")))
+                continue;
+            QVERIFY2(target, qPrintable(printed.source + u':' + printed.field));
+            const QString key = target->kind == ExplainTarget::Kind::Line ? target->field : u"CONTA:" + target->account;
+            columnsOf[key] << target->column;
+        }
+    QCOMPARE(analyses, 0);
+    QList<int> all;
+    for (int c = 1; c <= statement.columns().size(); ++c)
+        all << c;
+    for (const QString &key : {QStringLiteral("RECEITAS_VENDAS"), QStringLiteral("LUCRO_LIQUIDO")}) {
+        QList<int> seen = columnsOf.value(key);
+        std::sort(seen.begin(), seen.end());
+        QCOMPARE(seen, all);
+    }
+    // Each line and account names a column at most once.
+    for (auto it = columnsOf.cbegin(); it != columnsOf.cend(); ++it) {
+        QList<int> seen = it.value();
+        std::sort(seen.begin(), seen.end());
+        QVERIFY2(std::adjacent_find(seen.begin(), seen.end()) == seen.end(), qPrintable(it.key()));
+    }
+    QVERIFY(std::any_of(columnsOf.keyBegin(), columnsOf.keyEnd(), [](const QString &k) { return k.startsWith(u"CONTA:"); }));
 }
 
 QTEST_MAIN(TestFigureTargets)
