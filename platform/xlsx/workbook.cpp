@@ -362,9 +362,12 @@ QString rangeReference(const QString &sheet, int firstRow, int firstColumn, int 
         const qsizetype digits = std::find_if(cell.begin(), cell.end(), [](QChar c) { return c.isDigit(); }) - cell.begin();
         return u'$' + cell.left(digits) + u'$' + cell.mid(digits);
     };
-    QString quoted = sheet;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return QStringLiteral("='%1'!").arg(quoted) + absolute(firstRow, firstColumn) + u':' + absolute(lastRow, lastColumn);
+    return u'=' + sheetPrefix(sheet) + absolute(firstRow, firstColumn) + u':' + absolute(lastRow, lastColumn);
+}
+
+QString sheetPrefix(const QString &sheet)
+{
+    return u'\'' + QString(sheet).replace(u'\'', QStringLiteral("''")) + QStringLiteral("'!");
 }
 
 void Sheet::insertChart(int row, int column, const ChartSpec &spec)

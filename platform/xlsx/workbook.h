@@ -180,6 +180,9 @@ private:
 // A cell's reference in a formula: "A1" for row 0, column 0, "AA10" for row 9, column 26.
 QString cellReference(int row, int column);
 
+// A sheet's name as a formula names another sheet's cells: "'Família e Grupo'!" (quotes doubled).
+QString sheetPrefix(const QString &sheet);
+
 // A range of cells of a sheet in a formula or a chart: "='Gráfico'!$A$2:$A$9".
 QString rangeReference(const QString &sheet, int firstRow, int firstColumn, int lastRow, int lastColumn);
 

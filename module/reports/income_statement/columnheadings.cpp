@@ -1,5 +1,7 @@
 #include "module/reports/income_statement/columnheadings.h"
 
+#include "module/reports/income_statement/incomestatement.h"
+
 namespace module::reports::income_statement {
 
 QString columnTitle(const StatementColumn &column)
@@ -22,6 +24,11 @@ QString columnTitle(const StatementColumn &column)
         break;
     }
     return QString::fromUtf8("Período");
+}
+
+bool printsInColumns(const IncomeStatement &statement)
+{
+    return statement.columns().size() > 1 || statement.analysis().vertical || statement.analysis().horizontal;
 }
 
 QString columnDates(const StatementColumn &column)

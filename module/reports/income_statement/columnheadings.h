@@ -6,6 +6,13 @@
 
 namespace module::reports::income_statement {
 
+class IncomeStatement;
+
+// Whether a statement sets its columns side by side, in print (the columns' layout) and in the
+// workbook: several columns, or an analysis beside the amounts, for which the single-period
+// layout has no room. Otherwise it is the single-period statement.
+bool printsInColumns(const IncomeStatement &statement);
+
 // How the report and the workbook head a column of a statement of several columns: its title,
 // "jan/2026" for a month, "Período", "Total" or "Comparação" for the others, and under it its
 // dates, "01/01/2026 a 31/01/2026", so a partial first or last month reads as such.

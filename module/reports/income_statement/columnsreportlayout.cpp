@@ -351,9 +351,4 @@ void ColumnsReportLayout::showCharts(bool shown)
     m_chartPages.show(shown ? &m_statement : nullptr, m_report.pageSetup().printableWidth().mm());
 }
 
-bool printsInColumns(const IncomeStatement &statement)
-{
-    return statement.columns().size() > 1 || statement.analysis().vertical || statement.analysis().horizontal;
-}
-
 } // namespace module::reports::income_statement

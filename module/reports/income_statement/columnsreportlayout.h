@@ -1,5 +1,6 @@
 #pragma once
 
+#include "module/reports/income_statement/columnheadings.h"
 #include "module/reports/income_statement/incomestatement.h"
 #include "module/reports/income_statement/reportframe.h"
 #include "module/reports/income_statement/statementchartpage.h"
@@ -19,10 +20,6 @@ namespace module::reports::income_statement {
 // which every column fits across the page; when that would fall below what reads on paper, the
 // columns are printed in blocks, one after the other, each block repeating the captions.
 // Built whole for one statement, whose copy it keeps.
-// Whether `statement` prints on this layout: several columns, or an analysis beside the amounts
-// (the single-period layout has no room for one); else it prints on the single-period layout.
-bool printsInColumns(const IncomeStatement &statement);
-
 class ColumnsReportLayout
 {
 public:

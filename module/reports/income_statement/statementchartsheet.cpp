@@ -1,5 +1,6 @@
 #include "module/reports/income_statement/statementchartsheet.h"
 
+#include "module/reports/income_statement/columnheadings.h"
 #include "module/reports/income_statement/incomestatement.h"
 #include "module/reports/income_statement/statementchart.h"
 #include "platform/xlsx/workbook.h"
@@ -14,6 +15,7 @@ using korva::xlsx::ChartSeries;
 using korva::xlsx::ChartSpec;
 using korva::xlsx::rangeReference;
 using korva::xlsx::Sheet;
+using korva::xlsx::sheetPrefix;
 
 namespace {
 
@@ -27,11 +29,6 @@ constexpr quint32 kNetColor = chartcolour::kNetProfit;
 const QString kLabelFormat = QStringLiteral("#,##0.00;-#,##0.00;;");
 // Rows a chart of the default height takes, with a margin.
 constexpr int kChartRows = 20;
-
-QString quoted(const QString &sheet)
-{
-    return u'\'' + QString(sheet).replace(u'\'', QStringLiteral("''")) + QStringLiteral("'!");
-}
 
 struct Formats
 {
@@ -53,7 +50,7 @@ int writeWaterfall(Sheet &sheet, int top, const IncomeStatement &statement, cons
     for (int c = 0; c < headings.size(); ++c)
         sheet.writeText(top, c, headings[c], f.bold);
     const QList<WaterfallBar> bars = waterfallBars(statement);
-    const QString source = quoted(cells.sheet);
+    const QString source = sheetPrefix(cells.sheet);
     // The whole period's figures: the total column's, or else the first column's, as the model
     // takes them.
     int whole = 0;
@@ -139,7 +136,7 @@ int writeMargins(Sheet &sheet, int top, const QString &title, const QList<GroupM
         sheet.writeText(top + 1, 0, QStringLiteral("Nenhum grupo com vendas no período."));
         return top + 3;
     }
-    const QString list = quoted(cells.familySheet);
+    const QString list = sheetPrefix(cells.familySheet);
     const auto familyCell = [&](int row, const char *field) -> QString {
         return list + cellReference(cells.familyFirstRow + row, cells.familyColumns.value(QString::fromLatin1(field)));
     };
@@ -182,7 +179,7 @@ int writeColumnResults(Sheet &sheet, int top, const IncomeStatement &statement, 
     sheet.writeText(top, 0, QStringLiteral("Coluna"), f.bold);
     for (int s = 0; s < 3; ++s)
         sheet.writeText(top, 1 + s, names[s], f.bold);
-    const QString source = quoted(cells.sheet);
+    const QString source = sheetPrefix(cells.sheet);
     int row = top + 1;
     for (qsizetype c = 0; c < results.size(); ++c) {
         const ColumnResult &r = results[c];
@@ -190,8 +187,7 @@ int writeColumnResults(Sheet &sheet, int top, const IncomeStatement &statement, 
             continue; // beside the months it would flatten them
         sheet.writeText(row, 0, r.column.kind == StatementColumn::Kind::Month
                                     ? r.column.from.toString(QStringLiteral("MM/yyyy"))
-                                    : r.column.from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ")
-                                          + r.column.to.toString(QStringLiteral("dd/MM/yyyy")));
+                                    : columnDates(r.column));
         const QVariant values[] = {r.sales, r.grossProfit, r.netProfit};
         for (int s = 0; s < 3; ++s)
             sheet.writeFormula(row, 1 + s,

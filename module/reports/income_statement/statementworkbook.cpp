@@ -239,7 +239,7 @@ StatementCells writeStatementSheet(const IncomeStatement &statement, Sheet &shee
     // and put the analyses beside its amount.
     const QList<StatementColumn> &columns = statement.columns();
     const StatementAnalysis analysis = statement.analysis();
-    const bool sideBySide = columns.size() > 1 || analysis.vertical || analysis.horizontal;
+    const bool sideBySide = printsInColumns(statement);
     const int first = 3;
     int row = headingRow + 1;
     if (!sideBySide) {
