@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-using namespace korva::report;
+using namespace platform::report;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -2,7 +2,7 @@
 // the server's exact text, floating point, integers, text, dates, times, booleans, bytes, NULL).
 // The output must be JSON a reader takes back to the same datasets, rows and values, and every
 // numeric value must stand in it as the very text the server sent.
-#include "module/reports/income_statement/jsonvalues.h"
+#include "module/reports/income_statement/outputs/jsonvalues.h"
 #include "fuzz/fuzzinput.h"
 
 #include <QJsonArray>

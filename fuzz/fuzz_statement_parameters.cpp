@@ -1,8 +1,8 @@
 // The run's parameters out of text: the company memo, line by line, a stock-location list, and
 // the period as the form's two date editors hold it.
 #include "fuzz/fuzzinput.h"
-#include "module/reports/income_statement/companyfilters.h"
-#include "module/reports/income_statement/periodcheck.h"
+#include "module/reports/income_statement/statement/companyfilters.h"
+#include "module/reports/income_statement/statement/periodcheck.h"
 #include "platform/app/failure.h"
 #include "platform/dates/typeddate.h"
 

@@ -3,11 +3,11 @@
 #include "apps/dre/interrupt.h"
 #include "apps/dre/options.h"
 #include "apps/dre/outputfile.h"
-#include "module/reports/income_statement/compositionjson.h"
-#include "module/reports/income_statement/compositionreader.h"
-#include "module/reports/income_statement/dredatasets.h"
-#include "module/reports/income_statement/incomestatement.h"
-#include "module/reports/income_statement/statementoutput.h"
+#include "module/reports/income_statement/outputs/compositionjson.h"
+#include "module/reports/income_statement/statement/compositionreader.h"
+#include "module/reports/income_statement/statement/dredatasets.h"
+#include "module/reports/income_statement/statement/incomestatement.h"
+#include "module/reports/income_statement/outputs/statementoutput.h"
 #include "platform/app/failure.h"
 #include "module/data/modulesettings.h"
 #include "module/data/tdatamodule_library.h"
@@ -274,7 +274,7 @@ int main(int argc, char **argv)
             // user gave the target's.
             try {
                 writeStatement(*statement, StatementFormat::Workbook, file->temporaryPath(), {.charts = options.charts});
-            } catch (const korva::xlsx::XlsxError &e) {
+            } catch (const platform::xlsx::XlsxError &e) {
                 return fail(file->named(e.message()), Failure);
             }
             if (!file->sync(&error))
@@ -293,9 +293,9 @@ int main(int argc, char **argv)
             return fail(error, Failure);
     } catch (const CompanyListRefused &e) {
         return fail(QString::fromUtf8(e.what()), BadArguments);
-    } catch (const korva::report::ReportError &e) {
+    } catch (const platform::report::ReportError &e) {
         return fail(e.message(), Failure);
-    } catch (const korva::xlsx::XlsxError &e) {
+    } catch (const platform::xlsx::XlsxError &e) {
         return fail(e.message(), Failure);
     } catch (const platform::db::DatabaseError &e) {
         return fail(e.message(), Failure);

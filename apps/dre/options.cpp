@@ -1,6 +1,6 @@
 #include "apps/dre/options.h"
 
-#include "module/reports/income_statement/periodcheck.h"
+#include "module/reports/income_statement/statement/periodcheck.h"
 #include "platform/dates/typeddate.h"
 
 #include <QHash>

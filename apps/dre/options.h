@@ -1,8 +1,8 @@
 #pragma once
 
-#include "module/reports/income_statement/composition.h"
-#include "module/reports/income_statement/statementanalysis.h"
-#include "module/reports/income_statement/statementcolumns.h"
+#include "module/reports/income_statement/statement/composition.h"
+#include "module/reports/income_statement/statement/statementanalysis.h"
+#include "module/reports/income_statement/statement/statementcolumns.h"
 
 #include <QDate>
 #include <QList>

@@ -21,7 +21,7 @@
 
 #include <cstdio>
 
-using namespace korva::report;
+using namespace platform::report;
 
 namespace {
 

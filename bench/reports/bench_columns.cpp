@@ -13,8 +13,8 @@
 // CONNINFO defaults to the scale-1 database "korva_bench" of the project's cluster (built by
 // bench/datasets/run.sh).
 #include "module/data/tdatamodule_library.h"
-#include "module/reports/income_statement/dredatasets.h"
-#include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statement/dredatasets.h"
+#include "module/reports/income_statement/statement/incomestatement.h"
 #include "platform/db/connection.h"
 #include "platform/db/query.h"
 

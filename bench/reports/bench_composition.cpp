@@ -8,7 +8,7 @@
 // CONNINFO defaults to the scale-1 database "korva_bench" of the project's cluster (built by
 // bench/datasets/run.sh).
 #include "module/data/tdatamodule_library.h"
-#include "module/reports/income_statement/compositionreader.h"
+#include "module/reports/income_statement/statement/compositionreader.h"
 #include "platform/db/connection.h"
 
 #include <QCoreApplication>

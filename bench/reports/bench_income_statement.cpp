@@ -9,9 +9,9 @@
 // bench/datasets/run.sh, or by ./run db create korva_bench + ./run db demo korva_bench --scale 1);
 // the period is the year 2026, companies 1 to 5.
 #include "bench/support/processmemory.h"
-#include "module/reports/income_statement/dredatasets.h"
-#include "module/reports/income_statement/drereportlayout.h"
-#include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statement/dredatasets.h"
+#include "module/reports/income_statement/outputs/drereportlayout.h"
+#include "module/reports/income_statement/statement/incomestatement.h"
 #include "module/data/tdatamodule_library.h"
 #include "platform/db/connection.h"
 
@@ -32,7 +32,7 @@
 #include <vector>
 
 using namespace module::reports::income_statement;
-namespace report = korva::report;
+namespace report = platform::report;
 
 namespace {
 

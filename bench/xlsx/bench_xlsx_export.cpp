@@ -38,7 +38,7 @@ double exportWithWriter(const platform::db::Query &q, const QString &path, bool 
 {
     QElapsedTimer t;
     t.start();
-    korva::xlsx::Workbook book(path, {.constantMemory = constantMemory});
+    platform::xlsx::Workbook book(path, {.constantMemory = constantMemory});
     module::forms::writeTypedRows(q, book.addSheet(QString::fromUtf8("Relatório")));
     book.save();
     return t.nsecsElapsed() / 1e9;

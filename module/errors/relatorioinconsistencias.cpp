@@ -4,7 +4,7 @@
 
 namespace module::errors {
 
-using namespace korva::report;
+using namespace platform::report;
 
 namespace {
 constexpr double kRuleWidth = 202.142;

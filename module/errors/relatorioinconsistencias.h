@@ -1,6 +1,6 @@
 #pragma once
 
-namespace korva::report {
+namespace platform::report {
 class DataSource;
 class Report;
 }
@@ -11,6 +11,6 @@ namespace module::errors {
 // the title, company and period captions (pplbEmpresa, pplbPeriodo, "-" until printed) and the
 // column headings, one growing detail line per row whose full description wraps, and a footer
 // with the issue date and the page number.
-void montaRelatorioInconsistencias(korva::report::Report &report, korva::report::DataSource *rows);
+void montaRelatorioInconsistencias(platform::report::Report &report, platform::report::DataSource *rows);
 
 } // namespace module::errors

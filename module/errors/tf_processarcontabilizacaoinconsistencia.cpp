@@ -125,16 +125,16 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *)
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(QObject *)
 {
-    if (auto *label = Relatorio.find<korva::report::Label>(QStringLiteral("pplbEmpresa")))
+    if (auto *label = Relatorio.find<platform::report::Label>(QStringLiteral("pplbEmpresa")))
         label->setText(sEmpresaContabil);
-    if (auto *label = Relatorio.find<korva::report::Label>(QStringLiteral("pplbPeriodo")))
+    if (auto *label = Relatorio.find<platform::report::Label>(QStringLiteral("pplbPeriodo")))
         label->setText(sPeriodoContabil);
     Relatorio.setDocumentSubject(sEmpresaContabil + QStringLiteral("; ") + sPeriodoContabil);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *)
 {
-    Relatorio.setDevice(korva::report::Device::Printer);
+    Relatorio.setDevice(platform::report::Device::Printer);
     Relatorio.setShowPrintDialog(true);
     Relatorio.print();
 }

@@ -46,7 +46,7 @@ public:
     QTableView *cxGrid1DBTableView1 = nullptr;
     QLabel *cxGrid1DBTableView1Footer = nullptr;
     platform::dbreport::ResultDataSource Q_Relatorio{&Q_Inconsistencia};
-    korva::report::Report Relatorio;
+    platform::report::Report Relatorio;
 
     QString sEmpresaContabil;
     QString sPeriodoContabil;

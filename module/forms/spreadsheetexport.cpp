@@ -14,7 +14,7 @@
 
 namespace module::forms {
 
-using korva::xlsx::Sheet;
+using platform::xlsx::Sheet;
 
 CellKind cellKind(QMetaType type)
 {
@@ -126,7 +126,7 @@ void writeContentTypedRows(const platform::db::Query &query, Sheet &sheet, int c
     if (columns == 0)
         columns = query.fieldCount();
     if (columns < 0 || columns > query.fieldCount())
-        throw korva::xlsx::XlsxError(
+        throw platform::xlsx::XlsxError(
             QStringLiteral("A consulta tem %1 campos; não há o campo %2.").arg(query.fieldCount()).arg(columns));
     // Headings come with the first record: an empty query has none. They are all written before
     // that record's cells so that the rows reach the writer in order.

@@ -26,14 +26,14 @@ QString fieldDisplayName(const platform::db::Query &query, int column);
 // The direct export's sheet: the heading row, then one row per record, cells typed by kind.
 // A null value leaves its cell empty, whatever its kind. Returns the rows written (heading
 // included). The query's cursor is not moved.
-int writeTypedRows(const platform::db::Query &query, korva::xlsx::Sheet &sheet);
+int writeTypedRows(const platform::db::Query &query, platform::xlsx::Sheet &sheet);
 
 // The export through the spreadsheet application, done with the writer: the first `columns`
 // fields (all when 0), each cell typed by what its text reads as in `locale` (a number, then a
 // date, else text), headings written with the first record (none for an empty query), column
 // widths grown to a heading's length + 3 and a value's length + 10, never narrowed. Throws
 // XlsxError for a column beyond the query's fields.
-void writeContentTypedRows(const platform::db::Query &query, korva::xlsx::Sheet &sheet, int columns,
+void writeContentTypedRows(const platform::db::Query &query, platform::xlsx::Sheet &sheet, int columns,
                            const QLocale &locale);
 
 // A value as the field shows it in `locale`: numbers with the locale's decimal separator and

@@ -108,17 +108,17 @@ TF_Preview::TF_Preview(QWidget *parent)
 
     buildToolbar();
 
-    ppViewer1 = new korva::report::PageViewer(this);
+    ppViewer1 = new platform::report::PageViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
     ppViewer1->viewport()->setBackgroundRole(QPalette::Dark);
     ppViewer1->setPageColor(palette().color(QPalette::Base));
     ppViewer1->setPageSpacing(30);
-    ppViewer1->setZoomMode(korva::report::PageViewer::ZoomMode::PageWidth);
-    connect(ppViewer1, &korva::report::PageViewer::pageChanged, this,
+    ppViewer1->setZoomMode(platform::report::PageViewer::ZoomMode::PageWidth);
+    connect(ppViewer1, &platform::report::PageViewer::pageChanged, this,
             [this] { guarded(this, [this] { ppViewer1PageChange(ppViewer1); }); });
-    connect(ppViewer1, &korva::report::PageViewer::statusChanged, this,
+    connect(ppViewer1, &platform::report::PageViewer::statusChanged, this,
             [this] { guarded(this, [this] { ppViewer1StatusChange(ppViewer1); }); });
-    connect(ppViewer1, &korva::report::PageViewer::fieldActivated, this, [this](int page, int field) {
+    connect(ppViewer1, &platform::report::PageViewer::fieldActivated, this, [this](int page, int field) {
         guarded(this, [this, page, field] { ppViewer1FieldActivated(ppViewer1, page, field); });
     });
 
@@ -244,7 +244,7 @@ QAction *TF_Preview::addMenuItem(const char *name, const QString &caption, const
     return action;
 }
 
-void TF_Preview::Execute(korva::report::Report &Report)
+void TF_Preview::Execute(platform::report::Report &Report)
 {
     ppViewer1->setReport(&Report);
     NumEdit1->setFocus();
@@ -284,7 +284,7 @@ void TF_Preview::NumEdit1Exit(QObject *)
 
 void TF_Preview::NumEdit1KeyDown(QObject *Sender, int &Key, Qt::KeyboardModifiers Shift)
 {
-    korva::report::PageViewer &v = *ppViewer1;
+    platform::report::PageViewer &v = *ppViewer1;
     const bool ctrlAlone = (Shift & ~Qt::KeypadModifier) == Qt::ControlModifier;
     const int bottom = v.verticalRange() - v.viewHeight();
     switch (Key) {
@@ -345,7 +345,7 @@ void TF_Preview::setFieldDoors(FieldFilter isDoor, FieldOpener open)
 
 void TF_Preview::ppViewer1FieldActivated(QObject *, int page, int field)
 {
-    const std::shared_ptr<const korva::report::Document> document = ppViewer1->document();
+    const std::shared_ptr<const platform::report::Document> document = ppViewer1->document();
     if (!m_openField || !document || page < 1 || page > document->pageCount())
         return;
     const auto &fields = document->page(page - 1).fields();
@@ -388,10 +388,10 @@ void TF_Preview::AdrockComboBox1Change(QObject *)
     if (const auto choice = zoomChoiceFor(AdrockComboBox1->currentText())) {
         switch (choice->mode) {
         case ZoomChoice::Mode::PageWidth:
-            ppViewer1->setZoomMode(korva::report::PageViewer::ZoomMode::PageWidth);
+            ppViewer1->setZoomMode(platform::report::PageViewer::ZoomMode::PageWidth);
             break;
         case ZoomChoice::Mode::WholePage:
-            ppViewer1->setZoomMode(korva::report::PageViewer::ZoomMode::WholePage);
+            ppViewer1->setZoomMode(platform::report::PageViewer::ZoomMode::WholePage);
             break;
         case ZoomChoice::Mode::Percentage:
             ppViewer1->setZoomPercentage(choice->percentage);

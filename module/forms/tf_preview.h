@@ -13,7 +13,7 @@ class QMenu;
 class QToolBar;
 class QToolButton;
 
-namespace korva::report {
+namespace platform::report {
 class Document;
 class PageViewer;
 class Report;
@@ -49,7 +49,7 @@ public:
 
     // Attaches the report to the viewer and shows the window modally; returns when it closes.
     // The caller has set the report's device to the screen.
-    void Execute(korva::report::Report &Report);
+    void Execute(platform::report::Report &Report);
 
     QToolBar *ToolBar1 = nullptr;
     QToolButton *B_Sair = nullptr;
@@ -66,7 +66,7 @@ public:
     QWidget *Panel3 = nullptr;
     QLabel *Label3 = nullptr;
     QComboBox *AdrockComboBox1 = nullptr;
-    korva::report::PageViewer *ppViewer1 = nullptr;
+    platform::report::PageViewer *ppViewer1 = nullptr;
     QWidget *Panel1 = nullptr;
     QLabel *L_Status = nullptr;
     QMenu *PopupMenu1 = nullptr;
@@ -80,8 +80,8 @@ public:
     // Printed values that open something: `isDoor` says which, `open` opens one (double-click,
     // or Enter on the one the arrow keys highlighted in the viewer). `open` runs under the
     // module's guard: what it throws reaches the failure handler. Set before Execute.
-    using FieldFilter = std::function<bool(const korva::report::Document &, const korva::report::FieldPlacement &)>;
-    using FieldOpener = std::function<void(const korva::report::Document &, const korva::report::FieldPlacement &)>;
+    using FieldFilter = std::function<bool(const platform::report::Document &, const platform::report::FieldPlacement &)>;
+    using FieldOpener = std::function<void(const platform::report::Document &, const platform::report::FieldPlacement &)>;
     void setFieldDoors(FieldFilter isDoor, FieldOpener open);
     virtual void ppViewer1FieldActivated(QObject *Sender, int page, int field);
 

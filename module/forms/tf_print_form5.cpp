@@ -188,14 +188,14 @@ void TF_Print_Form5::B_ImprimeClick(QObject *)
 {
 }
 
-void TF_Print_Form5::Preview(QObject *, korva::report::Report &Report)
+void TF_Print_Form5::Preview(QObject *, platform::report::Report &Report)
 {
     std::unique_ptr<TF_Preview> preview(new TF_Preview(platform::app::ModuleApplication::instance().mainWindow()));
     F_Preview = preview.get();
     preview->Execute(Report);
 }
 
-bool TF_Print_Form5::exportar_pdf(korva::report::Report &ppRelatorio, const QString &caminho)
+bool TF_Print_Form5::exportar_pdf(platform::report::Report &ppRelatorio, const QString &caminho)
 {
     if (QFileInfo::exists(caminho)) {
         const auto answer = MessageDlg(
@@ -204,7 +204,7 @@ bool TF_Print_Form5::exportar_pdf(korva::report::Report &ppRelatorio, const QStr
         if (answer != QMessageBox::Yes)
             return false;
     }
-    ppRelatorio.setDevice(korva::report::Device::PDFFile);
+    ppRelatorio.setDevice(platform::report::Device::PDFFile);
     ppRelatorio.setOutputFileName(caminho);
     ppRelatorio.setShowPrintDialog(false);
     if (!ppRelatorio.print())
@@ -217,7 +217,7 @@ bool TF_Print_Form5::exportar_pdf(korva::report::Report &ppRelatorio, const QStr
 bool TF_Print_Form5::exportar_excel2(const platform::db::Query &Q_Registro, const QString &caminho)
 {
     return exportarPlanilha(
-        [&Q_Registro](korva::xlsx::Workbook &workbook) {
+        [&Q_Registro](platform::xlsx::Workbook &workbook) {
             writeTypedRows(Q_Registro, workbook.addSheet(QString::fromUtf8("Relatório")));
             workbook.addSheet();
         },
@@ -229,7 +229,7 @@ bool TF_Print_Form5::exportarPlanilha(const WorkbookFiller &fill, const QString 
     try {
         WaitCursor espera;
         // A new workbook for every export: a file holds only what its own export wrote.
-        korva::xlsx::Workbook workbook(caminho, {.constantMemory = true});
+        platform::xlsx::Workbook workbook(caminho, {.constantMemory = true});
         fill(workbook);
         workbook.save();
     } catch (const std::exception &failure) {
@@ -259,7 +259,7 @@ void TF_Print_Form5::exportar_excel(const platform::db::Query &Q_Registro, const
     }
     {
         WaitCursor espera;
-        korva::xlsx::Workbook workbook(caminho, {.constantMemory = true});
+        platform::xlsx::Workbook workbook(caminho, {.constantMemory = true});
         writeContentTypedRows(Q_Registro, workbook.addSheet(), NumeroTotalColunas, QLocale());
         workbook.save();
     }
@@ -267,7 +267,7 @@ void TF_Print_Form5::exportar_excel(const platform::db::Query &Q_Registro, const
                QMessageBox::Ok);
 }
 
-void TF_Print_Form5::exportar_relatorio(platform::db::Query *Q_Registro, korva::report::Report *ppRelatorio,
+void TF_Print_Form5::exportar_relatorio(platform::db::Query *Q_Registro, platform::report::Report *ppRelatorio,
                                         qint32 NumeroTotalColunas)
 {
     // Over the form it was opened from; released here when it closes.
@@ -279,7 +279,7 @@ void TF_Print_Form5::exportar_relatorio(platform::db::Query *Q_Registro, korva::
     dialog->exec();
 }
 
-void TF_Print_Form5::exportar_relatorio(const WorkbookFiller &planilha, korva::report::Report *ppRelatorio)
+void TF_Print_Form5::exportar_relatorio(const WorkbookFiller &planilha, platform::report::Report *ppRelatorio)
 {
     exportarPlanilhaOuRelatorio(this, planilha, ppRelatorio);
 }

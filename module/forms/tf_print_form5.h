@@ -13,9 +13,9 @@ class QPrintDialog;
 class QToolBar;
 class QToolButton;
 
-namespace korva::report { class Report; }
+namespace platform::report { class Report; }
 namespace platform::db { class Query; }
-namespace korva::xlsx { class Workbook; }
+namespace platform::xlsx { class Workbook; }
 namespace platform::i18n {
 class LanguageDispatcher;
 class Translation;
@@ -59,7 +59,7 @@ public:
 
     // For derived forms; the base neither reads nor writes them.
     platform::db::Query *MainTable = nullptr;
-    korva::report::Report *ppRelatorio = nullptr;
+    platform::report::Report *ppRelatorio = nullptr;
     qint32 QuantidadeColunas = 0;
     qint32 forma_exportar = 0;
     QString caminho;
@@ -74,12 +74,12 @@ public:
     virtual void B_VisualizaClick(QObject *Sender);
     virtual void B_ImprimeClick(QObject *Sender);
     // Shows `Report` in a new preview window, released when the preview closes or fails.
-    virtual void Preview(QObject *Sender, korva::report::Report &Report);
+    virtual void Preview(QObject *Sender, platform::report::Report &Report);
 
     // Writes the report into the PDF file `caminho` (used as given), asking first when the file
     // exists. Failures propagate; the success message, naming the file, shows only after the file
     // is written. True when it was written, false when the user kept the existing file.
-    bool exportar_pdf(korva::report::Report &ppRelatorio, const QString &caminho);
+    bool exportar_pdf(platform::report::Report &ppRelatorio, const QString &caminho);
 
     // Writes the query into a new workbook at `caminho` (used as given): a sheet "Relatório" with
     // the heading row and one row per record, cells typed by the field's kind, and an empty
@@ -87,17 +87,17 @@ public:
     // saying why the file could not be written; nothing escapes. True when the file was written.
     bool exportar_excel2(const platform::db::Query &Q_Registro, const QString &caminho);
     // The same frame for any content: `fill` writes the workbook's sheets.
-    using WorkbookFiller = std::function<void(korva::xlsx::Workbook &)>;
+    using WorkbookFiller = std::function<void(platform::xlsx::Workbook &)>;
     bool exportarPlanilha(const WorkbookFiller &fill, const QString &caminho);
     // Writes the first `NumeroTotalColunas` fields (0: all) with cells typed by their text in the
     // user's locale and columns widened to their contents, asking first when the file exists.
     // Failures propagate to the caller.
     void exportar_excel(const platform::db::Query &Q_Registro, const QString &caminho, qint32 NumeroTotalColunas);
     // The export destination dialog over the query's rows (Excel) and the report (PDF).
-    void exportar_relatorio(platform::db::Query *Q_Registro, korva::report::Report *ppRelatorio,
+    void exportar_relatorio(platform::db::Query *Q_Registro, platform::report::Report *ppRelatorio,
                             qint32 NumeroTotalColunas);
     // The same dialog where Excel writes the workbook `planilha` fills.
-    void exportar_relatorio(const WorkbookFiller &planilha, korva::report::Report *ppRelatorio);
+    void exportar_relatorio(const WorkbookFiller &planilha, platform::report::Report *ppRelatorio);
 
     // Opens a saved file for viewing: the desktop's default application, else LibreOffice
     // Calc, else a warning; an opener that fails within its first moments counts as not

@@ -112,7 +112,7 @@ TF_RelatorioExportar::~TF_RelatorioExportar()
 }
 
 void exportarPlanilhaOuRelatorio(QWidget *parent, const TF_Print_Form5::WorkbookFiller &planilha,
-                                 korva::report::Report *ppRelatorio)
+                                 platform::report::Report *ppRelatorio)
 {
     std::unique_ptr<TF_RelatorioExportar> dialog(new TF_RelatorioExportar(parent));
     F_RelatorioExportar = dialog.get();

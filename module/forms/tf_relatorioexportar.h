@@ -39,7 +39,7 @@ public:
 
     // Set by the caller.
     platform::db::Query *Q_Registro = nullptr;
-    korva::report::Report *ppRelatorio = nullptr;
+    platform::report::Report *ppRelatorio = nullptr;
     qint32 NumeroTotalColunas = 0;
     // When set, an Excel save writes this workbook instead of Q_Registro's rows.
     TF_Print_Form5::WorkbookFiller planilha;
@@ -59,7 +59,7 @@ private:
 // Opens the export destination dialog over `parent` and releases it when it closes: Excel writes
 // the workbook `planilha` fills; PDF, offered only when there is a report, writes `ppRelatorio`.
 void exportarPlanilhaOuRelatorio(QWidget *parent, const TF_Print_Form5::WorkbookFiller &planilha,
-                                 korva::report::Report *ppRelatorio);
+                                 platform::report::Report *ppRelatorio);
 
 // The dialog opened by the latest exportar_relatorio, and its hidden print form.
 extern QPointer<TF_RelatorioExportar> F_RelatorioExportar;

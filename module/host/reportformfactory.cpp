@@ -1,7 +1,7 @@
 #include "module/host/reportformfactory.h"
 
 #include "module/errors/tf_erro.h"
-#include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
+#include "module/reports/income_statement/windows/tf_rdemonstrativoresultadoexercicio.h"
 #include "platform/app/moduleapplication.h"
 
 namespace module::host {

@@ -10,7 +10,7 @@ namespace platform::dbreport {
 // query's own cursor, so code that reads the query while the report is generated (before-print
 // handlers) finds it on the row being printed. The query is opened and closed by its owner; a
 // missing or closed query, or one past its last row, reads as no row and no values.
-class ResultDataSource : public korva::report::DataSource
+class ResultDataSource : public platform::report::DataSource
 {
 public:
     explicit ResultDataSource(platform::db::Query *query = nullptr) : m_query(query) {}

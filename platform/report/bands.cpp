@@ -1,6 +1,6 @@
 #include "platform/report/bands.h"
 
-namespace korva::report {
+namespace platform::report {
 
 // ---- elements ----------------------------------------------------------------------------
 
@@ -210,4 +210,4 @@ Band *ReportBody::findBand(const QString &name) const
     return nullptr;
 }
 
-} // namespace korva::report
+} // namespace platform::report

@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-namespace korva::report {
+namespace platform::report {
 
 class Report;
 
@@ -178,4 +178,4 @@ private:
     std::vector<std::unique_ptr<Group>> m_groups;
 };
 
-} // namespace korva::report
+} // namespace platform::report

@@ -1,6 +1,6 @@
 #include "platform/report/datasource.h"
 
-namespace korva::report {
+namespace platform::report {
 
 QVariant DataSource::value(const QString &name) const
 {
@@ -32,4 +32,4 @@ QVariant MemoryDataSource::value(int column) const
     return column >= 0 && column < int(row.size()) ? row[size_t(column)] : QVariant();
 }
 
-} // namespace korva::report
+} // namespace platform::report

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace korva::report {
+namespace platform::report {
 
 class DataSource {
 public:
@@ -60,4 +60,4 @@ private:
     int m_current = -1;
 };
 
-} // namespace korva::report
+} // namespace platform::report

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace korva::report {
+namespace platform::report {
 
 QStringView Page::textView(const Primitive &p) const
 {
@@ -176,4 +176,4 @@ size_t Document::memoryUsage() const
     return bytes;
 }
 
-} // namespace korva::report
+} // namespace platform::report

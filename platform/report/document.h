@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace korva::report {
+namespace platform::report {
 
 enum class PrimitiveKind : std::uint8_t { Text, Line, Rect, Image, CheckBox };
 
@@ -136,4 +136,4 @@ private:
     std::vector<QString> m_fieldNames;
 };
 
-} // namespace korva::report
+} // namespace platform::report

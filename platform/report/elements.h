@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-namespace korva::report {
+namespace platform::report {
 
 class Band;
 class DataSource;
@@ -318,4 +318,4 @@ private:
     std::unique_ptr<ReportBody> m_body;
 };
 
-} // namespace korva::report
+} // namespace platform::report

@@ -5,7 +5,7 @@
 #include <charconv>
 #include <cmath>
 
-namespace korva::report {
+namespace platform::report {
 
 namespace {
 
@@ -414,4 +414,4 @@ QString formatDateTime(const QString &format, const QDateTime &value, const QLoc
     return out;
 }
 
-} // namespace korva::report
+} // namespace platform::report

@@ -18,7 +18,7 @@
 
 #include <vector>
 
-namespace korva::report {
+namespace platform::report {
 
 // A parsed number format; parse once, apply to many values.
 class NumberFormat {
@@ -73,4 +73,4 @@ QString formatValue(const QString &format, const QVariant &value, const QLocale 
 // Date and time in the layouts' notation, e.g. "dd/mm/yyyy hh:nn".
 QString formatDateTime(const QString &format, const QDateTime &value, const QLocale &locale);
 
-} // namespace korva::report
+} // namespace platform::report

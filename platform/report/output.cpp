@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace korva::report {
+namespace platform::report {
 
 void paintPage(QPainter &painter, const Document &document, int index, double scale)
 {
@@ -183,4 +183,4 @@ void printPages(const Document &document, QPrinter &printer, int first, int last
         throw failure();
 }
 
-} // namespace korva::report
+} // namespace platform::report

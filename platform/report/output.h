@@ -10,7 +10,7 @@
 class QPainter;
 class QPrinter;
 
-namespace korva::report {
+namespace platform::report {
 
 // Draws page `index` with `scale` device pixels per dot (1200 dpi grid) from the painter's
 // current origin. The same call draws the viewer's pages, the printer's and the PDF's.
@@ -29,4 +29,4 @@ void writePdf(const Document &document, const QString &fileName,
 void printPages(const Document &document, QPrinter &printer, int first, int last,
                 const std::function<void(int page, int count)> &progress = {});
 
-} // namespace korva::report
+} // namespace platform::report

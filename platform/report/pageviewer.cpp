@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace korva::report {
+namespace platform::report {
 
 PageViewer::PageViewer(QWidget *parent) : QAbstractScrollArea(parent)
 {
@@ -586,4 +586,4 @@ void PageViewer::paintEvent(QPaintEvent *event)
         paintHighlight(painter);
 }
 
-} // namespace korva::report
+} // namespace platform::report

@@ -27,7 +27,7 @@
 
 class QPainter;
 
-namespace korva::report {
+namespace platform::report {
 
 class PageViewer : public QAbstractScrollArea, public ScreenTarget {
     Q_OBJECT
@@ -172,4 +172,4 @@ private:
     int m_field = -1;
 };
 
-} // namespace korva::report
+} // namespace platform::report

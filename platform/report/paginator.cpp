@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cmath>
 
-namespace korva::report {
+namespace platform::report {
 
 namespace {
 
@@ -1086,4 +1086,4 @@ void Paginator::accumulate(BodyRun &run)
     }
 }
 
-} // namespace korva::report
+} // namespace platform::report

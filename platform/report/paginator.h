@@ -22,7 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace korva::report {
+namespace platform::report {
 
 class Paginator {
 public:
@@ -119,4 +119,4 @@ private:
     std::vector<Slot> m_scratch;
 };
 
-} // namespace korva::report
+} // namespace platform::report

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-namespace korva::report::detail {
+namespace platform::report::detail {
 
 namespace {
 
@@ -57,4 +57,4 @@ QByteArray withSubject(const QByteArray &pdf, const QString &subject)
     return out;
 }
 
-} // namespace korva::report::detail
+} // namespace platform::report::detail

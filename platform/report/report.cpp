@@ -10,7 +10,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
-namespace korva::report {
+namespace platform::report {
 
 // ---- page setup --------------------------------------------------------------------------
 
@@ -169,4 +169,4 @@ bool Report::printDocument(const std::shared_ptr<const Document> &given)
     return true;
 }
 
-} // namespace korva::report
+} // namespace platform::report

@@ -33,7 +33,7 @@
 class QPrinter;
 class QWidget;
 
-namespace korva::report {
+namespace platform::report {
 
 // Failures of the engine, worded for the user in Portuguese.
 class ReportError : public std::runtime_error {
@@ -174,4 +174,4 @@ private:
     ScreenTarget *m_screen = nullptr;
 };
 
-} // namespace korva::report
+} // namespace platform::report

@@ -3,7 +3,7 @@
 // statement's run flow moves columns in inches); inside, the engine works in "dots" of a fixed
 // 1200 dpi grid so that a page is laid out once, independently of the device that shows it.
 
-namespace korva::report {
+namespace platform::report {
 
 inline constexpr double kDotsPerInch = 1200.0;
 inline constexpr double kMmPerInch = 25.4;
@@ -41,4 +41,4 @@ constexpr Length operator""_in(long double v) { return inch(double(v)); }
 constexpr Length operator""_in(unsigned long long v) { return inch(double(v)); }
 } // namespace literals
 
-} // namespace korva::report
+} // namespace platform::report

@@ -20,7 +20,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace korva::xlsx {
+namespace platform::xlsx {
 
 namespace {
 // The library prints numbers with the C library's printf, whose decimal point is the process
@@ -604,4 +604,4 @@ void Workbook::save()
     }
 }
 
-} // namespace korva::xlsx
+} // namespace platform::xlsx

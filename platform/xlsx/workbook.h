@@ -13,7 +13,7 @@ struct lxw_workbook;
 struct lxw_worksheet;
 struct lxw_format;
 
-namespace korva::xlsx {
+namespace platform::xlsx {
 
 // A workbook could not be built or saved; the message says why, in the user's language.
 class XlsxError : public std::runtime_error
@@ -189,4 +189,4 @@ QString rangeReference(const QString &sheet, int firstRow, int firstColumn, int 
 // Text that a sheet name may not hold replaced, cut to the 31 characters a sheet name may have.
 QString safeSheetName(const QString &name);
 
-} // namespace korva::xlsx
+} // namespace platform::xlsx

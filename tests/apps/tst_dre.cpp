@@ -1,10 +1,10 @@
 // The batch front end and the staging steps it shares with the report form.
-#include "module/reports/income_statement/statementjson.h"
+#include "module/reports/income_statement/outputs/statementjson.h"
 #include "apps/dre/options.h"
-#include "module/reports/income_statement/dredatasets.h"
+#include "module/reports/income_statement/statement/dredatasets.h"
 #include "platform/app/failure.h"
 #include "platform/db/connection.h"
-#include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statement/incomestatement.h"
 #include "tests/module/reports/income_statement/statementfixture.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/xlsxreadback.h"

@@ -241,7 +241,7 @@ private Q_SLOTS:
         // The header texts were taken at creation: a later change of company does not reach them.
         empresaAtual(2);
         const QString file = m_dir.filePath(QStringLiteral("listagem-%1.pdf").arg(empresa));
-        listing.Relatorio.setDevice(korva::report::Device::PDFFile);
+        listing.Relatorio.setDevice(platform::report::Device::PDFFile);
         listing.Relatorio.setOutputFileName(file);
         listing.Relatorio.setShowPrintDialog(false);
         QVERIFY(listing.Relatorio.print());
@@ -291,7 +291,7 @@ private Q_SLOTS:
                 QStringLiteral("fim"));
         TF_ProcessarContabilizacaoInconsistencia listing;
         const QString file = m_dir.filePath(QStringLiteral("colunas.pdf"));
-        listing.Relatorio.setDevice(korva::report::Device::PDFFile);
+        listing.Relatorio.setDevice(platform::report::Device::PDFFile);
         listing.Relatorio.setOutputFileName(file);
         listing.Relatorio.setShowPrintDialog(false);
         QVERIFY(listing.Relatorio.print());
@@ -351,7 +351,7 @@ private Q_SLOTS:
         publicaTres();
         TF_ProcessarContabilizacaoInconsistencia listing;
         listing.show();
-        const QString file = korva::report::Report::defaultPrintFileName();
+        const QString file = platform::report::Report::defaultPrintFileName();
         QVERIFY2(file.startsWith(m_dir.path()), qPrintable(file));
         QFile::remove(file);
 

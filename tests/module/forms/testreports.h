@@ -15,13 +15,13 @@ namespace forms_test {
 // A report of `lines` numbered lines under a page header, counting its generations.
 struct LinesReport
 {
-    korva::report::MemoryDataSource rows{QStringList{QStringLiteral("LINHA")}};
-    korva::report::Report report;
+    platform::report::MemoryDataSource rows{QStringList{QStringLiteral("LINHA")}};
+    platform::report::Report report;
     int generations = 0;
 
     explicit LinesReport(int lines, const QString &title = QStringLiteral("Relatório de linhas"))
     {
-        using namespace korva::report;
+        using namespace platform::report;
         for (int i = 1; i <= lines; ++i)
             rows.addRow({QStringLiteral("Linha %1").arg(i)});
         report.setDataSource(&rows);

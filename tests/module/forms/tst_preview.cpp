@@ -11,12 +11,12 @@
 
 using namespace module::forms;
 using forms_test::LinesReport;
-using korva::report::PageViewer;
+using platform::report::PageViewer;
 
 namespace {
 
 // Runs `body` inside the preview's modal loop once the window is active, then closes it.
-bool runPreview(TF_Preview &preview, korva::report::Report &report, const std::function<void()> &body)
+bool runPreview(TF_Preview &preview, platform::report::Report &report, const std::function<void()> &body)
 {
     bool active = false;
     QTimer::singleShot(0, &preview, [&] {

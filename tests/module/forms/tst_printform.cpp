@@ -363,7 +363,7 @@ void TestPrintForm::printDialogTitleFollowsTheLanguage()
     platform::i18n::ToolkitTranslations toolkit;
     QVERIFY(toolkit.setLanguage(language));
     LinesReport lines(2);
-    lines.report.setDevice(korva::report::Device::Printer);
+    lines.report.setDevice(platform::report::Device::Printer);
     lines.report.setShowPrintDialog(true);
     QString shown;
     QTimer poll;
@@ -394,7 +394,7 @@ void TestPrintForm::exportPdfWritesTheReport()
     QCOMPARE(answerer.seen.size(), 1);
     QCOMPARE(answerer.seen[0].text, QStringLiteral("Relatório exportado com sucesso\r\nArquivo: ") + path);
     QCOMPARE(answerer.seen[0].icon, QMessageBox::Information);
-    QCOMPARE(lines.report.device(), korva::report::Device::PDFFile);
+    QCOMPARE(lines.report.device(), platform::report::Device::PDFFile);
     QVERIFY(!lines.report.showPrintDialog());
 }
 
@@ -436,7 +436,7 @@ void TestPrintForm::exportPdfAsksBeforeOverwriting()
     } else {
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(f.readAll(), QByteArray("conteudo anterior"));
-        QCOMPARE(lines.report.device(), korva::report::Device::Screen);
+        QCOMPARE(lines.report.device(), platform::report::Device::Screen);
         QVERIFY(lines.report.outputFileName().isEmpty());
         QCOMPARE(lines.generations, 0);
     }

@@ -281,7 +281,7 @@ private Q_SLOTS:
         QCOMPARE(f.readAll(), before);
 
         // A column beyond the query's fields is the caller's failure.
-        QVERIFY_THROWS_EXCEPTION(korva::xlsx::XlsxError, form.exportar_excel(q, dir.filePath("mais.xlsx"), 9));
+        QVERIFY_THROWS_EXCEPTION(platform::xlsx::XlsxError, form.exportar_excel(q, dir.filePath("mais.xlsx"), 9));
     }
 
     void openingTheFile_data()

@@ -10,7 +10,7 @@
 #include "module/forms/tf_print_form5.h"
 #include "module/forms/tf_relatorioexportar.h"
 #include "module/host/modulehost.h"
-#include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
+#include "module/reports/income_statement/windows/tf_rdemonstrativoresultadoexercicio.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/i18n/languagedispatcher.h"
 #include "tests/support/testdatabase.h"

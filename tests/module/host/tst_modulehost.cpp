@@ -6,7 +6,7 @@
 #include "module/search/tf_pesquisaglobal2.h"
 #include "module/search/tf_pesquisaglobal5.h"
 #include "module/search/tf_pesquisaglobal5report.h"
-#include "module/reports/income_statement/tf_rdemonstrativoresultadoexercicio.h"
+#include "module/reports/income_statement/windows/tf_rdemonstrativoresultadoexercicio.h"
 #include "platform/app/moduleapplication.h"
 #include "platform/db/databaseerror.h"
 #include "tests/support/testdatabase.h"

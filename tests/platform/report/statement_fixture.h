@@ -11,7 +11,7 @@
 
 namespace fixture {
 
-using namespace korva::report;
+using namespace platform::report;
 
 struct Statement {
     Report report;

@@ -6,7 +6,7 @@
 #include <QGuiApplication>
 #include <QTest>
 
-using namespace korva::report;
+using namespace platform::report;
 
 namespace {
 

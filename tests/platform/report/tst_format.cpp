@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <QTest>
 
-using namespace korva::report;
+using namespace platform::report;
 
 class TestFormat : public QObject {
     Q_OBJECT
@@ -87,7 +87,7 @@ void TestFormat::formatValue()
     QFETCH(bool, numeric);
     QFETCH(QString, locale);
     QFETCH(QString, expected);
-    QCOMPARE(korva::report::formatValue(format, value, QLocale(locale), numeric), expected);
+    QCOMPARE(platform::report::formatValue(format, value, QLocale(locale), numeric), expected);
 }
 
 void TestFormat::dateTime_data()

@@ -14,7 +14,7 @@
 
 #include <sys/mount.h>
 
-using namespace korva::report;
+using namespace platform::report;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace korva::report;
+using namespace platform::report;
 
 class TestViewer : public QObject {
     Q_OBJECT

@@ -11,9 +11,9 @@
 #include <clocale>
 #include <cstdio>
 
-using korva::xlsx::Sheet;
-using korva::xlsx::Workbook;
-using korva::xlsx::XlsxError;
+using platform::xlsx::Sheet;
+using platform::xlsx::Workbook;
+using platform::xlsx::XlsxError;
 
 class tst_Workbook : public QObject
 {
@@ -151,7 +151,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(int, column);
         QFETCH(QString, reference);
-        QCOMPARE(korva::xlsx::cellReference(row, column), reference);
+        QCOMPARE(platform::xlsx::cellReference(row, column), reference);
     }
 
     // A formula is kept as written, with its value cached for readers that do not calculate, in
@@ -260,7 +260,7 @@ private Q_SLOTS:
                 s.writeNumber(0, 0, u"12,5");
         };
         QVERIFY_THROWS_EXCEPTION(XlsxError, attempt());
-        QCOMPARE(korva::xlsx::safeSheetName(QStringLiteral("a/b:c[1]")), QStringLiteral("a_b_c_1_"));
+        QCOMPARE(platform::xlsx::safeSheetName(QStringLiteral("a/b:c[1]")), QStringLiteral("a_b_c_1_"));
     }
 
     // The file appears only complete: an unsaved workbook leaves nothing, a saved one replaces

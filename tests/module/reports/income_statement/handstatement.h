@@ -8,8 +8,8 @@
 // and power 50,00 on cost object 1 "Administração", a financial income of 100,00 without cost
 // object. Net profit 1.207.074.802.555,7552, 100,00 % of sales. One group in stock, and the
 // loose sales ("AVULSOS", without codes) of 1.000,00.
-#include "module/reports/income_statement/columnfigures.h"
-#include "module/reports/income_statement/incomestatement.h"
+#include "module/reports/income_statement/statement/columnfigures.h"
+#include "module/reports/income_statement/statement/incomestatement.h"
 
 namespace tests::statement {
 

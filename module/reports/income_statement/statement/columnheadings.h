@@ -1,0 +1,27 @@
+#pragma once
+
+#include "module/reports/income_statement/statement/statementcolumns.h"
+
+#include <QString>
+
+namespace module::reports::income_statement {
+
+class IncomeStatement;
+
+// Whether a statement sets its columns side by side, in print (the columns' layout) and in the
+// workbook: several columns, or an analysis beside the amounts, for which the single-period
+// layout has no room. Otherwise it is the single-period statement.
+bool printsInColumns(const IncomeStatement &statement);
+
+// How the report and the workbook head a column of a statement of several columns: its title,
+// "jan/2026" for a month, "Período", "Total" or "Comparação" for the others, and under it its
+// dates, "01/01/2026 a 31/01/2026", so a partial first or last month reads as such.
+QString columnTitle(const StatementColumn &column);
+QString columnDates(const StatementColumn &column);
+
+// The headings of the analyses beside each amount: the share of the column's sales ("análise
+// vertical") and the change against the column it is compared with ("análise horizontal").
+inline QString verticalHeading() { return QStringLiteral("AV %"); }
+inline QString horizontalHeading() { return QStringLiteral("AH %"); }
+
+} // namespace module::reports::income_statement

@@ -1,0 +1,605 @@
+#include "module/reports/income_statement/statement/compositionreader.h"
+
+#include "module/reports/income_statement/statement/exactdecimal.h"
+#include "platform/db/query.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace module::reports::income_statement {
+
+namespace {
+
+using Kind = ExplainTarget::Kind;
+
+// Numeric columns report Double, although their values are the server's exact decimal text.
+QMetaType numberType() { return QMetaType::fromType<double>(); }
+QMetaType textType() { return QMetaType::fromType<QString>(); }
+
+QString resource(const char *name)
+{
+    return QStringLiteral(":/income_statement/sql/%1.sql").arg(QLatin1StringView(name));
+}
+
+// The headings of the lists' columns.
+QString caption(const QString &key)
+{
+    static const QHash<QString, QString> captions{
+        {QStringLiteral("ALMOXARIFADO"), QStringLiteral("Almoxarifado")},
+        {QStringLiteral("EMPRESA"), QStringLiteral("Empresa")},
+        {QStringLiteral("DATA"), QStringLiteral("Data")},
+        {QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("Material")},
+        {QStringLiteral("MATERIAL"), QString::fromUtf8("Descrição")},
+        {QStringLiteral("PRODUTO"), QStringLiteral("Produto")},
+        {QStringLiteral("UNIDADE"), QStringLiteral("Unidade")},
+        {QStringLiteral("QUANTIDADE"), QStringLiteral("Quantidade")},
+        {QStringLiteral("PESO"), QStringLiteral("Peso")},
+        {QStringLiteral("CUSTO_MEDIO"), QString::fromUtf8("Custo médio")},
+        {QStringLiteral("VALOR"), QStringLiteral("Valor")},
+        {QStringLiteral("NOTA"), QStringLiteral("Nota")},
+        {QStringLiteral("SEQUENCIAL"), QStringLiteral("Sequencial")},
+        {QStringLiteral("FORNECEDOR"), QStringLiteral("Fornecedor")},
+        {QStringLiteral("CLIENTE"), QStringLiteral("Cliente")},
+        {QStringLiteral("TITULO"), QString::fromUtf8("Título")},
+        {QStringLiteral("VOLUMES"), QStringLiteral("Volumes")},
+        {QStringLiteral("VALOR_ITEM"), QStringLiteral("Valor do item")},
+        {QStringLiteral("VALOR_TITULO"), QString::fromUtf8("Valor do título")},
+        {QStringLiteral("PARTE"), QStringLiteral("Parte")},
+        {QStringLiteral("QUANTIDADE_PARTE"), QStringLiteral("Quantidade (parte)")},
+        {QStringLiteral("PESO_PARTE"), QStringLiteral("Peso (parte)")},
+        {QStringLiteral("VOLUMES_PARTE"), QStringLiteral("Volumes (parte)")},
+        {QStringLiteral("VALOR_PARTE"), QStringLiteral("Valor (parte)")},
+        {QStringLiteral("BLOCO"), QStringLiteral("Bloco")},
+        {QStringLiteral("DOCUMENTO"), QStringLiteral("Documento")},
+        {QStringLiteral("NUMERO"), QString::fromUtf8("Número")},
+        {QStringLiteral("CONTRAPARTE"), QStringLiteral("Contraparte")},
+        {QStringLiteral("HISTORICO"), QString::fromUtf8("Histórico")},
+        {QStringLiteral("VALOR_BASE"), QStringLiteral("Valor base")},
+        {QStringLiteral("ORIGEM"), QStringLiteral("Origem")},
+        {QStringLiteral("CREDITO"), QString::fromUtf8("Crédito")},
+        {QStringLiteral("DEBITO"), QString::fromUtf8("Débito")},
+        {QStringLiteral("CODIGO_FAMILIA"), QStringLiteral("Família")},
+        {QStringLiteral("CODIGO_GRUPO"), QStringLiteral("Grupo")},
+        {QStringLiteral("NOME_GRUPO"), QStringLiteral("Nome do grupo")},
+        {QStringLiteral("CODIGO_OBJETO_CUSTO"), QStringLiteral("Objeto de custo")},
+        {QStringLiteral("DESCRICAO_OBJETO_CUSTO"), QString::fromUtf8("Descrição do objeto de custo")},
+        {QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Conta")},
+        {QStringLiteral("CONTA_CONTABIL"), QString::fromUtf8("Conta contábil")},
+        {QStringLiteral("SALDO"), QStringLiteral("Saldo")},
+        {QStringLiteral("CAMPO"), QStringLiteral("Campo")},
+        {QStringLiteral("LINHA"), QStringLiteral("Linha")},
+        {QStringLiteral("SINAL"), QStringLiteral("Sinal")},
+        {QStringLiteral("PARCELA"), QStringLiteral("Parcela")},
+    };
+    return captions.value(key, key);
+}
+
+// What a family/group row's column sums, and how the window titles it.
+struct GroupField
+{
+    enum class List { Stock, Purchases, Sales };
+    List list;
+    bool closing;       // Stock: the closing stock, else the opening
+    QString amount;     // the list's column that adds up to the figure
+    QString title;
+};
+
+std::optional<GroupField> groupField(const QString &field)
+{
+    using L = GroupField::List;
+    static const QHash<QString, GroupField> fields{
+        {QStringLiteral("QUANTIDADE_ESTOQUE_INICIAL"), {L::Stock, false, QStringLiteral("QUANTIDADE"), QStringLiteral("Estoque inicial (quantidade)")}},
+        {QStringLiteral("PESO_ESTOQUE_INICIAL"), {L::Stock, false, QStringLiteral("PESO"), QStringLiteral("Estoque inicial (peso)")}},
+        {QStringLiteral("VALOR_ESTOQUE_INICIAL"), {L::Stock, false, QStringLiteral("VALOR"), QStringLiteral("Estoque inicial (valor)")}},
+        {QStringLiteral("COMPRA_QUANTIDADE"), {L::Purchases, false, QStringLiteral("QUANTIDADE_PARTE"), QStringLiteral("Compras (quantidade)")}},
+        {QStringLiteral("COMPRA_PESO"), {L::Purchases, false, QStringLiteral("PESO_PARTE"), QStringLiteral("Compras (peso)")}},
+        {QStringLiteral("COMPRA_VALOR"), {L::Purchases, false, QStringLiteral("VALOR_PARTE"), QStringLiteral("Compras (valor)")}},
+        {QStringLiteral("VENDA_QUANTIDADE"), {L::Sales, false, QStringLiteral("VOLUMES_PARTE"), QStringLiteral("Vendas (quantidade)")}},
+        {QStringLiteral("VENDA_PESO"), {L::Sales, false, QStringLiteral("QUANTIDADE_PARTE"), QStringLiteral("Vendas (peso)")}},
+        {QStringLiteral("VENDA_VALOR"), {L::Sales, false, QStringLiteral("VALOR_PARTE"), QStringLiteral("Vendas (valor)")}},
+        {QStringLiteral("QUANTIDADE_ESTOQUE_FINAL"), {L::Stock, true, QStringLiteral("QUANTIDADE"), QStringLiteral("Estoque final (quantidade)")}},
+        {QStringLiteral("PESO_ESTOQUE_FINAL"), {L::Stock, true, QStringLiteral("PESO"), QStringLiteral("Estoque final (peso)")}},
+        {QStringLiteral("VALOR_ESTOQUE_FINAL"), {L::Stock, true, QStringLiteral("VALOR"), QStringLiteral("Estoque final (valor)")}},
+    };
+    const auto it = fields.constFind(field);
+    return it == fields.cend() ? std::nullopt : std::optional<GroupField>(*it);
+}
+
+// The statement lines fed by the gross-profit blocks (the returns, settlements, write-offs and
+// adjustments of the period), whose documents one statement lists by the line's field.
+bool fedByBlocks(const QString &field)
+{
+    static const QStringList fields{
+        QStringLiteral("DEVOLUCAO_VENDAS"),     QStringLiteral("DEVOLUCAO_COMPRAS"),
+        QStringLiteral("DESCONTOS_CONCEDIDOS"), QStringLiteral("JUROS_COBRADOS"),
+        QStringLiteral("ABATIMENTO_CONCEDIDO"), QStringLiteral("ABATIMENTO_ACORDO"),
+        QStringLiteral("BAIXA_CANCELAMENTO"),   QStringLiteral("BAIXA_CANCELAMENTO_PAGAR"),
+        QStringLiteral("DESCONTOS_OBTIDOS"),    QStringLiteral("JUROS_PAGOS"),
+        QStringLiteral("RECEITAS_DIVERSAS"),    QStringLiteral("AJUSTES_CC"),
+    };
+    return fields.contains(field);
+}
+
+// The lines whose amount is the total of a family/group column, and that column.
+QString familyGroupTotal(const QString &field)
+{
+    static const QHash<QString, QString> totals{
+        {QStringLiteral("RECEITAS_VENDAS"), QStringLiteral("VENDA_VALOR")},
+        {QStringLiteral("COMPRAS"), QStringLiteral("COMPRA_VALOR")},
+        {QStringLiteral("ESTOQUE_INICIAL"), QStringLiteral("VALOR_ESTOQUE_INICIAL")},
+        {QStringLiteral("ESTOQUE_FINAL"), QStringLiteral("VALOR_ESTOQUE_FINAL")},
+    };
+    return totals.value(field);
+}
+
+// The lines a result line is worked out from, each with its sign: a section's result from the
+// signed lines of its section as the statement shows them, the later results from the one before.
+QList<QPair<QString, int>> operands(const QString &field)
+{
+    auto section = [](int number) {
+        QList<QPair<QString, int>> out;
+        for (const StatementLineSpec &spec : statementLineSpecs())
+            if (spec.section == number && (spec.sign == LineSign::Plus || spec.sign == LineSign::Minus))
+                out.append({spec.field, spec.sign == LineSign::Minus ? -1 : 1});
+        return out;
+    };
+    if (field == u"RECEITA_LIQUIDA")
+        return section(0);
+    if (field == u"CMV")
+        return section(1);
+    if (field == u"LUCRO_BRUTO")
+        return {{QStringLiteral("RECEITA_LIQUIDA"), 1}, {QStringLiteral("CMV"), -1}};
+    if (field == u"LUCRO_BRUTO_ATUALIZADO")
+        return QList<QPair<QString, int>>{{QStringLiteral("LUCRO_BRUTO"), 1}} + section(2);
+    if (field == u"LUCRO_LIQUIDO")
+        return {{QStringLiteral("LUCRO_BRUTO_ATUALIZADO"), 1}, {QStringLiteral("VALOR_TOTAL"), 1}};
+    return {};
+}
+
+// An amount as a statement or the next statement takes it: null reads as 0.
+QVariant orZero(const QVariant &value)
+{
+    return value.isNull() || !value.isValid() ? QVariant(QStringLiteral("0")) : QVariant(value.toString());
+}
+
+QVariant negated(const QVariant &value)
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    DecimalSum sum;
+    if (!sum.subtract(value))
+        return {};
+    return sum.text();
+}
+
+// The column a target reads: its index in the statement's columns and its dates.
+struct TargetColumn
+{
+    qsizetype index = 0;
+    QDate from;
+    QDate to;
+};
+
+TargetColumn targetColumn(const IncomeStatement &statement, const DreParametros &p, int column)
+{
+    const QList<StatementColumn> &columns = statement.columns();
+    TargetColumn out;
+    if (column == 0) {
+        // the whole period: the total column, or else the first
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            if (columns[c].kind == StatementColumn::Kind::Total)
+                out.index = c;
+    } else if (column > columns.size()) {
+        throw ExplainTargetNotFound(columns.size() == 1
+                                        ? QString::fromUtf8("O demonstrativo tem uma coluna só; não há a coluna %1.").arg(column)
+                                        : QString::fromUtf8("O demonstrativo tem %1 colunas; não há a coluna %2.")
+                                              .arg(columns.size())
+                                              .arg(column));
+    } else {
+        out.index = column - 1;
+    }
+    const StatementColumn c = columns.value(out.index);
+    out.from = c.from.isValid() ? c.from : p.dataInicial;
+    out.to = c.to.isValid() ? c.to : p.dataFinal;
+    return out;
+}
+
+QString columnSuffix(const IncomeStatement &statement, const ExplainTarget &target, const TargetColumn &column)
+{
+    if (target.column == 0 || statement.columns().size() < 2)
+        return {};
+    return QStringLiteral(" (%1 a %2)").arg(column.from.toString(QStringLiteral("dd/MM/yyyy")),
+                                             column.to.toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+QString amountText(const QVariant &value)
+{
+    return value.isNull() || !value.isValid() ? QStringLiteral("0") : value.toString();
+}
+
+// Checks that the rows add up to the figure, exactly, and makes the figure the total.
+void settle(Composition &c, const QVariant &figure)
+{
+    if (c.amountColumn >= 0) {
+        DecimalSum sum;
+        for (const QList<QVariant> &row : std::as_const(c.rows)) {
+            if (!sum.add(row.value(c.amountColumn)))
+                throw platform::app::Failure(QString::fromUtf8("\"%1\": um valor da coluna %2 não é um número: %3")
+                                                 .arg(c.title, c.captions.value(c.amountColumn),
+                                                      row.value(c.amountColumn).toString()));
+        }
+        if (!sum.equals(figure))
+            throw CompositionMismatch(
+                QString::fromUtf8("A soma das linhas de \"%1\" (%2) difere do valor do demonstrativo (%3). "
+                                  "Os dados mudaram desde que o demonstrativo foi lido? Emita-o de novo.")
+                    .arg(c.title, sum.text(), amountText(figure)));
+    }
+    c.total = amountText(figure);
+}
+
+// The rows of a list read from the database, with the columns as the statement names them.
+void readRows(Composition &c, platform::db::Query &q)
+{
+    q.open();
+    for (int col = 0; col < q.fieldCount(); ++col) {
+        c.columns << q.fieldName(col).toUpper();
+        c.captions << caption(c.columns.last());
+        c.types << q.fieldType(col);
+    }
+    c.rows.reserve(q.rowCount());
+    for (int r = 0; r < q.rowCount(); ++r) {
+        QList<QVariant> row;
+        row.reserve(c.columns.size());
+        for (int col = 0; col < c.columns.size(); ++col)
+            row << q.value(r, col);
+        c.rows << std::move(row);
+    }
+    q.close();
+}
+
+void addColumn(Composition &c, const QString &key, QMetaType type)
+{
+    c.columns << key;
+    c.captions << caption(key);
+    c.types << type;
+}
+
+void stage(DreDatasets &datasets, const DreParametros &p)
+{
+    // The staged lists are the session's; something else may have staged others since the run.
+    datasets.stageCompanies(p.linhasEmpresa);
+    datasets.stageStockLocations();
+}
+
+void bindPeriod(platform::db::Query &q, const TargetColumn &column)
+{
+    q.bind(QStringLiteral("data_inicial"), column.from);
+    q.bind(QStringLiteral("data_final"), column.to);
+}
+
+// The family/group row a target names, as its codes (both null for the titles without group).
+struct GroupRow
+{
+    QVariant family;
+    QVariant group;
+    QString name;
+};
+
+bool sameCode(const QVariant &value, qint64 code)
+{
+    return !value.isNull() && value.isValid() && value.toLongLong() == code;
+}
+
+GroupRow findGroup(const IncomeStatement &statement, const ExplainTarget &target)
+{
+    QList<const DatasetTable *> tables{&statement.familiesAndGroups()};
+    for (qsizetype c = 0; c < statement.columns().size(); ++c)
+        tables << &statement.familiesAndGroups(c);
+    QList<GroupRow> found;
+    for (const DatasetTable *t : std::as_const(tables)) {
+        const int fi = t->column(QStringLiteral("CODIGO_FAMILIA"));
+        const int gi = t->column(QStringLiteral("CODIGO_GRUPO"));
+        const int ni = t->column(QStringLiteral("NOME_GRUPO"));
+        if (fi < 0 || gi < 0)
+            continue;
+        for (const QList<QVariant> &row : t->rows) {
+            const QVariant family = row.value(fi);
+            const QVariant group = row.value(gi);
+            const bool match = target.ungrouped ? group.isNull()
+                                                : sameCode(group, target.group)
+                                                      && (!target.family || sameCode(family, *target.family));
+            if (!match)
+                continue;
+            const bool known = std::any_of(found.cbegin(), found.cend(), [&](const GroupRow &g) {
+                return g.family.isNull() == family.isNull() && g.family.toLongLong() == family.toLongLong();
+            });
+            if (!known)
+                found.append({family, group, row.value(ni).toString()});
+        }
+    }
+    if (found.isEmpty()) {
+        if (target.ungrouped)
+            throw ExplainTargetNotFound(QString::fromUtf8("O demonstrativo não tem a linha TITULOS AVULSOS."));
+        throw ExplainTargetNotFound(
+            target.family ? QString::fromUtf8("O demonstrativo não tem o grupo %1 da família %2.").arg(target.group).arg(*target.family)
+                          : QString::fromUtf8("O demonstrativo não tem o grupo %1.").arg(target.group));
+    }
+    if (found.size() > 1) {
+        QStringList names;
+        for (const GroupRow &g : std::as_const(found))
+            names << QStringLiteral("GRUPO:%1/%2:%3").arg(g.family.toLongLong()).arg(target.group).arg(target.field);
+        throw ExplainTargetNotFound(QString::fromUtf8("O grupo %1 existe em mais de uma família; informe qual: %2.")
+                                        .arg(target.group)
+                                        .arg(names.join(QStringLiteral(", "))));
+    }
+    return found.first();
+}
+
+// A family/group row's value in a table; null when the table has no such row.
+QVariant groupValue(const DatasetTable &table, const GroupRow &g, const QString &field)
+{
+    const int fi = table.column(QStringLiteral("CODIGO_FAMILIA"));
+    const int gi = table.column(QStringLiteral("CODIGO_GRUPO"));
+    const int vi = table.column(field);
+    if (fi < 0 || gi < 0 || vi < 0)
+        return {};
+    for (const QList<QVariant> &row : table.rows) {
+        const QVariant family = row.value(fi);
+        const QVariant group = row.value(gi);
+        const bool same = g.group.isNull() ? group.isNull()
+                                           : sameCode(group, g.group.toLongLong()) && sameCode(family, g.family.toLongLong());
+        if (same)
+            return row.value(vi);
+    }
+    return {};
+}
+
+Composition familyGroupComposition(DreDatasets &datasets, const DreParametros &p, const IncomeStatement &statement,
+                                   const ExplainTarget &target, const TargetColumn &column)
+{
+    const std::optional<GroupField> field = groupField(target.field);
+    if (!field)
+        throw ExplainTargetNotFound(QString::fromUtf8("Uma linha por família e grupo não tem a coluna %1.").arg(target.field));
+    const GroupRow g = findGroup(statement, target);
+    Composition c;
+    c.target = target;
+    c.title = field->title + QStringLiteral(" - ")
+              + (g.group.isNull() ? QStringLiteral("TITULOS AVULSOS")
+                                  : QString::fromUtf8("%1 (família %2, grupo %3)")
+                                        .arg(g.name)
+                                        .arg(g.family.toLongLong())
+                                        .arg(g.group.toLongLong()))
+              + columnSuffix(statement, target, column);
+    stage(datasets, p);
+    platform::db::Query q;
+    switch (field->list) {
+    case GroupField::List::Stock:
+        q.setSql(statementText(resource("qr_composicao_estoques")));
+        q.bind(QStringLiteral("final"), field->closing ? 1 : 0);
+        break;
+    case GroupField::List::Purchases:
+        q.setSql(statementText(resource("qr_composicao_compras")));
+        break;
+    case GroupField::List::Sales:
+        q.setSql(statementText(resource("qr_composicao_vendas")));
+        break;
+    }
+    bindPeriod(q, column);
+    q.bind(QStringLiteral("codigo_familia"), g.family);
+    q.bind(QStringLiteral("codigo_grupo"), g.group);
+    readRows(c, q);
+    c.amountColumn = int(c.columns.indexOf(field->amount));
+    settle(c, groupValue(statement.familiesAndGroups(column.index), g, target.field));
+    return c;
+}
+
+Composition expenseComposition(DreDatasets &datasets, const DreParametros &p, const IncomeStatement &statement,
+                               const ExplainTarget &target, const TargetColumn &column)
+{
+    if (target.costObject && !p.quebrarObjetoCusto)
+        throw ExplainTargetNotFound(QString::fromUtf8("O demonstrativo de despesas não está quebrado por objeto de custo; "
+                                                      "informe só a conta (CONTA:%1).")
+                                        .arg(target.account));
+    const ExpenseBalance *balance = nullptr;
+    for (const ExpenseBalance &b : statement.expenseBalances()) {
+        const bool sameObject = target.costObject ? sameCode(b.codigoObjetoCusto, *target.costObject)
+                                                  : b.codigoObjetoCusto.isNull();
+        if (b.codigoEmpenho.toString() == target.account && sameObject) {
+            balance = &b;
+            break;
+        }
+    }
+    if (!balance) {
+        QString row = QString::fromUtf8("a conta %1").arg(target.account);
+        if (target.costObject)
+            row += QString::fromUtf8(" no objeto de custo %1").arg(*target.costObject);
+        else if (p.quebrarObjetoCusto)
+            row += QString::fromUtf8(" sem objeto de custo");
+        throw ExplainTargetNotFound(QString::fromUtf8("O demonstrativo de despesas não tem %1.").arg(row));
+    }
+    Composition c;
+    c.target = target;
+    c.title = QString::fromUtf8("Despesas - %1 %2").arg(target.account, balance->contaContabil.toString());
+    if (p.quebrarObjetoCusto)
+        c.title += QStringLiteral(" - ") + balance->descricaoObjetoCusto.toString();
+    c.title += columnSuffix(statement, target, column);
+    stage(datasets, p);
+    platform::db::Query q;
+    q.setSql(statementText(resource("qr_composicao_despesa")));
+    bindPeriod(q, column);
+    q.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
+    q.bind(QStringLiteral("codigo_empenho"), target.account);
+    q.bind(QStringLiteral("codigo_objeto_custo"), target.costObject ? QVariant(*target.costObject) : QVariant());
+    readRows(c, q);
+    c.amountColumn = int(c.columns.indexOf(QStringLiteral("VALOR")));
+    settle(c, balance->saldos.value(column.index));
+    return c;
+}
+
+QVariant lineAmount(const StatementLine &line, qsizetype column)
+{
+    return line.amounts.isEmpty() ? line.amount : line.amounts.value(column);
+}
+
+const StatementLine &statementLine(const IncomeStatement &statement, const QString &field)
+{
+    const StatementLine *line = statement.line(field);
+    if (!line)
+        throw ExplainTargetNotFound(QString::fromUtf8("O demonstrativo não tem a linha %1.").arg(field));
+    return *line;
+}
+
+QString lineTitle(const StatementLine &line)
+{
+    return line.spec.caption.trimmed();
+}
+
+// A line whose amount is the total of a family/group column: the rows of that column.
+Composition familyGroupTotalComposition(const IncomeStatement &statement, const StatementLine &line,
+                                        const QString &measure, const TargetColumn &column, Composition c)
+{
+    const DatasetTable &table = statement.familiesAndGroups(column.index);
+    const QStringList keys{QStringLiteral("CODIGO_FAMILIA"), QStringLiteral("CODIGO_GRUPO"), QStringLiteral("NOME_GRUPO")};
+    QList<int> from;
+    for (const QString &key : keys) {
+        from << table.column(key);
+        addColumn(c, key, from.last() >= 0 ? table.types.value(from.last()) : textType());
+    }
+    addColumn(c, QStringLiteral("VALOR"), numberType());
+    from << table.column(measure);
+    c.rows.reserve(table.rowCount());
+    for (const QList<QVariant> &source : table.rows) {
+        QList<QVariant> row;
+        for (int i : std::as_const(from))
+            row << (i >= 0 ? source.value(i) : QVariant());
+        c.rows << row;
+    }
+    c.amountColumn = 3;
+    settle(c, lineAmount(line, column.index));
+    return c;
+}
+
+// The expense total: the rows of the expense statement with their balances.
+Composition expenseTotalComposition(const IncomeStatement &statement, const StatementLine &line,
+                                    const TargetColumn &column, Composition c)
+{
+    const DatasetTable &expenses = statement.expenses();
+    auto typeOf = [&](const QString &key, QMetaType fallback) {
+        const int i = expenses.column(key);
+        return i >= 0 ? expenses.types.value(i) : fallback;
+    };
+    addColumn(c, QStringLiteral("CODIGO_OBJETO_CUSTO"), typeOf(QStringLiteral("CODIGO_OBJETO_CUSTO"), QMetaType::fromType<int>()));
+    addColumn(c, QStringLiteral("DESCRICAO_OBJETO_CUSTO"), textType());
+    addColumn(c, QStringLiteral("CODIGO_EMPENHO"), typeOf(QStringLiteral("CODIGO_EMPENHO"), QMetaType::fromType<int>()));
+    addColumn(c, QStringLiteral("CONTA_CONTABIL"), textType());
+    addColumn(c, QStringLiteral("SALDO"), numberType());
+    for (const ExpenseBalance &b : statement.expenseBalances()) {
+        const QVariant saldo = b.saldos.value(column.index);
+        if (!saldo.isNull() && saldo.isValid())
+            c.rows << QList<QVariant>{b.codigoObjetoCusto, b.descricaoObjetoCusto, b.codigoEmpenho, b.contaContabil, saldo};
+    }
+    c.amountColumn = 4;
+    settle(c, lineAmount(line, column.index));
+    return c;
+}
+
+// A result line: the lines it is worked out from, each signed as it enters the result.
+Composition resultComposition(const IncomeStatement &statement, const StatementLine &line,
+                              const QList<QPair<QString, int>> &from, const TargetColumn &column, Composition c)
+{
+    addColumn(c, QStringLiteral("CAMPO"), textType());
+    addColumn(c, QStringLiteral("LINHA"), textType());
+    addColumn(c, QStringLiteral("SINAL"), textType());
+    addColumn(c, QStringLiteral("VALOR"), numberType());
+    addColumn(c, QStringLiteral("PARCELA"), numberType());
+    for (const auto &[field, sign] : from) {
+        const StatementLine &operand = statementLine(statement, field);
+        const QVariant amount = lineAmount(operand, column.index);
+        c.rows << QList<QVariant>{field, lineTitle(operand), sign < 0 ? QStringLiteral("(-)") : QStringLiteral("(+)"),
+                                  amount, sign < 0 ? negated(amount) : amount};
+    }
+    c.amountColumn = 4;
+    settle(c, lineAmount(line, column.index));
+    return c;
+}
+
+// The percentage of sales: its two terms; no sum, so the figure is checked by working it out
+// again as the statement does, from the lines shown.
+Composition percentageComposition(const IncomeStatement &statement, const StatementLine &line,
+                                  const TargetColumn &column, Composition c)
+{
+    addColumn(c, QStringLiteral("CAMPO"), textType());
+    addColumn(c, QStringLiteral("LINHA"), textType());
+    addColumn(c, QStringLiteral("VALOR"), numberType());
+    for (const char *field : {"LUCRO_LIQUIDO", "RECEITAS_VENDAS"}) {
+        const StatementLine &term = statementLine(statement, QString::fromLatin1(field));
+        c.rows << QList<QVariant>{QString::fromLatin1(field), lineTitle(term), lineAmount(term, column.index)};
+    }
+    platform::db::Query q;
+    q.setSql(statementText(resource("qr_lucroliquido")));
+    q.bind(QStringLiteral("lucro_bruto"),
+           orZero(lineAmount(statementLine(statement, QStringLiteral("LUCRO_BRUTO_ATUALIZADO")), column.index)));
+    q.bind(QStringLiteral("total_despesas"), orZero(lineAmount(statementLine(statement, QStringLiteral("VALOR_TOTAL")), column.index)));
+    q.bind(QStringLiteral("valor_Venda"), orZero(lineAmount(statementLine(statement, QStringLiteral("RECEITAS_VENDAS")), column.index)));
+    q.open();
+    const QVariant workedOut = q.field(QStringLiteral("PERC_SOBRE_FATURAMENTO")).value();
+    const QVariant figure = lineAmount(line, column.index);
+    DecimalSum sum;
+    sum.add(workedOut);
+    if (!sum.equals(figure))
+        throw CompositionMismatch(QString::fromUtf8("\"%1\" refeito a partir das linhas (%2) difere do valor do demonstrativo (%3).")
+                                      .arg(c.title, sum.text(), amountText(figure)));
+    c.amountColumn = -1;
+    c.total = amountText(figure);
+    return c;
+}
+
+Composition lineComposition(DreDatasets &datasets, const DreParametros &p, const IncomeStatement &statement,
+                            const ExplainTarget &target, const TargetColumn &column)
+{
+    const StatementLine &line = statementLine(statement, target.field);
+    Composition c;
+    c.target = target;
+    c.title = lineTitle(line) + columnSuffix(statement, target, column);
+    if (fedByBlocks(target.field)) {
+        stage(datasets, p);
+        platform::db::Query q;
+        q.setSql(statementText(resource("qr_composicao_lucro_bruto")));
+        bindPeriod(q, column);
+        q.bind(QStringLiteral("campo"), target.field);
+        readRows(c, q);
+        c.amountColumn = int(c.columns.indexOf(QStringLiteral("VALOR")));
+        settle(c, lineAmount(line, column.index));
+        return c;
+    }
+    if (const QString measure = familyGroupTotal(target.field); !measure.isEmpty())
+        return familyGroupTotalComposition(statement, line, measure, column, std::move(c));
+    if (target.field == u"VALOR_TOTAL")
+        return expenseTotalComposition(statement, line, column, std::move(c));
+    if (target.field == u"PERC_SOBRE_FATURAMENTO")
+        return percentageComposition(statement, line, column, std::move(c));
+    const QList<QPair<QString, int>> from = operands(target.field);
+    if (from.isEmpty())
+        throw ExplainTargetNotFound(QString::fromUtf8("A linha %1 não tem composição.").arg(target.field));
+    return resultComposition(statement, line, from, column, std::move(c));
+}
+
+} // namespace
+
+Composition readComposition(DreDatasets &datasets, const DreParametros &parametros, const IncomeStatement &statement,
+                            const ExplainTarget &target)
+{
+    const TargetColumn column = targetColumn(statement, parametros, target.column);
+    switch (target.kind) {
+    case Kind::FamilyGroup:
+        return familyGroupComposition(datasets, parametros, statement, target, column);
+    case Kind::Expense:
+        return expenseComposition(datasets, parametros, statement, target, column);
+    case Kind::Line:
+        break;
+    }
+    return lineComposition(datasets, parametros, statement, target, column);
+}
+
+} // namespace module::reports::income_statement

@@ -1,0 +1,551 @@
+#include "module/reports/income_statement/statement/dredatasets.h"
+
+#include "module/data/modulesettings.h"
+#include "module/data/sessionhelpers.h"
+#include "platform/app/failure.h"
+#include "platform/db/connection.h"
+#include "platform/db/databaseerror.h"
+
+#include <QAtomicInt>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <exception>
+
+static void initIncomeStatementResources()
+{
+    Q_INIT_RESOURCE(income_statement);
+}
+
+namespace module::reports::income_statement {
+
+using platform::db::Field;
+
+QString statementText(const QString &resource)
+{
+    initIncomeStatementResources();
+    QFile file(resource);
+    if (!file.open(QIODevice::ReadOnly))
+        throw platform::app::Failure(QStringLiteral("Consulta do relatório não encontrada: %1").arg(resource));
+    return QString::fromUtf8(file.readAll());
+}
+
+namespace {
+QStringList lines(const QString &resource)
+{
+    return statementText(resource).split(u'\n');
+}
+
+// Amounts go from one dataset to the next as the server's exact decimal text; null reads as 0.
+QVariant amount(const Field &field)
+{
+    return field.isNull() ? QVariant(QStringLiteral("0")) : QVariant(field.asText());
+}
+
+// A list bound as one value, in the server's array syntax; its items are numbers or ISO dates,
+// which need no quoting.
+QString arrayLiteral(const QStringList &items)
+{
+    return QStringLiteral("{%1}").arg(items.join(u','));
+}
+
+// The first (or last) days of the columns, as one bound list.
+QString columnDates(const QList<StatementColumn> &columns, QDate StatementColumn::*date)
+{
+    QStringList dates;
+    for (const StatementColumn &c : columns)
+        dates << (c.*date).toString(Qt::ISODate);
+    return arrayLiteral(dates);
+}
+}
+
+namespace {
+const QString kSharedSession = QStringLiteral("Data_Base");
+
+void execOn(const QString &session, const QString &sql)
+{
+    platform::db::Query q(session);
+    q.setSql(sql);
+    q.exec();
+}
+
+void bindPeriod(platform::db::Query &q, const QDate &dataInicial, const QDate &dataFinal)
+{
+    q.close();
+    q.bind(QStringLiteral("data_inicial"), dataInicial);
+    q.bind(QStringLiteral("data_final"), dataFinal);
+}
+
+// SET TRANSACTION SNAPSHOT takes no parameter, so the name the server exported is spliced in;
+// only the shape the server gives its snapshot names gets there.
+QString checkedSnapshotName(const QString &name)
+{
+    static const QRegularExpression shape(QStringLiteral("^[0-9A-F]{1,16}-[0-9A-F]{1,16}-[0-9]{1,10}$"));
+    if (!shape.match(name).hasMatch())
+        throw platform::db::DatabaseError(QStringLiteral("Nome de instantâneo inesperado do servidor: %1").arg(name.left(40)));
+    return name;
+}
+}
+
+DreDatasets::DreDatasets()
+    : m_sessions(data::ModuleSettings::load().sessions)
+{
+    static QAtomicInt instances;
+    m_instance = instances.fetchAndAddRelaxed(1) + 1;
+    Q_ParamEmpresa.setSql(QStringList{
+        QStringLiteral("select *"),
+        QStringLiteral("  from korva_ger.param_balanco_empresa"),
+        QStringLiteral(" where codigo_empresa in (select numero from korva.clausula_in where chave = 1)")});
+    Qr_Relatorio.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio.sql")));
+    Qr_DespesaContabil.setSql(lines(QStringLiteral(":/income_statement/sql/qr_despesacontabil.sql")));
+    Qr_LucroBrutoAtualizado.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobrutoatualizado.sql")));
+    Qr_LucroLiquido.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucroliquido.sql")));
+    m_stockArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_estoques.sql")));
+    m_purchasesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_compras.sql")));
+    m_salesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_vendas.sql")));
+    m_grossProfitBlocks.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobruto_blocos.sql")));
+    columnInventory.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_colunas.sql")));
+    columnExpenses.setSql(lines(QStringLiteral(":/income_statement/sql/qr_despesacontabil_colunas.sql")));
+    columnGrossProfit.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobrutoatualizado_colunas.sql")));
+    columnNetProfit.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucroliquido_colunas.sql")));
+    m_columnPurchasesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_compras_colunas.sql")));
+    m_columnSalesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_vendas_colunas.sql")));
+    m_columnGrossProfitBlocks.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobruto_blocos_colunas.sql")));
+}
+
+QList<platform::db::Query *> DreDatasets::datasets()
+{
+    return {&Qr_Relatorio, &Qr_DespesaContabil, &Qr_LucroBrutoAtualizado, &Qr_LucroLiquido};
+}
+
+QList<platform::db::Query *> DreDatasets::independentStatements()
+{
+    // In the order of their usual cost, so that the last to start is a short one.
+    return {&m_grossProfitBlocks, &m_purchasesArm, &m_stockArm, &m_salesArm, &Qr_DespesaContabil};
+}
+
+void refuseTooManyCompanies(qsizetype count)
+{
+    if (count <= maxCompanies())
+        return;
+    const QLocale locale;
+    throw CompanyListTooLong(QStringLiteral("A lista tem %1 códigos de empresa; o relatório aceita até %2 de uma vez.")
+                                 .arg(locale.toString(count), locale.toString(maxCompanies())));
+}
+
+void DreDatasets::stageCompanies(const QStringList &linhasEmpresa)
+{
+    // Every line is read before the server is asked anything: a list too long is refused at once.
+    QList<double> codes;
+    std::exception_ptr badLine;
+    for (const QString &line : linhasEmpresa) {
+        try {
+            if (const std::optional<double> code = companyCode(line))
+                codes << *code;
+        } catch (const platform::app::ConversionError &) {
+            badLine = std::current_exception();
+            break;
+        }
+    }
+    refuseTooManyCompanies(codes.size());
+    {
+        // Staged rows of sessions that have ended can never be read again; sweeping them at each
+        // run keeps the staging table as small as the sessions alive.
+        platform::db::Query sweep;
+        sweep.setSql(QStringLiteral("select korva.limpa_sessoes_encerradas()"));
+        sweep.exec();
+    }
+    data::DeleteClausulaIn(1);
+    data::stageNumbers(1, codes);
+    if (badLine)
+        std::rethrow_exception(badLine);
+    refuseCompaniesNotPermitted();
+}
+
+void DreDatasets::refuseCompaniesNotPermitted()
+{
+    // A typed code reaches the report only when the user may see that company, as the form's
+    // list of companies shows only those; otherwise nothing of the run is read. The message
+    // names the first few: a list of thousands is no message.
+    constexpr int named = 5;
+    platform::db::Query check;
+    check.setSql(QStringList{
+        QStringLiteral("select numero, count(*) over () as quantas"),
+        QStringLiteral("  from (select distinct numero from korva.clausula_in"),
+        QStringLiteral("         where chave = 1 and korva.permissao_empresa(numero) <> 1) as recusadas"),
+        QStringLiteral(" order by numero"),
+        QStringLiteral(" limit %1").arg(named)});
+    check.open();
+    if (check.isEmpty())
+        return;
+    const qint64 total = check.field(QStringLiteral("quantas")).asInteger();
+    QStringList codes;
+    for (check.first(); !check.eof(); check.next())
+        codes << check.field(QStringLiteral("numero")).asText();
+    data::DeleteClausulaIn(1);
+    if (total == 1)
+        throw CompanyNotPermitted(QStringLiteral("O seu usuário não tem acesso à empresa %1 (ou ela não existe). "
+                                                 "Retire-a da lista de empresas.").arg(codes.first()));
+    QString listed = codes.join(QStringLiteral(", "));
+    if (total > codes.size())
+        listed += QStringLiteral(" e mais %1").arg(QLocale().toString(total - codes.size()));
+    throw CompanyNotPermitted(QStringLiteral("O seu usuário não tem acesso às empresas %1 (ou elas não existem). "
+                                             "Retire-as da lista de empresas.").arg(listed));
+}
+
+void DreDatasets::stageStockLocations()
+{
+    data::DeleteClausulaIn(2);
+    Q_ParamEmpresa.close();
+    Q_ParamEmpresa.open();
+    QList<double> locations;
+    for (Q_ParamEmpresa.first(); !Q_ParamEmpresa.eof(); Q_ParamEmpresa.next()) {
+        for (int location : stockLocations(Q_ParamEmpresa.field(QStringLiteral("ALMOXARIFADOS")).asText()))
+            locations << location;
+    }
+    data::stageNumbers(2, locations);
+}
+
+void DreDatasets::bindParts(const DreParametros &p)
+{
+    for (platform::db::Query *q : {&m_stockArm, &m_purchasesArm, &m_salesArm, &m_grossProfitBlocks})
+        bindPeriod(*q, p.dataInicial, p.dataFinal);
+    bindDespesaContabil(p.dataInicial, p.dataFinal, p.quebrarObjetoCusto);
+}
+
+void DreDatasets::bindDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
+{
+    bindPeriod(Qr_DespesaContabil, dataInicial, dataFinal);
+    Qr_DespesaContabil.bind(QStringLiteral("listar_objeto_custo"), quebrarObjetoCusto ? 1 : 0);
+}
+
+bool DreDatasets::meetRelatorio()
+{
+    // The arms' text goes back to the server untouched: the client never reads their figures.
+    Qr_Relatorio.close();
+    Qr_Relatorio.bind(QStringLiteral("linhas_estoques"), m_stockArm.field(QStringLiteral("linhas")).value());
+    Qr_Relatorio.bind(QStringLiteral("linhas_compras"), m_purchasesArm.field(QStringLiteral("linhas")).value());
+    Qr_Relatorio.bind(QStringLiteral("linhas_vendas"), m_salesArm.field(QStringLiteral("linhas")).value());
+    Qr_Relatorio.open();
+    return !Qr_Relatorio.isEmpty();
+}
+
+void DreDatasets::meetLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal)
+{
+    Qr_Relatorio.first();
+    Qr_LucroBrutoAtualizado.close();
+    Qr_LucroBrutoAtualizado.bind(QStringLiteral("data_inicial"), dataInicial);
+    Qr_LucroBrutoAtualizado.bind(QStringLiteral("data_final"), dataFinal);
+    for (const char *name : {"receitas_vendas", "estoque_inicial", "compras", "estoque_final"})
+        Qr_LucroBrutoAtualizado.bind(QString::fromLatin1(name), amount(Qr_Relatorio.field(QString::fromLatin1(name))));
+    Qr_LucroBrutoAtualizado.bind(QStringLiteral("blocos"), m_grossProfitBlocks.field(QStringLiteral("blocos")).value());
+    Qr_LucroBrutoAtualizado.open();
+}
+
+bool DreDatasets::openRelatorio(const QDate &dataInicial, const QDate &dataFinal)
+{
+    const QList<platform::db::Query *> arms{&m_purchasesArm, &m_stockArm, &m_salesArm};
+    for (platform::db::Query *q : arms)
+        bindPeriod(*q, dataInicial, dataFinal);
+    platform::db::Query::openAll(arms, {kSharedSession});
+    return meetRelatorio();
+}
+
+void DreDatasets::openDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
+{
+    bindDespesaContabil(dataInicial, dataFinal, quebrarObjetoCusto);
+    platform::db::Query::openAll({&Qr_DespesaContabil}, {kSharedSession});
+}
+
+void DreDatasets::openLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal)
+{
+    bindPeriod(m_grossProfitBlocks, dataInicial, dataFinal);
+    platform::db::Query::openAll({&m_grossProfitBlocks}, {kSharedSession});
+    meetLucroBrutoAtualizado(dataInicial, dataFinal);
+}
+
+void DreDatasets::openLucroLiquido()
+{
+    Qr_Relatorio.first();
+    Qr_DespesaContabil.first();
+    Qr_LucroLiquido.close();
+    Qr_LucroLiquido.bind(QStringLiteral("lucro_bruto"),
+                         amount(Qr_LucroBrutoAtualizado.field(QStringLiteral("LUCRO_BRUTO_ATUALIZADO"))));
+    Qr_LucroLiquido.bind(QStringLiteral("total_despesas"),
+                         Qr_DespesaContabil.isEmpty() ? QVariant(QStringLiteral("0"))
+                                                      : amount(Qr_DespesaContabil.field(QStringLiteral("VALOR_TOTAL"))));
+    Qr_LucroLiquido.bind(QStringLiteral("valor_Venda"), amount(Qr_Relatorio.field(QStringLiteral("RECEITAS_VENDAS"))));
+    Qr_LucroLiquido.open();
+}
+
+DreDatasets::~DreDatasets() = default;
+
+bool DreDatasets::run(const DreParametros &p)
+{
+    return readOnSessions(p, [&](const QStringList &sessions) {
+        bindParts(p);
+        step(QString::fromUtf8("Lendo estoque, compras, vendas e despesas"));
+        platform::db::Query::openAll(independentStatements(), sessions);
+        const bool temDados = meetRelatorio();
+        if (temDados) {
+            step(QString::fromUtf8("Apurando o lucro bruto e o lucro líquido"));
+            meetLucroBrutoAtualizado(p.dataInicial, p.dataFinal);
+            openLucroLiquido();
+        }
+        return temDados;
+    });
+}
+
+bool DreDatasets::runColumns(const DreParametros &p, const QList<StatementColumn> &columns)
+{
+    if (columns.isEmpty())
+        throw platform::app::Failure(QString::fromUtf8("Nenhuma coluna para o demonstrativo."));
+    return readOnSessions(p, [&](const QStringList &sessions) {
+        step(QString::fromUtf8("Lendo estoque, compras, vendas e despesas de %1 colunas").arg(columns.size()));
+        platform::db::Query::openAll(bindColumnParts(p, columns, int(sessions.size())), sessions);
+        const bool temDados = meetColumnInventory(columns);
+        if (temDados) {
+            step(QString::fromUtf8("Apurando o lucro bruto e o lucro líquido"));
+            meetColumnProfits(int(columns.size()));
+        }
+        return temDados;
+    });
+}
+
+bool DreDatasets::readOnSessions(const DreParametros &p, const std::function<bool(const QStringList &)> &read)
+{
+    step(QString::fromUtf8("Conferindo as empresas e os almoxarifados"));
+    stageCompanies(p.linhasEmpresa);
+    stageStockLocations();
+    const QStringList sessions = readingSessions();
+    platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
+    // A transaction the host left open is the host's: the run reads inside it and does not end it.
+    const bool ownTransaction = shared && !shared->inTransaction();
+    try {
+        for (const QString &worker : sessions.mid(1))
+            copyStaging(worker);
+        if (ownTransaction)
+            beginSnapshot(sessions);
+        const bool temDados = read(sessions);
+        if (ownTransaction) {
+            for (const QString &worker : sessions.mid(1))
+                execOn(worker, QStringLiteral("commit"));
+            execOn(kSharedSession, QStringLiteral("commit"));
+        }
+        return temDados;
+    } catch (...) {
+        endAfterFailure(ownTransaction);
+        throw;
+    }
+}
+
+QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p, const QList<StatementColumn> &columns,
+                                                          int sessions)
+{
+    QDate first = columns.first().from;
+    QDate last = columns.first().to;
+    for (const StatementColumn &c : columns) {
+        first = std::min(first, c.from);
+        last = std::max(last, c.to);
+    }
+    const QString inicios = columnDates(columns, &StatementColumn::from);
+    const QString fins = columnDates(columns, &StatementColumn::to);
+    // Relative costs, as the scale-1 year measures them: the stock routines asked at one date,
+    // and each flow statement over a year of dates.
+    const double years = double(first.daysTo(last) + 1) / 365.0;
+    QList<QPair<double, platform::db::Query *>> costed{
+        {2.4 * years, &m_columnPurchasesArm},
+        {1.7 * years, &m_columnSalesArm},
+        {1.6 * years, &m_columnGrossProfitBlocks},
+        {0.3 * years, &columnExpenses},
+    };
+    for (const auto &c : costed) {
+        platform::db::Query *q = c.second;
+        q->close();
+        q->clearBindings();
+        q->bind(QStringLiteral("inicios"), inicios);
+        q->bind(QStringLiteral("fins"), fins);
+        // what lies between the first and the last day is read once and sorted into the columns
+        q->bind(QStringLiteral("data_inicial"), first);
+        q->bind(QStringLiteral("data_final"), last);
+    }
+    columnExpenses.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
+
+    // The stock routines cost most, at every date; their dates are spread over the sessions.
+    const QList<QDate> dates = stockDates(columns);
+    const int parts = std::clamp(sessions, 1, int(dates.size()));
+    while (int(m_columnStockParts.size()) < parts) {
+        auto part = std::make_unique<platform::db::Query>();
+        part->setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_estoques_colunas.sql")));
+        m_columnStockParts.push_back(std::move(part));
+    }
+    m_columnStockPartsRead = parts;
+    for (int k = 0; k < parts; ++k) {
+        const qsizetype from = dates.size() * k / parts;
+        const qsizetype to = dates.size() * (k + 1) / parts;
+        QStringList datas;
+        for (qsizetype i = from; i < to; ++i)
+            datas << dates[i].toString(Qt::ISODate);
+        platform::db::Query &part = *m_columnStockParts[size_t(k)];
+        part.close();
+        part.clearBindings();
+        part.bind(QStringLiteral("datas"), arrayLiteral(datas));
+        costed.append({1.2 * double(to - from), &part});
+    }
+    std::stable_sort(costed.begin(), costed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<platform::db::Query *> statements;
+    for (const auto &c : costed)
+        statements << c.second;
+    return statements;
+}
+
+bool DreDatasets::meetColumnInventory(const QList<StatementColumn> &columns)
+{
+    // The parts' arrays go back to the server untouched, as one array of them.
+    QStringList parts;
+    for (int k = 0; k < m_columnStockPartsRead; ++k) {
+        const Field linhas = m_columnStockParts[size_t(k)]->field(QStringLiteral("linhas"));
+        parts << (linhas.isNull() ? QStringLiteral("null") : linhas.asText());
+    }
+    columnInventory.close();
+    columnInventory.bind(QStringLiteral("inicios"), columnDates(columns, &StatementColumn::from));
+    columnInventory.bind(QStringLiteral("fins"), columnDates(columns, &StatementColumn::to));
+    columnInventory.bind(QStringLiteral("linhas_estoques"), QStringLiteral("[%1]").arg(parts.join(u',')));
+    columnInventory.bind(QStringLiteral("linhas_compras"), m_columnPurchasesArm.field(QStringLiteral("linhas")).value());
+    columnInventory.bind(QStringLiteral("linhas_vendas"), m_columnSalesArm.field(QStringLiteral("linhas")).value());
+    columnInventory.open();
+    return !columnInventory.isEmpty();
+}
+
+namespace {
+// The values of a field on the first row of each column, as a run of the column alone reads them
+// from its dataset (null, and a column without rows, read as 0).
+QStringList firstRowAmounts(platform::db::Query &q, const QString &name, int columns)
+{
+    QStringList values(columns, QStringLiteral("0"));
+    QList<bool> seen(columns, false);
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 column = q.field(QStringLiteral("coluna")).asInteger();
+        if (column < 1 || column > columns || seen[column - 1])
+            continue;
+        seen[column - 1] = true;
+        values[column - 1] = amount(q.field(name)).toString();
+    }
+    q.first();
+    return values;
+}
+}
+
+void DreDatasets::meetColumnProfits(int columns)
+{
+    columnGrossProfit.close();
+    for (const char *name : {"receitas_vendas", "estoque_inicial", "compras", "estoque_final"})
+        columnGrossProfit.bind(QString::fromLatin1(name),
+                               arrayLiteral(firstRowAmounts(columnInventory, QString::fromLatin1(name), columns)));
+    columnGrossProfit.bind(QStringLiteral("blocos"), m_columnGrossProfitBlocks.field(QStringLiteral("blocos")).value());
+    columnGrossProfit.open();
+
+    columnNetProfit.close();
+    columnNetProfit.bind(QStringLiteral("lucro_bruto"),
+                         arrayLiteral(firstRowAmounts(columnGrossProfit, QStringLiteral("LUCRO_BRUTO_ATUALIZADO"), columns)));
+    columnNetProfit.bind(QStringLiteral("total_despesas"),
+                         arrayLiteral(firstRowAmounts(columnExpenses, QStringLiteral("VALOR_TOTAL"), columns)));
+    columnNetProfit.bind(QStringLiteral("valor_Venda"),
+                         arrayLiteral(firstRowAmounts(columnInventory, QStringLiteral("RECEITAS_VENDAS"), columns)));
+    columnNetProfit.open();
+}
+
+QStringList DreDatasets::readingSessions()
+{
+    // Five statements of a run are independent of each other; more sessions would have nothing
+    // to read.
+    const int wanted = std::min(m_sessions, int(independentStatements().size())) - 1;
+    platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
+    if (wanted < 1 || !shared || shared->inTransaction()) {
+        if (wanted < 1)
+            m_workers.clear();
+        return {kSharedSession};
+    }
+    if (int(m_workers.size()) > wanted)
+        m_workers.resize(size_t(wanted));
+    while (int(m_workers.size()) < wanted) {
+        const QString name = QStringLiteral("Data_Base_DRE_%1_%2").arg(m_instance).arg(m_workers.size() + 1);
+        try {
+            m_workers.push_back(shared->openSibling(name));
+            // The new session must read the staging as the shared one does (the suite's role
+            // taken); a host that prepares its session itself leaves a sibling without it.
+            execOn(name, QStringLiteral("select count(*) from korva.clausula_in"));
+        } catch (const platform::db::DatabaseError &) {
+            // No usable other session (the server's connection limit, say): read on those
+            // already open, or on the shared one alone.
+            if (!m_workers.empty() && m_workers.back()->databaseName() == name)
+                m_workers.pop_back();
+            break;
+        }
+    }
+    QStringList names{kSharedSession};
+    for (const auto &worker : m_workers)
+        names << worker->databaseName();
+    return names;
+}
+
+void DreDatasets::copyStaging(const QString &worker)
+{
+    // Staged rows are private to the session that wrote them; each worker stages its own copy.
+    platform::db::Query read(kSharedSession);
+    read.setSql(QStringLiteral("select chave, numero from korva.clausula_in where chave in (1, 2)"));
+    read.open();
+    QStringList chaves;
+    QStringList numeros;
+    for (read.first(); !read.eof(); read.next()) {
+        chaves << read.field(QStringLiteral("chave")).asText();
+        numeros << read.field(QStringLiteral("numero")).asText();
+    }
+    execOn(worker, QStringLiteral("delete from korva.clausula_in where chave in (1, 2)"));
+    platform::db::Query write(worker);
+    write.setSql(QStringList{
+        QStringLiteral("insert into korva.clausula_in (chave, numero)"),
+        QStringLiteral("select x.chave, x.numero"),
+        QStringLiteral("  from unnest(cast(:chaves as integer[]), cast(:numeros as numeric[])) as x(chave, numero)")});
+    write.bind(QStringLiteral("chaves"), arrayLiteral(chaves));
+    write.bind(QStringLiteral("numeros"), arrayLiteral(numeros));
+    write.exec();
+}
+
+void DreDatasets::beginSnapshot(const QStringList &sessions)
+{
+    // The statements of a run are read as of one instant: on the shared session alone, one
+    // transaction holds them; with others, the shared session exports the snapshot its
+    // transaction reads and every other reads that same one, so a sale or a receipt committed
+    // meanwhile is in all of them or in none.
+    execOn(kSharedSession, QStringLiteral("begin isolation level repeatable read read only"));
+    if (sessions.size() < 2)
+        return;
+    platform::db::Query exported(kSharedSession);
+    exported.setSql(QStringLiteral("select pg_export_snapshot() as instantaneo"));
+    exported.open();
+    const QString snapshot = checkedSnapshotName(exported.field(QStringLiteral("instantaneo")).asText());
+    if (m_afterSnapshotExported)
+        m_afterSnapshotExported();
+    for (const QString &worker : sessions.mid(1)) {
+        execOn(worker, QStringLiteral("begin isolation level repeatable read read only"));
+        execOn(worker, QStringLiteral("set transaction snapshot '%1'").arg(snapshot));
+    }
+}
+
+void DreDatasets::endAfterFailure(bool ownTransaction)
+{
+    // The first failure is the one the user reads; what fails while cleaning up is not news.
+    try {
+        if (platform::db::Connection *shared = ownTransaction ? platform::db::Connection::find(kSharedSession) : nullptr) {
+            if (shared->holdsHandle() && shared->inTransaction())
+                execOn(kSharedSession, QStringLiteral("rollback"));
+        }
+    } catch (...) {
+    }
+    // Closing a worker session also closes the statement that was reading on it.
+    m_workers.clear();
+}
+
+} // namespace module::reports::income_statement

@@ -1,0 +1,111 @@
+#include "module/reports/income_statement/statement/exactdecimal.h"
+
+#include <QByteArray>
+
+namespace module::reports::income_statement {
+
+bool parseDecimal(const QVariant &value, ExactDecimal *out)
+{
+    if (value.isNull() || !value.isValid())
+        return false;
+    const QByteArray text = value.toString().trimmed().toLatin1();
+    QByteArray digits;
+    unsigned long scale = 0;
+    bool point = false;
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        if (text[i] == '-')
+            digits += '-';
+        ++i;
+    }
+    bool any = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            digits += c;
+            any = true;
+            scale += point ? 1 : 0;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!any)
+        return false;
+    out->scale = scale;
+    return mpz_set_str(out->digits.get(), digits.constData(), 10) == 0;
+}
+
+void scaleUp(mpz_ptr value, unsigned long places)
+{
+    if (places == 0)
+        return;
+    BigInt power;
+    mpz_ui_pow_ui(power.get(), 10, places);
+    mpz_mul(value, value, power.get());
+}
+
+bool DecimalSum::add(const QVariant &value)
+{
+    return accumulate(value, false);
+}
+
+bool DecimalSum::subtract(const QVariant &value)
+{
+    return accumulate(value, true);
+}
+
+bool DecimalSum::accumulate(const QVariant &value, bool negate)
+{
+    if (value.isNull() || !value.isValid())
+        return true;
+    ExactDecimal d;
+    if (!parseDecimal(value, &d))
+        return false;
+    if (d.scale > m_scale) {
+        scaleUp(m_digits.get(), d.scale - m_scale);
+        m_scale = d.scale;
+    } else {
+        scaleUp(d.digits.get(), m_scale - d.scale);
+    }
+    if (negate)
+        mpz_sub(m_digits.get(), m_digits.get(), d.digits.get());
+    else
+        mpz_add(m_digits.get(), m_digits.get(), d.digits.get());
+    return true;
+}
+
+QString DecimalSum::text() const
+{
+    BigInt magnitude;
+    mpz_abs(magnitude.get(), m_digits.get());
+    QByteArray digits(qsizetype(mpz_sizeinbase(magnitude.get(), 10) + 2), '\0');
+    mpz_get_str(digits.data(), 10, magnitude.get());
+    digits.truncate(qsizetype(qstrlen(digits.constData())));
+    if (m_scale > 0) {
+        while (digits.size() <= qsizetype(m_scale))
+            digits.prepend('0');
+        digits.insert(digits.size() - qsizetype(m_scale), '.');
+    }
+    return QString::fromLatin1((mpz_sgn(m_digits.get()) < 0 ? "-" : "") + digits);
+}
+
+bool DecimalSum::equals(const QVariant &value) const
+{
+    if (value.isNull() || !value.isValid())
+        return mpz_sgn(m_digits.get()) == 0;
+    ExactDecimal d;
+    if (!parseDecimal(value, &d))
+        return false;
+    // both on the larger scale
+    BigInt mine;
+    mpz_set(mine.get(), m_digits.get());
+    if (d.scale > m_scale)
+        scaleUp(mine.get(), d.scale - m_scale);
+    else
+        scaleUp(d.digits.get(), m_scale - d.scale);
+    return mpz_cmp(mine.get(), d.digits.get()) == 0;
+}
+
+} // namespace module::reports::income_statement

@@ -1,0 +1,119 @@
+#include "module/reports/income_statement/statement/statementcolumns.h"
+
+#include <algorithm>
+
+namespace module::reports::income_statement {
+
+namespace {
+QString shown(const QDate &date)
+{
+    return date.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+int monthsTouched(const QDate &from, const QDate &to)
+{
+    return (to.year() - from.year()) * 12 + (to.month() - from.month()) + 1;
+}
+
+void requireOrderedPeriod(const QDate &from, const QDate &to)
+{
+    if (!from.isValid() || !to.isValid())
+        throw ColumnsRefused(QString::fromUtf8("Informe as datas inicial e final do período para comparar colunas."));
+    if (from > to)
+        throw ColumnsRefused(QString::fromUtf8("O período de %1 a %2 termina antes de começar.").arg(shown(from), shown(to)));
+}
+} // namespace
+
+QString columnKindName(StatementColumn::Kind kind)
+{
+    switch (kind) {
+    case StatementColumn::Kind::Period:
+        return QStringLiteral("period");
+    case StatementColumn::Kind::Month:
+        return QStringLiteral("month");
+    case StatementColumn::Kind::Total:
+        return QStringLiteral("total");
+    case StatementColumn::Kind::Comparison:
+        break;
+    }
+    return QStringLiteral("comparison");
+}
+
+QList<ColumnMode> columnModes()
+{
+    return {ColumnMode::Period, ColumnMode::Months, ColumnMode::PreviousYear, ColumnMode::PreviousPeriod};
+}
+
+QString columnModeName(ColumnMode mode)
+{
+    switch (mode) {
+    case ColumnMode::Period:
+        return QStringLiteral("period");
+    case ColumnMode::Months:
+        return QStringLiteral("months");
+    case ColumnMode::PreviousYear:
+        return QStringLiteral("previous-year");
+    case ColumnMode::PreviousPeriod:
+        break;
+    }
+    return QStringLiteral("previous-period");
+}
+
+std::optional<ColumnMode> columnModeFromName(QStringView name)
+{
+    for (ColumnMode mode : columnModes())
+        if (name == columnModeName(mode))
+            return mode;
+    return std::nullopt;
+}
+
+QList<StatementColumn> statementColumns(ColumnMode mode, const QDate &from, const QDate &to)
+{
+    using Kind = StatementColumn::Kind;
+    if (mode == ColumnMode::Period)
+        return {{Kind::Period, from, to}};
+    requireOrderedPeriod(from, to);
+    switch (mode) {
+    case ColumnMode::Months: {
+        const int months = monthsTouched(from, to);
+        if (months > kMaxMonthColumns)
+            throw ColumnsRefused(QString::fromUtf8("O período de %1 a %2 abrange %3 meses; o demonstrativo mês a mês "
+                                                   "mostra no máximo %4. Escolha um período menor.")
+                                     .arg(shown(from), shown(to))
+                                     .arg(months)
+                                     .arg(kMaxMonthColumns));
+        QList<StatementColumn> columns;
+        QDate start = from;
+        while (start <= to) {
+            const QDate monthEnd(start.year(), start.month(), start.daysInMonth());
+            const QDate end = std::min(monthEnd, to);
+            columns.append({Kind::Month, start, end});
+            start = end.addDays(1);
+        }
+        columns.append({Kind::Total, from, to});
+        return columns;
+    }
+    case ColumnMode::PreviousYear:
+        // QDate takes 29/02 to 28/02 in a year without it.
+        return {{Kind::Period, from, to}, {Kind::Comparison, from.addYears(-1), to.addYears(-1)}};
+    case ColumnMode::PreviousPeriod: {
+        const qint64 days = from.daysTo(to) + 1;
+        return {{Kind::Period, from, to}, {Kind::Comparison, from.addDays(-days), from.addDays(-1)}};
+    }
+    case ColumnMode::Period:
+        break;
+    }
+    return {{Kind::Period, from, to}};
+}
+
+QList<QDate> stockDates(const QList<StatementColumn> &columns)
+{
+    QList<QDate> dates;
+    for (const StatementColumn &c : columns)
+        dates << c.from.addDays(-1) << c.to;
+    std::sort(dates.begin(), dates.end());
+    dates.erase(std::unique(dates.begin(), dates.end()), dates.end());
+    return dates;
+}
+
+} // namespace module::reports::income_statement
