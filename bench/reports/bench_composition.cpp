@@ -1,7 +1,9 @@
-// What a figure sums, as the preview opens it: the statement of the scale-1 year (companies 1 to
-// 3, as the demo form is filled in) read once, then, for each kind of figure, the list read by
-// readComposition on the report's session, medians of several reads (the first read of each
-// list included in the runs). Prints the target, the rows and the milliseconds.
+// What a figure sums, as the preview opens it: the statement of the scale-1 year (all five
+// companies) read once, then, for each kind of figure, the list read by readComposition on the
+// report's session, medians of several reads (the first read of each list included in the runs).
+// Prints the target, the rows and the milliseconds, then the single-period statement's own time
+// (median of as many runs) and the slowest list's share of it:
+//     composition slowest/statement ratio: X
 //
 //     bench_composition [CONNINFO] [RUNS]
 //
@@ -64,8 +66,15 @@ int main(int argc, char **argv)
         module::data::prepareSuiteSession(connection, password, 1);
         connection.setAfterConnect([password](platform::db::Connection &c) { module::data::prepareSuiteSession(c, password, 1); });
         DreDatasets datasets;
-        const DreParametros p{{"1", "2", "3"}, QDate(2026, 1, 1), QDate(2026, 12, 31), true};
-        const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, {});
+        const DreParametros p{{"1", "2", "3", "4", "5"}, QDate(2026, 1, 1), QDate(2026, 12, 31), true};
+        std::optional<IncomeStatement> statement;
+        std::vector<double> statementMs;
+        for (int r = 0; r < runs; ++r) {
+            QElapsedTimer t;
+            t.start();
+            statement = runIncomeStatement(datasets, p, {});
+            statementMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        }
         if (!statement) {
             std::printf("sem dados\n");
             return 1;
@@ -79,6 +88,8 @@ int main(int argc, char **argv)
                                                      : QStringLiteral("CONTA:%1:%2").arg(b.codigoEmpenho.toString(),
                                                                                          b.codigoObjetoCusto.toString()));
         std::printf("%-36s %8s %10s\n", "alvo", "linhas", "ms");
+        double slowest = 0;
+        QString slowestTarget;
         for (const QString &text : targets) {
             const ExplainTarget target = *parseExplainTarget(text);
             std::vector<double> ms;
@@ -90,7 +101,15 @@ int main(int argc, char **argv)
                 ms.push_back(double(t.nsecsElapsed()) / 1e6);
             }
             std::printf("%-36s %8lld %10.1f\n", qPrintable(text), qlonglong(rows), median(ms));
+            if (median(ms) > slowest) {
+                slowest = median(ms);
+                slowestTarget = text;
+            }
         }
+        const double statementMedian = median(statementMs);
+        std::printf("statement (single period): %.1f ms; slowest list: %s, %.1f ms\n", statementMedian,
+                    qPrintable(slowestTarget), slowest);
+        std::printf("composition slowest/statement ratio: %.2f\n", statementMedian > 0 ? slowest / statementMedian : 0.0);
     } catch (const std::exception &e) {
         std::printf("falha: %s\n", e.what());
         return 1;

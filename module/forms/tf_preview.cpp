@@ -1,16 +1,22 @@
 #include "module/forms/tf_preview.h"
 
+#include "module/data/tdatamodule_library.h"
 #include "module/forms/formlook.h"
 #include "module/forms/numeditlogic.h"
 #include "module/forms/tnumedit.h"
 #include "platform/app/moduleapplication.h"
+#include "platform/i18n/languagedispatcher.h"
 #include "platform/report/document.h"
 #include "platform/report/pageviewer.h"
 #include "platform/report/report.h"
+#include "platform/report/textfind.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QShowEvent>
@@ -19,6 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -107,6 +114,7 @@ TF_Preview::TF_Preview(QWidget *parent)
     setFont(formFont());
 
     buildToolbar();
+    buildFindBar();
 
     ppViewer1 = new platform::report::PageViewer(this);
     ppViewer1->setObjectName(QStringLiteral("ppViewer1"));
@@ -136,6 +144,7 @@ TF_Preview::TF_Preview(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(ToolBar1);
+    layout->addWidget(Panel_Localiza);
     layout->addWidget(ppViewer1, 1);
     layout->addWidget(Panel1);
 
@@ -147,6 +156,13 @@ TF_Preview::TF_Preview(QWidget *parent)
     Irparapgina1 = addMenuItem("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G),
                                &TF_Preview::Irparapgina1Click);
     Zoom1 = addMenuItem("Zoom1", QStringLiteral("Zoom"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TF_Preview::Zoom1Click);
+    PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N2"));
+    Localizar1 = addMenuItem("Localizar1", QStringLiteral("Localizar ..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                             &TF_Preview::B_LocalizaClick);
+    LocalizarProxima1 = addMenuItem("LocalizarProxima1", QStringLiteral("Localizar próxima"), QKeySequence(Qt::Key_F3),
+                                    &TF_Preview::LocalizarProxima1Click);
+    LocalizarAnterior1 = addMenuItem("LocalizarAnterior1", QStringLiteral("Localizar anterior"),
+                                     QKeySequence(Qt::SHIFT | Qt::Key_F3), &TF_Preview::LocalizarAnterior1Click);
     PopupMenu1->addSeparator()->setObjectName(QStringLiteral("N3"));
     Sair1 = addMenuItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape), &TF_Preview::Sair1Click);
     setContextMenuPolicy(Qt::CustomContextMenu);
@@ -155,6 +171,10 @@ TF_Preview::TF_Preview(QWidget *parent)
 
     setTabOrder(NumEdit1, AdrockComboBox1);
     setTabOrder(AdrockComboBox1, ppViewer1);
+
+    siLang_F_Preview = new platform::i18n::Translation(module::data::languageDispatcher(), this);
+    siLang_F_Preview->setObjectName(QStringLiteral("siLang_F_Preview"));
+    addTranslations();
 }
 
 TF_Preview::~TF_Preview()
@@ -176,9 +196,12 @@ void TF_Preview::buildToolbar()
                               QStringLiteral("Fechar a janela"), size);
     B_Imprime = addToolbarButton(ToolBar1, QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
                                  QStringLiteral("Imprimir o relatório"), size);
+    B_Localiza = addToolbarButton(ToolBar1, QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
+                                  QStringLiteral("Localizar um texto no relatório (Ctrl+F)"), size);
     ToolButton7 = addToolbarDivider(ToolBar1, QStringLiteral("ToolButton7"));
     connect(B_Sair, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_SairClick(B_Sair); }); });
     connect(B_Imprime, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_ImprimeClick(B_Imprime); }); });
+    connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_LocalizaClick(B_Localiza); }); });
 
     Panel4 = new QWidget(ToolBar1);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -228,6 +251,87 @@ void TF_Preview::buildToolbar()
     AdrockComboBox1->setGeometry(7, 20, 124, 24);
     connect(AdrockComboBox1, &QComboBox::activated, this,
             [this] { guarded(this, [this] { AdrockComboBox1Change(AdrockComboBox1); }); });
+}
+
+void TF_Preview::buildFindBar()
+{
+    Panel_Localiza = new QFrame(this);
+    Panel_Localiza->setObjectName(QStringLiteral("Panel_Localiza"));
+    auto *bar = new QHBoxLayout(Panel_Localiza);
+    bar->setContentsMargins(8, 3, 8, 3);
+    bar->setSpacing(4);
+
+    L_Localiza = new QLabel(QStringLiteral("Localizar:"), Panel_Localiza);
+    L_Localiza->setObjectName(QStringLiteral("L_Localiza"));
+    E_Localiza = new QLineEdit(Panel_Localiza);
+    E_Localiza->setObjectName(QStringLiteral("E_Localiza"));
+    E_Localiza->setFixedWidth(220);
+    E_Localiza->setClearButtonEnabled(true);
+    E_Localiza->installEventFilter(this);
+    L_Localiza->setBuddy(E_Localiza);
+
+    const auto barButton = [this](const char *name, QStyle::StandardPixmap glyph, const QString &hint) {
+        auto *button = new QToolButton(Panel_Localiza);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setAutoRaise(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setIcon(style()->standardIcon(glyph));
+        button->setToolTip(hint);
+        return button;
+    };
+    B_LocalizaAnterior = barButton("B_LocalizaAnterior", QStyle::SP_ArrowUp, QStringLiteral("Ocorrência anterior (Shift+F3)"));
+    B_LocalizaProxima = barButton("B_LocalizaProxima", QStyle::SP_ArrowDown, QStringLiteral("Próxima ocorrência (F3)"));
+    L_Ocorrencias = new QLabel(Panel_Localiza);
+    L_Ocorrencias->setObjectName(QStringLiteral("L_Ocorrencias"));
+    L_Ocorrencias->setMinimumWidth(140);
+    B_FechaLocaliza = barButton("B_FechaLocaliza", QStyle::SP_DialogCloseButton, QStringLiteral("Fechar a busca (Esc)"));
+
+    bar->addWidget(L_Localiza);
+    bar->addWidget(E_Localiza);
+    bar->addWidget(B_LocalizaAnterior);
+    bar->addWidget(B_LocalizaProxima);
+    bar->addWidget(L_Ocorrencias);
+    bar->addStretch(1);
+    bar->addWidget(B_FechaLocaliza);
+    Panel_Localiza->hide();
+
+    connect(E_Localiza, &QLineEdit::textChanged, this, [this] { guarded(this, [this] { E_LocalizaChange(E_Localiza); }); });
+    connect(B_LocalizaAnterior, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { LocalizarAnterior1Click(B_LocalizaAnterior); }); });
+    connect(B_LocalizaProxima, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { LocalizarProxima1Click(B_LocalizaProxima); }); });
+    connect(B_FechaLocaliza, &QToolButton::clicked, this,
+            [this] { guarded(this, [this] { B_FechaLocalizaClick(B_FechaLocaliza); }); });
+}
+
+void TF_Preview::addTranslations()
+{
+    platform::i18n::Translation &t = *siLang_F_Preview;
+    const auto caption = [](QToolButton *b) { return [b](const QString &s) { b->setText(s); }; };
+    const auto hint = [](QWidget *w) { return [w](const QString &s) { w->setToolTip(s); }; };
+    const auto menu = [](QAction *a) { return [a](const QString &s) { a->setText(s); }; };
+    t.add(QStringLiteral("B_Localiza.Caption"), {"&Localiza", "&Buscar", "&Find"}, caption(B_Localiza));
+    t.add(QStringLiteral("B_Localiza.Hint"),
+          {"Localizar um texto no relatório (Ctrl+F)", "Buscar un texto en el informe (Ctrl+F)",
+           "Find a text in the report (Ctrl+F)"},
+          hint(B_Localiza));
+    t.add(QStringLiteral("Localizar1.Caption"), {"Localizar ...", "Buscar ...", "Find ..."}, menu(Localizar1));
+    t.add(QStringLiteral("LocalizarProxima1.Caption"), {"Localizar próxima", "Buscar siguiente", "Find next"},
+          menu(LocalizarProxima1));
+    t.add(QStringLiteral("LocalizarAnterior1.Caption"), {"Localizar anterior", "Buscar anterior", "Find previous"},
+          menu(LocalizarAnterior1));
+    t.add(QStringLiteral("L_Localiza.Caption"), {"Localizar:", "Buscar:", "Find:"},
+          [this](const QString &s) { L_Localiza->setText(s); });
+    t.add(QStringLiteral("B_LocalizaAnterior.Hint"),
+          {"Ocorrência anterior (Shift+F3)", "Ocurrencia anterior (Shift+F3)", "Previous match (Shift+F3)"},
+          hint(B_LocalizaAnterior));
+    t.add(QStringLiteral("B_LocalizaProxima.Hint"),
+          {"Próxima ocorrência (F3)", "Siguiente ocurrencia (F3)", "Next match (F3)"}, hint(B_LocalizaProxima));
+    t.add(QStringLiteral("B_FechaLocaliza.Hint"), {"Fechar a busca (Esc)", "Cerrar la búsqueda (Esc)", "Close the search (Esc)"},
+          hint(B_FechaLocaliza));
+    t.add(QStringLiteral("Ocorrencias.Count"), {"%1 de %2", "%1 de %2", "%1 of %2"}, nullptr);
+    t.add(QStringLiteral("Ocorrencias.None"), {"Nenhuma ocorrência", "Ninguna ocurrencia", "No match"},
+          [this](const QString &) { showMatchCount(); });
 }
 
 QAction *TF_Preview::addMenuItem(const char *name, const QString &caption, const QKeySequence &shortcut,
@@ -418,7 +522,11 @@ void TF_Preview::Imprime1Click(QObject *)
 
 void TF_Preview::Sair1Click(QObject *)
 {
-    B_Sair->click();
+    // Esc closes the find bar first, wherever the focus is; the window after that.
+    if (Panel_Localiza->isVisible())
+        B_FechaLocalizaClick(Sair1);
+    else
+        B_Sair->click();
 }
 
 void TF_Preview::Irparapgina1Click(QObject *)
@@ -429,6 +537,105 @@ void TF_Preview::Irparapgina1Click(QObject *)
 void TF_Preview::Zoom1Click(QObject *)
 {
     AdrockComboBox1->setFocus(Qt::ShortcutFocusReason);
+}
+
+// ---- finding text ------------------------------------------------------------------------
+
+bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == E_Localiza && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            const bool back = key->modifiers() & Qt::ShiftModifier;
+            guarded(this, [this, back] { stepMatch(back ? -1 : 1); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TF_Preview::B_LocalizaClick(QObject *)
+{
+    Panel_Localiza->show();
+    E_Localiza->setFocus(Qt::ShortcutFocusReason);
+    E_Localiza->selectAll();
+    // The marks went with the bar; what it still holds is found again.
+    if (ppViewer1->textMatches().empty() && !E_Localiza->text().isEmpty())
+        E_LocalizaChange(E_Localiza);
+}
+
+void TF_Preview::E_LocalizaChange(QObject *)
+{
+    const std::shared_ptr<const platform::report::Document> document = ppViewer1->document();
+    if (!document) {
+        ppViewer1->setTextMatches({});
+        showMatchCount();
+        return;
+    }
+    if (document != m_finderDocument) {
+        // Amounts are found with or without the separators the report printed them with.
+        const QString group = (ppViewer1->report() ? ppViewer1->report()->locale() : QLocale()).groupSeparator();
+        m_finder = std::make_unique<platform::report::TextFinder>(*document, group.size() == 1 ? group.front() : QChar(u'.'));
+        m_finderDocument = document;
+    }
+    ppViewer1->setTextMatches(m_finder->find(E_Localiza->text()));
+    // The first match from the page in view on.
+    const auto &matches = ppViewer1->textMatches();
+    const int here = ppViewer1->absolutePageNo() - 1;
+    const auto at = std::find_if(matches.begin(), matches.end(), [here](const auto &m) { return m.page >= here; });
+    if (!matches.empty())
+        ppViewer1->setCurrentTextMatch(at == matches.end() ? 0 : int(at - matches.begin()));
+    showMatchCount();
+}
+
+void TF_Preview::stepMatch(int direction)
+{
+    if (ppViewer1->document() != m_finderDocument || (ppViewer1->textMatches().empty() && !E_Localiza->text().isEmpty()))
+        E_LocalizaChange(E_Localiza);
+    const int count = int(ppViewer1->textMatches().size());
+    if (count == 0)
+        return;
+    const int current = ppViewer1->currentTextMatch();
+    ppViewer1->setCurrentTextMatch(current < 0 ? (direction < 0 ? count - 1 : 0) : (current + direction + count) % count);
+    showMatchCount();
+}
+
+void TF_Preview::showMatchCount()
+{
+    if (!L_Ocorrencias || !siLang_F_Preview)
+        return;
+    const int count = int(ppViewer1->textMatches().size());
+    if (E_Localiza->text().trimmed().isEmpty())
+        L_Ocorrencias->clear();
+    else if (count == 0)
+        L_Ocorrencias->setText(siLang_F_Preview->text(QStringLiteral("Ocorrencias.None")));
+    else
+        L_Ocorrencias->setText(siLang_F_Preview->text(QStringLiteral("Ocorrencias.Count"))
+                                   .arg(ppViewer1->currentTextMatch() + 1)
+                                   .arg(count));
+}
+
+void TF_Preview::LocalizarProxima1Click(QObject *)
+{
+    if (!Panel_Localiza->isVisible() || E_Localiza->text().isEmpty())
+        B_LocalizaClick(LocalizarProxima1);
+    else
+        stepMatch(1);
+}
+
+void TF_Preview::LocalizarAnterior1Click(QObject *)
+{
+    if (!Panel_Localiza->isVisible() || E_Localiza->text().isEmpty())
+        B_LocalizaClick(LocalizarAnterior1);
+    else
+        stepMatch(-1);
+}
+
+void TF_Preview::B_FechaLocalizaClick(QObject *)
+{
+    Panel_Localiza->hide();
+    ppViewer1->setTextMatches({});
+    NumEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace module::forms

@@ -4,19 +4,26 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QToolBar;
 class QToolButton;
+
+namespace platform::i18n {
+class Translation;
+}
 
 namespace platform::report {
 class Document;
 class PageViewer;
 class Report;
+class TextFinder;
 struct FieldPlacement;
 }
 
@@ -38,7 +45,7 @@ struct ZoomChoice
 std::optional<ZoomChoice> zoomChoiceFor(const QString &text);
 
 // A report shown on screen: a maximised modal window around the engine's page viewer, with
-// paging, a page box, zoom, printing and closing. The pages are generated once per Execute, when
+// paging, a page box, zoom, finding text (a bar under the toolbar), printing and closing. The pages are generated once per Execute, when
 // the page box first takes the focus (as soon as the window shows).
 class TF_Preview : public QDialog
 {
@@ -54,6 +61,7 @@ public:
     QToolBar *ToolBar1 = nullptr;
     QToolButton *B_Sair = nullptr;
     QToolButton *B_Imprime = nullptr;
+    QToolButton *B_Localiza = nullptr;
     QWidget *ToolButton7 = nullptr;
     QWidget *Panel4 = nullptr;
     QWidget *Panel2 = nullptr;
@@ -74,6 +82,18 @@ public:
     QAction *Irparapgina1 = nullptr;
     QAction *Zoom1 = nullptr;
     QAction *Sair1 = nullptr;
+    QAction *Localizar1 = nullptr;
+    QAction *LocalizarProxima1 = nullptr;
+    QAction *LocalizarAnterior1 = nullptr;
+    // The find bar: what to find, back and forth among the matches, how many, close.
+    QWidget *Panel_Localiza = nullptr;
+    QLabel *L_Localiza = nullptr;
+    QLineEdit *E_Localiza = nullptr;
+    QToolButton *B_LocalizaAnterior = nullptr;
+    QToolButton *B_LocalizaProxima = nullptr;
+    QLabel *L_Ocorrencias = nullptr;
+    QToolButton *B_FechaLocaliza = nullptr;
+    platform::i18n::Translation *siLang_F_Preview = nullptr;
 
     bool isExecuted() const { return Executed; }
 
@@ -102,17 +122,32 @@ public:
     virtual void Sair1Click(QObject *Sender);
     virtual void Irparapgina1Click(QObject *Sender);
     virtual void Zoom1Click(QObject *Sender);
+    virtual void B_LocalizaClick(QObject *Sender);
+    virtual void E_LocalizaChange(QObject *Sender);
+    virtual void LocalizarProxima1Click(QObject *Sender);
+    virtual void LocalizarAnterior1Click(QObject *Sender);
+    virtual void B_FechaLocalizaClick(QObject *Sender);
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildToolbar();
+    void buildFindBar();
+    void addTranslations();
+    // Steps to the next (or previous) match, round the ends; a new search starts at the page in
+    // view.
+    void stepMatch(int direction);
+    void showMatchCount();
     QAction *addMenuItem(const char *name, const QString &caption, const QKeySequence &shortcut,
                          void (TF_Preview::*handler)(QObject *));
 
     bool Executed = false;
     FieldOpener m_openField;
+    // The document's text folded once, for every search of the same pages.
+    std::unique_ptr<platform::report::TextFinder> m_finder;
+    std::shared_ptr<const platform::report::Document> m_finderDocument;
 };
 
 // The preview window on screen, while there is one.

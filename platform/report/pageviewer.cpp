@@ -72,6 +72,8 @@ void PageViewer::setDocument(std::shared_ptr<const Document> document)
     m_doors.clear();
     m_fieldPage = -1;
     m_field = -1;
+    m_matches.clear();
+    m_currentMatch = -1;
     clearCache();
     relayout();
     verticalScrollBar()->setValue(0);
@@ -440,7 +442,11 @@ bool PageViewer::moveHighlight(FieldMove move)
 
 void PageViewer::ensureFieldVisible()
 {
-    const QRect r = fieldRect(m_fieldPage + 1, m_field);
+    ensureVisible(fieldRect(m_fieldPage + 1, m_field));
+}
+
+void PageViewer::ensureVisible(const QRect &r)
+{
     if (r.isEmpty())
         return;
     const QRect view = viewport()->rect();
@@ -502,6 +508,61 @@ void PageViewer::paintHighlight(QPainter &painter)
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(r.adjusted(-2, -1, 2, 1));
+}
+
+// ---- text found ------------------------------------------------------------------------
+
+void PageViewer::setTextMatches(std::vector<TextMatch> matches)
+{
+    m_matches = std::move(matches);
+    m_currentMatch = -1;
+    viewport()->update();
+}
+
+void PageViewer::setCurrentTextMatch(int index)
+{
+    m_currentMatch = index >= 0 && size_t(index) < m_matches.size() ? index : -1;
+    if (m_currentMatch >= 0) {
+        const TextMatch &m = m_matches[size_t(m_currentMatch)];
+        if (m.page != m_current)
+            showPage(m.page, 0);
+        ensureVisible(textMatchRect(m_currentMatch));
+    }
+    viewport()->update();
+}
+
+QRect PageViewer::textMatchRect(int index) const
+{
+    if (index < 0 || size_t(index) >= m_matches.size())
+        return QRect();
+    const TextMatch &m = m_matches[size_t(index)];
+    const QRect r = pageRect(m.page + 1);
+    if (r.isEmpty())
+        return QRect();
+    return QRectF(r.left() + m.box.left() * m_pixelsPerDot, r.top() + m.box.top() * m_pixelsPerDot,
+                  m.box.width() * m_pixelsPerDot, m.box.height() * m_pixelsPerDot)
+        .toAlignedRect();
+}
+
+void PageViewer::paintTextMatches(QPainter &painter)
+{
+    // Over the page's own picture, so the cached images stay those of the pages alone; the
+    // colour multiplies, as a marker pen does, so the text under it stays black.
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_Multiply);
+    const QRect visible = viewport()->rect();
+    for (size_t i = 0; i < m_matches.size(); ++i) {
+        const QRect r = textMatchRect(int(i));
+        if (r.isEmpty() || !r.intersects(visible))
+            continue;
+        painter.fillRect(r.adjusted(-1, 0, 1, 0), int(i) == m_currentMatch ? QColor(255, 150, 50) : QColor(255, 235, 80));
+    }
+    painter.restore();
+    if (const QRect r = textMatchRect(m_currentMatch); !r.isEmpty()) {
+        painter.setPen(QPen(QColor(200, 90, 0), 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(r.adjusted(-2, -1, 1, 0));
+    }
 }
 
 // ---- painting ----------------------------------------------------------------------------
@@ -582,6 +643,8 @@ void PageViewer::paintEvent(QPaintEvent *event)
     } else {
         drawOne(m_current);
     }
+    if (!m_matches.empty())
+        paintTextMatches(painter);
     if (m_field >= 0)
         paintHighlight(painter);
 }

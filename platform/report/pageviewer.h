@@ -15,6 +15,7 @@
 // highlighted one; each opening is the signal fieldActivated.
 
 #include "platform/report/report.h"
+#include "platform/report/textfind.h"
 
 #include <QAbstractScrollArea>
 #include <QImage>
@@ -105,6 +106,16 @@ public:
     // Moves the highlight as the arrow keys do; false when there is nowhere to go.
     bool moveHighlight(FieldMove move);
 
+    // Text a find found: every match is marked on its page, the current one more strongly and
+    // kept in view (its page shown, the view scrolled to it). A new document drops them.
+    void setTextMatches(std::vector<TextMatch> matches);
+    const std::vector<TextMatch> &textMatches() const { return m_matches; }
+    // -1 for none; an index out of range is none too.
+    void setCurrentTextMatch(int index);
+    int currentTextMatch() const { return m_currentMatch; }
+    // Where a match lies in the viewport; empty when its page is not laid out.
+    QRect textMatchRect(int index) const;
+
     // ScreenTarget
     void generationStarted() override;
     void pageGenerated(int pageNumber) override;
@@ -149,6 +160,8 @@ private:
     void trimCache();
     void ensureFieldVisible();
     void paintHighlight(QPainter &painter);
+    void paintTextMatches(QPainter &painter);
+    void ensureVisible(const QRect &r);
 
     Report *m_report = nullptr;
     std::shared_ptr<const Document> m_document;
@@ -170,6 +183,8 @@ private:
     mutable std::map<int, std::vector<int>> m_doors; // by page index, computed when first asked
     int m_fieldPage = -1;
     int m_field = -1;
+    std::vector<TextMatch> m_matches;
+    int m_currentMatch = -1;
 };
 
 } // namespace platform::report

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -58,6 +59,7 @@ private slots:
     void badPageNumberReachesTheFailureHandler();
     void zoomEntries();
     void escCloses();
+    void findBar();
 };
 
 void TestPreview::initTestCase()
@@ -342,6 +344,81 @@ void TestPreview::escCloses()
     });
     preview.Execute(lines.report);
     QVERIFY(closedByEsc);
+}
+
+// Ctrl+F, typing, F3/Enter and Shift+F3 across pages, the count, the mark painted where the text
+// printed, the toolbar button, and Esc closing the bar before the window.
+void TestPreview::findBar()
+{
+    LinesReport lines(120, QStringLiteral("Relatório de Vendas"));
+    TF_Preview preview;
+    bool closedAfterBar = false;
+    QTimer::singleShot(0, &preview, [&] {
+        const auto body = [&] {
+            QVERIFY(QTest::qWaitForWindowActive(&preview));
+            PageViewer &v = *preview.ppViewer1;
+            const int pages = v.pageCount();
+            QVERIFY(pages >= 3);
+            QVERIFY(!preview.Panel_Localiza->isVisible());
+
+            QTest::keyClick(preview.NumEdit1, Qt::Key_F, Qt::ControlModifier);
+            QVERIFY(preview.Panel_Localiza->isVisible());
+            QVERIFY(preview.E_Localiza->hasFocus());
+
+            // The match on the last page: shown, counted, marked where it printed.
+            QTest::keyClicks(preview.E_Localiza, QStringLiteral("LINHA 120"));
+            QCOMPARE(v.textMatches().size(), size_t(1));
+            QCOMPARE(v.absolutePageNo(), pages);
+            QCOMPARE(preview.L_Ocorrencias->text(), QStringLiteral("1 de 1"));
+            const QRect mark = v.textMatchRect(0);
+            QVERIFY(v.viewport()->rect().contains(mark));
+            shot(&preview, "preview-find");
+            const QImage seen = v.viewport()->grab().toImage();
+            const QColor inside = seen.pixelColor(mark.topLeft() + QPoint(1, 1));
+            QVERIFY2(inside.red() > 200 && inside.blue() < 120, qPrintable(inside.name()));
+
+            // Accents and case do not count: the heading of every page, one after the other.
+            preview.E_Localiza->clear();
+            QTest::keyClicks(preview.E_Localiza, QStringLiteral("relatorio de vendas"));
+            QCOMPARE(int(v.textMatches().size()), pages);
+            QCOMPARE(preview.L_Ocorrencias->text(), QStringLiteral("%1 de %2").arg(pages).arg(pages));
+            QTest::keyClick(preview.E_Localiza, Qt::Key_Return);
+            QCOMPARE(preview.L_Ocorrencias->text(), QStringLiteral("1 de %1").arg(pages));
+            QCOMPARE(v.absolutePageNo(), 1);
+            QTest::keyClick(preview.E_Localiza, Qt::Key_F3);
+            QCOMPARE(v.absolutePageNo(), 2);
+            QCOMPARE(preview.NumEdit1->text(), QStringLiteral("2"));
+            QTest::keyClick(preview.E_Localiza, Qt::Key_F3, Qt::ShiftModifier);
+            QTest::keyClick(preview.E_Localiza, Qt::Key_Return, Qt::ShiftModifier);
+            QCOMPARE(v.absolutePageNo(), pages);
+            QCOMPARE(preview.L_Ocorrencias->text(), QStringLiteral("%1 de %1").arg(pages));
+
+            preview.E_Localiza->clear();
+            QTest::keyClicks(preview.E_Localiza, QStringLiteral("compras"));
+            QVERIFY(v.textMatches().empty());
+            QCOMPARE(preview.L_Ocorrencias->text(), QStringLiteral("Nenhuma ocorrência"));
+
+            // Esc closes the bar and its marks; the window stays.
+            QTest::keyClick(preview.E_Localiza, Qt::Key_Escape);
+            QVERIFY(!preview.Panel_Localiza->isVisible());
+            QVERIFY(preview.isVisible());
+
+            // The toolbar's button opens it again, with what it held found again.
+            QVERIFY(!preview.B_Localiza->icon().isNull());
+            preview.E_Localiza->setText(QStringLiteral("Linha 1"));
+            preview.B_Localiza->click();
+            QVERIFY(preview.Panel_Localiza->isVisible());
+            QCOMPARE(int(v.textMatches().size()), 1 + 10 + 21);
+
+            QTest::keyClick(preview.E_Localiza, Qt::Key_Escape);
+            QTest::keyClick(preview.NumEdit1, Qt::Key_Escape);
+            closedAfterBar = !preview.isVisible();
+        };
+        body();
+        preview.close();
+    });
+    preview.Execute(lines.report);
+    QVERIFY(closedAfterBar);
 }
 
 QTEST_MAIN(TestPreview)
