@@ -409,6 +409,7 @@ void TestPreview::findBar()
             preview.B_Localiza->click();
             QVERIFY(preview.Panel_Localiza->isVisible());
             QCOMPARE(int(v.textMatches().size()), 1 + 10 + 21);
+            shot(&preview, "preview-find-many");
 
             QTest::keyClick(preview.E_Localiza, Qt::Key_Escape);
             QTest::keyClick(preview.NumEdit1, Qt::Key_Escape);
