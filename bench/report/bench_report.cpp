@@ -11,6 +11,7 @@
 #include "platform/report/output.h"
 #include "platform/report/pageviewer.h"
 #include "platform/report/report.h"
+#include "platform/report/textfind.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -19,7 +20,9 @@
 #include <QPdfWriter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 using namespace platform::report;
 
@@ -228,6 +231,30 @@ int main(int argc, char **argv)
         std::printf("viewer: first page shown after %.0f ms (generation included); another page rendered in %.1f ms\n",
                     firstMs, double(r.nsecsElapsed()) / 1e6);
         doc = b.report.document();
+    }
+
+    // Find in the preview over a report of about 50 pages: folding its text once (when the find
+    // bar first searches it), then each search as the user types; a frame is 16.7 ms.
+    {
+        const int pages50 = std::max(100, int(double(lines) * 50 / std::max(1, doc->pageCount())));
+        Bench small(pages50);
+        const auto smallDoc = small.report.generate();
+        QElapsedTimer f;
+        f.start();
+        TextFinder finder(*smallDoc);
+        const double indexMs = double(f.nsecsElapsed()) / 1e6;
+        std::vector<double> searchMs;
+        size_t found = 0;
+        for (const char16_t *needle : {u"grupo de produtos 1", u"1.234", u"inexistente", u"Produtos", u"12,75"}) {
+            QElapsedTimer s;
+            s.start();
+            found += finder.find(needle).size();
+            searchMs.push_back(double(s.nsecsElapsed()) / 1e6);
+        }
+        std::sort(searchMs.begin(), searchMs.end());
+        std::printf("find: %d pages folded in %.1f ms; a search (median of %zu, %zu matches in all) %.2f ms, slowest %.2f ms\n",
+                    smallDoc->pageCount(), indexMs, searchMs.size(), found, searchMs[searchMs.size() / 2], searchMs.back());
+        std::printf("find (fold + slowest search)/frame ratio: %.2f\n", (indexMs + searchMs.back()) / (1000.0 / 60));
     }
 
     if (pdf) {
