@@ -1,7 +1,6 @@
 // The income statement form driven as a user drives it: typing in its editors, the company
 // list and its search, preview and print end to end against the database, the failures of a run
 // and the report it hands out, read back from the PDF.
-#include "module/data/tdatamodule_library.h"
 #include "module/forms/formlook.h"
 #include "module/forms/tf_preview.h"
 #include "module/forms/tf_relatorioexportar.h"
@@ -185,9 +184,10 @@ class tst_Form : public QObject
     }
 
     // A shown form with the period of the fixture and the given company lines.
-    std::unique_ptr<TF_RDemonstrativoResultadoExercicio> form(const QString &memo = QStringLiteral("1"))
+    std::unique_ptr<TF_RDemonstrativoResultadoExercicio> form(const QString &memo = QStringLiteral("1"),
+                                                              platform::i18n::LanguageDispatcher *dispatcher = nullptr)
     {
-        auto f = std::make_unique<TF_RDemonstrativoResultadoExercicio>();
+        auto f = std::make_unique<TF_RDemonstrativoResultadoExercicio>(nullptr, dispatcher);
         f->show();
         if (!QTest::qWaitForWindowActive(f.get()))
             qWarning("form not active");
@@ -974,10 +974,11 @@ private Q_SLOTS:
         QFETCH(bool, months);
         QFETCH(QString, step);
         QFETCH(QString, cancelling);
-        module::data::languageDispatcher()->setActiveLanguage(language);
-        const auto portuguese = qScopeGuard([] { module::data::languageDispatcher()->setActiveLanguage(1); });
+        platform::i18n::LanguageDispatcher dispatcher({QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+                                                       QStringLiteral("English")});
+        dispatcher.setActiveLanguage(language);
         Failures failures;
-        auto f = form(QStringLiteral("1"));
+        auto f = form(QStringLiteral("1"), &dispatcher);
         if (months) {
             f->Edt_DataInicial->setDate(QDate(2026, 2, 1));
             f->CmbColunas->setCurrentIndex(1);
