@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -40,6 +41,12 @@ void enterAsTab(QWidget *window, QChar &key, bool richGridTakesEnter, const std:
     QWidget *focused = QApplication::focusWidget();
     if (focused && focused->window() != window)
         focused = nullptr;
+    // A push button with the focus takes Enter as it takes Space: it is pressed, as the key says.
+    if (auto *button = qobject_cast<QPushButton *>(focused); button && button->isEnabled()) {
+        key = QChar();
+        button->click();
+        return;
+    }
     switch (classifyControl(focused)) {
     case ControlKind::PlainGrid: {
         auto *grid = static_cast<QTableView *>(focused);

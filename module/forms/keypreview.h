@@ -24,9 +24,10 @@ ControlKind classifyControl(const QWidget *control);
 // the first.
 int nextGridColumn(const QTableView *grid, int column);
 
-// Enter ('\r') in `window`: a plain grid keeps the key and moves its current column right; a
-// multi-line editor keeps it (and the rich grid's cells, when `richGridTakesEnter`); otherwise the
-// key is swallowed (set to null) and `focusNext` moves on as Tab would.
+// Enter ('\r') in `window`: a push button with the focus is pressed; a plain grid keeps the key
+// and moves its current column right; a multi-line editor keeps it (and the rich grid's cells,
+// when `richGridTakesEnter`); otherwise the key is swallowed (set to null) and `focusNext` moves
+// on as Tab would.
 void enterAsTab(QWidget *window, QChar &key, bool richGridTakesEnter, const std::function<void()> &focusNext);
 
 // Hands every character key meant for a control of `window` to `handler` first, as a character

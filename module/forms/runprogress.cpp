@@ -106,6 +106,9 @@ void RunProgress::appear()
     show();
     BtnCancelar->setEnabled(true);
     BtnCancelar->setFocus();
+    // The focus came by no key, so the style would draw no focus frame; but the keyboard is
+    // how this button is meant to be reached, and the frame shows where Enter and Space go.
+    BtnCancelar->window()->setAttribute(Qt::WA_KeyboardFocusChange);
     // The pointer may point at the button: busy, not blocked.
     QApplication::setOverrideCursor(Qt::BusyCursor);
 }
@@ -117,7 +120,7 @@ void RunProgress::cancel()
     m_cancelled = true;
     cancellation::request();
     BtnCancelar->setEnabled(false);
-    LblEtapa->setText(QStringLiteral("Cancelando..."));
+    LblEtapa->setText(m_cancellingText);
 }
 
 bool RunProgress::eventFilter(QObject *watched, QEvent *event)

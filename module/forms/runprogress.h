@@ -38,6 +38,8 @@ public:
     bool running() const { return m_running; }
     // The step the run is in, as the strip names it.
     void setStep(const QString &text);
+    // What the strip says once the cancel is asked for, in the window's language.
+    void setCancellingText(const QString &text) { m_cancellingText = text; }
     // True once the user asked for the cancel in this run.
     bool cancelled() const { return m_cancelled; }
 
@@ -59,6 +61,7 @@ private:
     void cancel();
 
     QWidget *m_window;
+    QString m_cancellingText = QStringLiteral("Cancelando...");
     QElapsedTimer m_clock;
     bool m_running = false;
     bool m_cancelled = false;

@@ -236,7 +236,7 @@ bool TF_Print_Form5::exportarPlanilha(const WorkbookFiller &fill, const QString 
         // The module writes the workbook itself: what went wrong is the place or the writing,
         // never a missing spreadsheet program.
         MessageDlg(QStringLiteral("Erro ao Gerar Arquivo! ") + writeFailureText(caminho, failure),
-                   MessageKind::Information);
+                   MessageKind::Error);
         return false;
     }
     const auto answer = MessageDlg(QString::fromUtf8("Exportação concluída! \r\n") + exportedFileLine(caminho)
@@ -303,19 +303,33 @@ void TF_Print_Form5::AbrirPlanilhaOpenOffice(const QString &file)
 
 void TF_Print_Form5::AbrirPlanilha(const QString &file)
 {
+    QString viewer;
     try {
         AbrirPlanilhaExcel(file);
-        return;
+        viewer = QStringLiteral("o aplicativo padrão do sistema");
     } catch (const std::exception &) {
     }
-    try {
-        AbrirPlanilhaOpenOffice(file);
-        return;
-    } catch (const std::exception &) {
+    if (viewer.isEmpty()) {
+        try {
+            AbrirPlanilhaOpenOffice(file);
+            viewer = QStringLiteral("o LibreOffice Calc");
+        } catch (const std::exception &) {
+        }
     }
-    MessageDlg(QString::fromUtf8("Não foi possível iniciar o programa de planilhas ou o pacote de "
-                                 "escritório.\r\nVerifique se algum destes softwares estão instalado!"),
-               MessageKind::Warning, QMessageBox::Ok, kTitleAdvertencia);
+    if (viewer.isEmpty()) {
+        MessageDlg(QString::fromUtf8("Não foi possível iniciar o programa de planilhas ou o pacote de "
+                                     "escritório.\r\nVerifique se algum destes softwares estão instalado!\r\n")
+                       + exportedFileLine(file),
+                   MessageKind::Warning, QMessageBox::Ok, kTitleAdvertencia);
+        return;
+    }
+    // A viewer that started may still die before its window shows (an office suite that gives
+    // up after a while, an opener whose application fails): nothing the module can see tells,
+    // so the user is told where the file is.
+    MessageDlg(QStringLiteral("A planilha foi enviada para %1.\r\nSe ela não aparecer, abra o arquivo:\r\n")
+                       .arg(viewer)
+                   + exportedFileLine(file),
+               MessageKind::Information);
 }
 
 QMessageBox::StandardButton TF_Print_Form5::MessageDlg(const QString &text, MessageKind kind,

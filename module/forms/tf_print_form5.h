@@ -101,7 +101,8 @@ public:
 
     // Opens a saved file for viewing: the desktop's default application, else LibreOffice
     // Calc, else a warning; an opener that fails within its first moments counts as not
-    // started. Never raises.
+    // started. Either way the user is told the file's path: a viewer that started may still
+    // never show its window. Never raises.
     void AbrirPlanilha(const QString &file);
     SpreadsheetLauncher &spreadsheetLauncher() { return *m_launcher; }
     void setSpreadsheetLauncher(std::shared_ptr<SpreadsheetLauncher> launcher);

@@ -5,6 +5,7 @@
 #include "platform/app/moduleapplication.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QFileDialog>
 #include <QKeySequence>
@@ -172,8 +173,19 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender)
         return;
     }
     const bool pdf = cxComboFormaExportar->currentIndex() != 0;
-    const QString path = exportPath(caminho->text(), pdf ? ExportFormat::Pdf : ExportFormat::Excel);
+    const QString typed = caminho->text();
+    const QString path = exportPath(typed, pdf ? ExportFormat::Pdf : ExportFormat::Excel);
     bool written = false;
+    // The path shows the file being written (with the extension the format gives it) while the
+    // save's questions and messages are up; what was typed comes back when nothing was written.
+    caminho->setText(path);
+    const auto shown = qScopeGuard([&] {
+        if (written)
+            ultimoCaminho() = path;
+        else
+            caminho->setText(typed);
+        caminho->setFocus();
+    });
     if (pdf) {
         if (!ppRelatorio)
             throw platform::app::Failure(QString::fromUtf8("Não há relatório para exportar em PDF."));
@@ -185,12 +197,6 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *Sender)
             throw platform::app::Failure(QString::fromUtf8("Não há dados para exportar em planilha."));
         written = m_printForm->exportar_excel2(*Q_Registro, path);
     }
-    // The path shows the file as it was written (with the extension the format gave it).
-    if (written) {
-        caminho->setText(path);
-        ultimoCaminho() = path;
-    }
-    caminho->setFocus();
 }
 
 } // namespace module::forms

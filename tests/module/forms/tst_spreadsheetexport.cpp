@@ -202,7 +202,9 @@ private Q_SLOTS:
         QCOMPARE(answerer.seen.size(), 1);
         QCOMPARE(answerer.seen[0].text, QStringLiteral("Erro ao Gerar Arquivo! Não foi possível gravar o arquivo %1: %2.")
                                             .arg(dir.filePath(target), cause.replace(QStringLiteral("{dir}"), dir.path())));
-        QCOMPARE(answerer.seen[0].icon, QMessageBox::Information);
+        // A failure, shown as one.
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
+        QCOMPARE(answerer.seen[0].title, QStringLiteral("Erro"));
     }
 
     void contentTypedExport_data()
@@ -309,11 +311,19 @@ private Q_SLOTS:
         MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::Ok; });
         form.AbrirPlanilha(QStringLiteral("/tmp/planilha.xlsx"));
         QCOMPARE(launcher->attempts, attempts);
-        QCOMPARE(answerer.seen.size(), warned ? 1 : 0);
+        // A viewer that started may still never show its window: either way the user learns
+        // where the file is.
+        QCOMPARE(answerer.seen.size(), 1);
+        QVERIFY2(answerer.seen[0].text.endsWith(QStringLiteral("\r\nArquivo: /tmp/planilha.xlsx")),
+                 qPrintable(answerer.seen[0].text));
         if (warned) {
             QCOMPARE(answerer.seen[0].title, QString::fromUtf8(".:: Advertência ::."));
             QCOMPARE(answerer.seen[0].icon, QMessageBox::Warning);
             QVERIFY(answerer.seen[0].text.startsWith(QString::fromUtf8("Não foi possível iniciar o programa de planilhas")));
+        } else {
+            QCOMPARE(answerer.seen[0].icon, QMessageBox::Information);
+            QVERIFY2(answerer.seen[0].text.contains(QString::fromUtf8("Se ela não aparecer, abra o arquivo")),
+                     qPrintable(answerer.seen[0].text));
         }
     }
 
@@ -349,6 +359,7 @@ private Q_SLOTS:
         open(q, QString::fromLatin1(kTypes));
         LinesReport lines(3, QStringLiteral("Relatório exportado"));
         QList<MessageBoxAnswerer::Seen> seen;
+        QStringList pathWhileTold; // what "Caminho" showed while each message was up
         QString failure;
         bool ran = false;
         whenDialogShown([&](TF_RelatorioExportar *d) {
@@ -378,7 +389,10 @@ private Q_SLOTS:
                 check(d->focusWidget() == d->caminho, "focus in path");
             }
             {
-                MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::No; });
+                MessageBoxAnswerer answerer([&pathWhileTold, d](const MessageBoxAnswerer::Seen &) {
+                    pathWhileTold << d->caminho->text();
+                    return QMessageBox::No;
+                });
                 d->caminho->setText(dir.filePath(QStringLiteral("dados")));
                 d->B_Localiza->click();
                 d->cxComboFormaExportar->setCurrentIndex(1);
@@ -400,6 +414,8 @@ private Q_SLOTS:
         QCOMPARE(seen[0].text, QString::fromUtf8("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
         QCOMPARE(seen[1].title, QString::fromUtf8(".:: Processo Concluído ::."));
         QCOMPARE(seen[2].text, QStringLiteral("Relatório exportado com sucesso\r\nArquivo: ") + dir.filePath(QStringLiteral("dados.pdf")));
+        // The path names the file the message speaks of, the PDF's with its own extension.
+        QCOMPARE(pathWhileTold, (QStringList{dir.filePath(QStringLiteral("dados")), dir.filePath(QStringLiteral("dados.pdf"))}));
         // Excel wrote the path as typed; PDF gave the browsed-looking name its own extension.
         tests::XlsxReadBack r(dir.filePath(QStringLiteral("dados")));
         QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
@@ -557,7 +573,10 @@ private Q_SLOTS:
         clock.start();
         form.AbrirPlanilha(QStringLiteral("/tmp/planilha.xlsx"));
         const qint64 took = clock.elapsed();
-        QCOMPARE(answerer.seen.size(), warned ? 1 : 0);
+        QCOMPARE(answerer.seen.size(), 1);
+        QCOMPARE(answerer.seen[0].icon, warned ? QMessageBox::Warning : QMessageBox::Information);
+        QVERIFY2(answerer.seen[0].text.endsWith(QStringLiteral("\r\nArquivo: /tmp/planilha.xlsx")),
+                 qPrintable(answerer.seen[0].text));
         if (warned)
             QCOMPARE(answerer.seen[0].title, QString::fromUtf8(".:: Advertência ::."));
         QFile file(log);

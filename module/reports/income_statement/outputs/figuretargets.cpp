@@ -107,4 +107,17 @@ std::optional<ExplainTarget> figureTarget(const IncomeStatement &statement, cons
     return std::nullopt;
 }
 
+QString amountFormat()
+{
+    return QStringLiteral("##,#0.00");
+}
+
+QString figureFormat(const ExplainTarget &target)
+{
+    if (target.kind == ExplainTarget::Kind::FamilyGroup)
+        if (const ListColumnSpec *column = figureColumn(familyGroupColumns(), target.field))
+            return column->format;
+    return amountFormat();
+}
+
 } // namespace module::reports::income_statement

@@ -36,4 +36,12 @@ struct PrintedField
 std::optional<ExplainTarget> figureTarget(const IncomeStatement &statement, const PrintedField &printed,
                                           int columnsPerBlock = 0);
 
+// The display format the statement prints money in, on its lines and in its lists.
+QString amountFormat();
+// The display format the statement prints the figure `target` names in: a family/group row's
+// measure as its list column prints it (weights with three decimals, quantities whole), every
+// other figure as money. What shows a figure beside the statement formats it with this and the
+// report engine's own conversion, so the two read alike, rounded alike.
+QString figureFormat(const ExplainTarget &target);
+
 } // namespace module::reports::income_statement

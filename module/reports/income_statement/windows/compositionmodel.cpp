@@ -1,5 +1,6 @@
 #include "module/reports/income_statement/windows/compositionmodel.h"
 
+#include "module/reports/income_statement/outputs/figuretargets.h"
 #include "module/search/searchwindow.h"
 #include "platform/db/decimaltext.h"
 #include "platform/db/resultmodel.h"
@@ -21,6 +22,16 @@ bool isNull(const QVariant &value)
 
 const QMetaType kDecimal(QMetaType::Double);
 
+// The lists' columns of money besides the one that adds up to the figure: each is shown as the
+// statement prints money.
+bool isMoneyKey(const QString &key)
+{
+    static const QStringList keys{QStringLiteral("VALOR"),      QStringLiteral("VALOR_ITEM"), QStringLiteral("VALOR_TITULO"),
+                                  QStringLiteral("VALOR_PARTE"), QStringLiteral("VALOR_BASE"), QStringLiteral("CREDITO"),
+                                  QStringLiteral("DEBITO"),     QStringLiteral("SALDO"),      QStringLiteral("PARCELA")};
+    return keys.contains(key);
+}
+
 } // namespace
 
 CompositionModel::CompositionModel(const Composition &composition, QObject *parent)
@@ -30,6 +41,15 @@ CompositionModel::CompositionModel(const Composition &composition, QObject *pare
     m_order.resize(size_t(composition.rows.size()));
     for (size_t i = 0; i < m_order.size(); ++i)
         m_order[i] = int(i);
+    m_formats.resize(size_t(composition.columns.size()));
+    for (int c = 0; c < composition.columns.size(); ++c) {
+        if (!isNumberColumn(c))
+            continue;
+        if (c == composition.amountColumn)
+            m_formats[size_t(c)] = platform::report::NumberFormat(figureFormat(composition.target));
+        else if (isMoneyKey(composition.columns.at(c)))
+            m_formats[size_t(c)] = platform::report::NumberFormat(amountFormat());
+    }
     computeTotal();
 }
 
@@ -43,10 +63,31 @@ bool CompositionModel::isNumberColumn(int column) const
     return module::search::window::columnKind(m_composition.types.value(column)) == search::condition::ColumnKind::Number;
 }
 
+bool CompositionModel::isFormattedColumn(int column) const
+{
+    return column >= 0 && size_t(column) < m_formats.size() && m_formats[size_t(column)].has_value();
+}
+
+QString CompositionModel::formatted(const QVariant &value, int column) const
+{
+    if (!isFormattedColumn(column))
+        return platform::db::valueText(value, m_composition.types.value(column));
+    return platform::report::formatValue(*m_formats[size_t(column)], value, QLocale(), true);
+}
+
 QString CompositionModel::cellText(int sourceRow, int column) const
 {
-    const QVariant value = m_composition.rows.at(sourceRow).value(column);
-    return platform::db::valueText(value, m_composition.types.value(column));
+    return formatted(m_composition.rows.at(sourceRow).value(column), column);
+}
+
+QString CompositionModel::exactText(int sourceRow, int column) const
+{
+    return platform::db::valueText(m_composition.rows.at(sourceRow).value(column), m_composition.types.value(column));
+}
+
+QString CompositionModel::shownTotalText() const
+{
+    return formatted(m_total, m_composition.amountColumn);
 }
 
 void CompositionModel::setFilter(std::function<bool(int)> keep)
@@ -117,8 +158,18 @@ QVariant CompositionModel::data(const QModelIndex &index, int role) const
         if (!total)
             return cellText(sourceRow(index.row()), column);
         if (column == m_composition.amountColumn)
-            return platform::db::valueText(m_total, kDecimal);
+            return shownTotalText();
         return column == totalCaptionColumn() ? QVariant(m_totalCaption) : QVariant();
+    case Qt::EditRole:
+    case Qt::ToolTipRole:
+        // Every digit of an amount, where the grid shows it rounded.
+        if (!isFormattedColumn(column) && role == Qt::ToolTipRole)
+            return {};
+        if (!total)
+            return exactText(sourceRow(index.row()), column);
+        if (column == m_composition.amountColumn)
+            return platform::db::valueText(m_total, kDecimal);
+        return role == Qt::EditRole && column == totalCaptionColumn() ? QVariant(m_totalCaption) : QVariant();
     case Qt::TextAlignmentRole:
         // The total's caption reads from the left whatever the column holds.
         if (total && column == totalCaptionColumn())

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "module/reports/income_statement/statement/composition.h"
+#include "platform/report/format.h"
 
 #include <QAbstractTableModel>
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace module::reports::income_statement {
@@ -15,6 +17,10 @@ namespace module::reports::income_statement {
 // orders it) and can be narrowed to those a search keeps; the total row then adds up the rows
 // shown, exactly. Sorting and narrowing move row numbers only: a list of 100,000 rows stays one
 // array of indices, and the grid asks only for the rows in sight.
+//
+// Amounts show as the statement prints its figures (the money format of the locale, rounded as
+// the statement rounds), so the total reads as the printed figure; the exact value stays the
+// cell's edit text and tooltip, for whoever copies it, and the export's number.
 class CompositionModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,7 +39,11 @@ public:
 
     // A value as the grid shows it.
     QString cellText(int sourceRow, int column) const;
+    // A value with every digit the server sent (the locale's decimal separator, no grouping).
+    QString exactText(int sourceRow, int column) const;
     bool isNumberColumn(int column) const;
+    // True for a column shown in a display format of the statement's (amounts).
+    bool isFormattedColumn(int column) const;
 
     // Keeps the rows `keep` accepts (by composition row); an empty function keeps them all.
     void setFilter(std::function<bool(int sourceRow)> keep);
@@ -41,6 +51,8 @@ public:
     // The exact total of the rows shown, as decimal text: the composition's own total when all
     // are shown.
     QString totalText() const { return m_total; }
+    // The total as the grid shows it: as the statement prints the figure.
+    QString shownTotalText() const;
     void setTotalCaption(const QString &caption);
     // The column the total row's caption stands in.
     int totalCaptionColumn() const;
@@ -58,7 +70,11 @@ private:
     void applySort();
     void computeTotal();
 
+    QString formatted(const QVariant &value, int column) const;
+
     const Composition &m_composition;
+    // By column: the statement's display format, or nothing to show the value as it came.
+    std::vector<std::optional<platform::report::NumberFormat>> m_formats;
     std::vector<int> m_order;
     bool m_filtered = false;
     QString m_total;

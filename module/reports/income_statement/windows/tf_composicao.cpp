@@ -2,6 +2,7 @@
 
 #include "module/data/tdatamodule_library.h"
 #include "module/forms/formlook.h"
+#include "module/forms/messagedialogs.h"
 #include "module/forms/spreadsheetexport.h"
 #include "module/forms/tf_preview.h"
 #include "module/forms/tf_relatorioexportar.h"
@@ -14,12 +15,17 @@
 #include "platform/report/document.h"
 #include "platform/xlsx/workbook.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -37,6 +43,13 @@ namespace {
 // Rows measured for the columns' widths: enough to see what a column holds, few enough that a
 // list of any length opens at once.
 constexpr int kMeasuredRows = 200;
+
+// The size the window opens at where the screen has room for it.
+constexpr QSize kOpeningSize(900, 560);
+// What the window manager adds around the window (title bar, borders), left free on the screen.
+constexpr QSize kDecoration(20, 60);
+// The narrowest a column in front of the amount is made to bring the amount into sight.
+constexpr int kNarrowestColumn = 48;
 
 } // namespace
 
@@ -57,7 +70,6 @@ TF_Composicao::~TF_Composicao() = default;
 void TF_Composicao::buildWindow()
 {
     setFont(module::forms::formFont());
-    resize(900, 560);
     setSizeGripEnabled(true);
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
 
@@ -105,13 +117,25 @@ void TF_Composicao::buildWindow()
     DBGrid1->horizontalHeader()->setStretchLastSection(false);
     layout->addWidget(DBGrid1, 1);
 
+    auto *status = new QHBoxLayout;
+    status->setContentsMargins(0, 0, 0, 0);
     L_Status = new QLabel(this);
     L_Status->setObjectName(QStringLiteral("L_Status"));
     L_Status->setContentsMargins(11, 2, 11, 2);
     QFont bold = L_Status->font();
     bold.setBold(true);
     L_Status->setFont(bold);
-    layout->addWidget(L_Status);
+    L_Total = new QLabel(this);
+    L_Total->setObjectName(QStringLiteral("L_Total"));
+    L_Total->setContentsMargins(11, 2, 11, 2);
+    L_Total->setFont(bold);
+    L_Total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    L_Total->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    L_Total->setVisible(m_composition.amountColumn >= 0);
+    status->addWidget(L_Status, 1);
+    status->addWidget(L_Total);
+    layout->addLayout(status);
+    DBGrid1->installEventFilter(this);
 
     connect(B_Exportar, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_ExportarClick(B_Exportar); }); });
     connect(B_Localiza, &QToolButton::clicked, this, [this] { guarded(this, [this] { B_LocalizaClick(B_Localiza); }); });
@@ -121,6 +145,7 @@ void TF_Composicao::buildWindow()
 
     sizeColumns();
     updateStatus();
+    fitToScreen();
     // The list is what the window is opened for: the keys move through it at once.
     DBGrid1->setFocus();
     if (DataSource1->rowCount() > 0)
@@ -151,28 +176,106 @@ void TF_Composicao::addTranslations()
           [this](const QString &s) { caseOptions.minusculas->setText(s); });
     t.add(QStringLiteral("RadioIdentico.Caption"), {"&Idêntico", "&Idéntico", "&Exact"},
           [this](const QString &s) { caseOptions.identico->setText(s); });
-    t.add(QStringLiteral("total.Caption"), {"Total", "Total", "Total"},
-          [this](const QString &s) { DataSource1->setTotalCaption(s); });
+    t.add(QStringLiteral("total.Caption"), {"Total", "Total", "Total"}, [this](const QString &s) {
+        DataSource1->setTotalCaption(s);
+        updateStatus();
+    });
+    // The comparisons in words; the search reads them by their place in the list.
+    const auto comparison = [this](int index) { return [this, index](const QString &s) { ComboBox2->setItemText(index, s); }; };
+    t.add(QStringLiteral("ComboBox2.Iniciado"), {"Iniciado", "Inicia con", "Starts with"}, comparison(0));
+    t.add(QStringLiteral("ComboBox2.Finalizado"), {"Finalizado", "Termina con", "Ends with"}, comparison(1));
+    t.add(QStringLiteral("ComboBox2.Contendo"), {"Contendo", "Contiene", "Contains"}, comparison(2));
+    t.add(QStringLiteral("export.NothingFound"),
+          {"A pesquisa não encontrou nenhuma linha: não há o que exportar.",
+           "La búsqueda no encontró ninguna fila: no hay nada que exportar.",
+           "The search found no rows: there is nothing to export."},
+          {});
+    module::forms::addDialogTexts(t);
     t.add(QStringLiteral("status.Rows"), {"%1 linhas", "%1 filas", "%1 rows"}, [this](const QString &) { updateStatus(); });
     t.add(QStringLiteral("status.Shown"), {"%1 de %2 linhas", "%1 de %2 filas", "%1 of %2 rows"},
           [this](const QString &) { updateStatus(); });
 }
 
+QString TF_Composicao::translated(const char *id, const char *portuguese) const
+{
+    const QString text = siLang_F_Composicao ? siLang_F_Composicao->text(QString::fromLatin1(id)) : QString();
+    return text.isEmpty() ? QString::fromUtf8(portuguese) : text;
+}
+
 void TF_Composicao::updateStatus()
 {
-    if (!L_Status || !DataSource1)
+    if (!L_Status || !L_Total || !DataSource1)
         return;
     const int all = int(m_composition.rows.size());
     const QLocale locale;
-    const auto text = [this](const char *id, const char *portuguese) {
-        const QString translated = siLang_F_Composicao ? siLang_F_Composicao->text(QString::fromLatin1(id)) : QString();
-        return translated.isEmpty() ? QString::fromUtf8(portuguese) : translated;
-    };
     if (DataSource1->isFiltered())
-        L_Status->setText(text("status.Shown", "%1 de %2 linhas")
+        L_Status->setText(translated("status.Shown", "%1 de %2 linhas")
                               .arg(locale.toString(DataSource1->shownRows()), locale.toString(all)));
     else
-        L_Status->setText(text("status.Rows", "%1 linhas").arg(locale.toString(all)));
+        L_Status->setText(translated("status.Rows", "%1 linhas").arg(locale.toString(all)));
+    if (m_composition.amountColumn >= 0)
+        L_Total->setText(translated("total.Caption", "Total") + QStringLiteral(": ") + DataSource1->shownTotalText());
+}
+
+void TF_Composicao::fitToScreen()
+{
+    // On the screen of the window it is opened over; never larger than what that screen leaves
+    // free, whatever the scale, so the choices, the total and the status line are all in sight.
+    const QWidget *over = parentWidget() ? parentWidget()->window() : this;
+    const QScreen *screen = over->screen() ? over->screen() : QGuiApplication::primaryScreen();
+    QSize size = kOpeningSize;
+    if (screen)
+        size = size.boundedTo(screen->availableGeometry().size() - kDecoration);
+    resize(size);
+}
+
+void TF_Composicao::bringAmountIntoView()
+{
+    // Wide lists (returns, expense accounts) would start with the amount past the right edge:
+    // it then moves in beside the column the total's caption stands in, and that column gives
+    // up width if the two still do not fit.
+    const int amount = m_composition.amountColumn;
+    if (amount < 0 || amount >= DataSource1->columnCount())
+        return;
+    if (layout())
+        layout()->activate();
+    QHeaderView *header = DBGrid1->horizontalHeader();
+    const int room = DBGrid1->viewport()->width();
+    const auto rightEdge = [&] { return header->sectionPosition(amount) + header->sectionSize(amount); };
+    if (rightEdge() <= room)
+        return;
+    const int caption = DataSource1->totalCaptionColumn();
+    const int beside = caption >= 0 ? header->visualIndex(caption) + 1 : 0;
+    if (header->visualIndex(amount) > beside)
+        header->moveSection(header->visualIndex(amount), beside);
+    for (int visual = header->visualIndex(amount) - 1; visual >= 0 && rightEdge() > room; --visual) {
+        const int column = header->logicalIndex(visual);
+        const int excess = rightEdge() - room;
+        header->resizeSection(column, std::max(kNarrowestColumn, header->sectionSize(column) - excess));
+    }
+    DBGrid1->horizontalScrollBar()->setValue(0);
+}
+
+void TF_Composicao::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        bringAmountIntoView();
+    }
+}
+
+bool TF_Composicao::eventFilter(QObject *watched, QEvent *event)
+{
+    // The grid shows amounts rounded; a copied cell carries every digit.
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
+        const QModelIndex current = DBGrid1->currentIndex();
+        if (current.isValid())
+            QGuiApplication::clipboard()->setText(DataSource1->data(current, Qt::EditRole).toString());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TF_Composicao::sizeColumns()
@@ -203,7 +306,7 @@ void TF_Composicao::B_LocalizaClick(QObject *)
         DataSource1->setFilter({});
     } else {
         const auto condition = module::search::condition::rowCondition(
-            caseOptions.selected(), ComboBox2->currentText(), text,
+            caseOptions.selected(), module::search::condition::comparisons().value(ComboBox2->currentIndex()), text,
             module::search::window::columnKind(m_composition.types.value(column)));
         if (!condition)
             return;
@@ -218,6 +321,14 @@ void TF_Composicao::B_LocalizaClick(QObject *)
 
 void TF_Composicao::B_ExportarClick(QObject *)
 {
+    // A workbook of no rows and a total of zero would read as a figure of zero.
+    if (DataSource1->isFiltered() && DataSource1->shownRows() == 0) {
+        module::forms::showMessage(this, *siLang_F_Composicao,
+                                   translated("export.NothingFound",
+                                              "A pesquisa não encontrou nenhuma linha: não há o que exportar."),
+                                   module::forms::MessageKind::Information);
+        return;
+    }
     const CompositionModel &model = *DataSource1;
     module::forms::exportarPlanilhaOuRelatorio(
         this, [&model](platform::xlsx::Workbook &workbook) { fillCompositionWorkbook(model, workbook); }, nullptr);

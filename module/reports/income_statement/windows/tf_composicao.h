@@ -27,7 +27,9 @@ class IncomeStatement;
 // "Composição": what one figure of the statement sums, as a list with a total row equal to the
 // figure. The list sorts by a click on a column title, narrows with the search dialogs' search
 // (column, comparison, text, case option; Enter or F3 searches, an empty text shows every row
-// again), and exports to a workbook through the module's export dialog. Esc closes it.
+// again), and exports to a workbook through the module's export dialog. Esc closes it. It opens
+// no larger than the screen it stands on, with the amount column and the total in sight; Ctrl+C
+// copies a cell's exact value.
 class TF_Composicao : public QDialog
 {
     Q_OBJECT
@@ -49,6 +51,8 @@ public:
     module::search::window::CaseOptions caseOptions;
     QTableView *DBGrid1 = nullptr;
     QLabel *L_Status = nullptr;
+    // The figure beside the row count: in sight however long the list is.
+    QLabel *L_Total = nullptr;
     platform::i18n::Translation *siLang_F_Composicao = nullptr;
 
     // Narrows the list to the rows the search panel's choices find; an empty text shows them all.
@@ -59,12 +63,19 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildWindow();
     void addTranslations();
     void sizeColumns();
+    void fitToScreen();
+    void bringAmountIntoView();
     void updateStatus();
+    QString translated(const char *id, const char *portuguese) const;
+
+    bool m_shown = false;
 
     Composition m_composition;
 };

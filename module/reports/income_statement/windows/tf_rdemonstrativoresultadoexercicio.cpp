@@ -36,7 +36,58 @@ QPointer<TF_RDemonstrativoResultadoExercicio> F_RDemonstrativoResultadoExercicio
 namespace {
 // The height of the row of the columns' choice and the analysis ticks.
 constexpr int kColumnsRow = 30;
+
+// The steps the run names as it enters them, in Portuguese, and in the form's other languages;
+// "%1" stands for a number the step carries.
+struct RunStep
+{
+    const char *id;
+    QStringList texts;
+};
+const QList<RunStep> &runSteps()
+{
+    static const QList<RunStep> steps{
+        {"step.Conferindo",
+         {"Conferindo as empresas e os almoxarifados", "Verificando las empresas y los almacenes",
+          "Checking the companies and the stock locations"}},
+        {"step.Lendo",
+         {"Lendo estoque, compras, vendas e despesas", "Leyendo existencias, compras, ventas y gastos",
+          "Reading stock, purchases, sales and expenses"}},
+        {"step.LendoColunas",
+         {"Lendo estoque, compras, vendas e despesas de %1 colunas",
+          "Leyendo existencias, compras, ventas y gastos de %1 columnas",
+          "Reading stock, purchases, sales and expenses for %1 columns"}},
+        {"step.Apurando",
+         {"Apurando o lucro bruto e o lucro líquido", "Calculando el beneficio bruto y el beneficio neto",
+          "Working out the gross profit and the net profit"}},
+    };
+    return steps;
 }
+
+// A step as the run names it, in the translation's language; a step of no table as it came.
+QString translatedStep(const platform::i18n::Translation &translation, const QString &step)
+{
+    for (const RunStep &known : runSteps()) {
+        const QString id = QString::fromLatin1(known.id);
+        const QString &portuguese = known.texts.constFirst();
+        const qsizetype number = portuguese.indexOf(QStringLiteral("%1"));
+        if (number < 0) {
+            if (step == portuguese)
+                return translation.text(id);
+            continue;
+        }
+        const QString before = portuguese.left(number), after = portuguese.mid(number + 2);
+        if (step.size() > before.size() + after.size() && step.startsWith(before) && step.endsWith(after)) {
+            const QString value = step.mid(before.size(), step.size() - before.size() - after.size());
+            bool whole = false;
+            value.toLongLong(&whole);
+            if (whole)
+                return translation.text(id).arg(value);
+        }
+    }
+    return step;
+}
+} // namespace
 
 QStringList empresaStatement()
 {
@@ -71,7 +122,12 @@ TF_RDemonstrativoResultadoExercicio::TF_RDemonstrativoResultadoExercicio(
     PnlAndamento = new module::forms::RunProgress(this);
     siLang_F_Print_Form5->add(QStringLiteral("BtnCancelar.Caption"), {"Cancelar", "Cancelar", "Cancel"},
                               [this](const QString &text) { PnlAndamento->BtnCancelar->setText(text); });
-    datasets.setStepHandler([this](const QString &step) { PnlAndamento->setStep(step); });
+    siLang_F_Print_Form5->add(QStringLiteral("PnlAndamento.Cancelando"), {"Cancelando...", "Cancelando...", "Cancelling..."},
+                              [this](const QString &text) { PnlAndamento->setCancellingText(text); });
+    for (const RunStep &step : runSteps())
+        siLang_F_Print_Form5->add(QString::fromLatin1(step.id), step.texts, {});
+    datasets.setStepHandler(
+        [this](const QString &step) { PnlAndamento->setStep(translatedStep(*siLang_F_Print_Form5, step)); });
 
     // A figure of the preview lists what it sums, read as the statement was, for the parameters
     // of the run that printed it; the list is checked against the figure before it is shown.

@@ -13,7 +13,9 @@
 #include "platform/report/pageviewer.h"
 #include "tests/module/forms/testreports.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QJsonDocument>
@@ -22,6 +24,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -149,12 +153,17 @@ class TestComposicao : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void amountsAsTheStatementPrintsThem_data();
+    void amountsAsTheStatementPrintsThem();
     void sorts_data();
     void sorts();
     void searches_data();
     void searches();
     void window();
+    void opensWithTheAmountInSight();
     void aFigureOfZero();
+    void nothingFoundIsNothingToExport_data();
+    void nothingFoundIsNothingToExport();
     void followsTheSessionLanguage();
     void hundredThousandRows();
     void previewFiguresOpenTheirComposition();
@@ -165,6 +174,57 @@ private slots:
 void TestComposicao::initTestCase()
 {
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+// Amounts read as the statement prints its figures: the money format of the session's locale,
+// rounded once from the exact value, half away from zero; a family/group measure as its list
+// column prints it. Other numbers keep every digit, and every amount keeps it for a copy.
+void TestComposicao::amountsAsTheStatementPrintsThem_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("field");     // the figure the list sums
+    QTest::addColumn<QString>("amount");    // exact, as the server sends it
+    QTest::addColumn<QString>("shown");     // in the amount column and the total
+    QTest::addColumn<QString>("moneyShown"); // the same value in another money column
+    QTest::newRow("13 digits, last cent rounds up") << "pt_BR" << "LUCRO_BRUTO" << "1207074802900.7552"
+                                                    << "1.207.074.802.900,76" << "1.207.074.802.900,76";
+    QTest::newRow("negative, half a cent short of rounding")
+        << "pt_BR" << "LUCRO_BRUTO" << "-3576808.4992449999999996854169952862165" << "-3.576.808,50" << "-3.576.808,50";
+    QTest::newRow("half a cent away from zero") << "pt_BR" << "LUCRO_BRUTO" << "-0.005" << "-0,01" << "-0,01";
+    QTest::newRow("a weight prints three decimals") << "pt_BR" << "COMPRA_PESO" << "1234.56789" << "1.234,568"
+                                                    << "1.234,57";
+    QTest::newRow("the session's locale") << "en_US" << "LUCRO_BRUTO" << "18997733.0899999999999969368395"
+                                          << "18,997,733.09" << "18,997,733.09";
+}
+
+void TestComposicao::amountsAsTheStatementPrintsThem()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, field);
+    QFETCH(QString, amount);
+    QFETCH(QString, shown);
+    QFETCH(QString, moneyShown);
+    QLocale::setDefault(QLocale(locale));
+    const auto brazilian = qScopeGuard([] { QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil)); });
+    Composition c;
+    c.target.kind = field == u"COMPRA_PESO" ? ExplainTarget::Kind::FamilyGroup : ExplainTarget::Kind::Line;
+    c.target.field = field;
+    c.columns = {"DOCUMENTO", "QUANTIDADE", "VALOR_BASE", "VALOR"};
+    c.types = {QMetaType(QMetaType::Int), QMetaType(QMetaType::Double), QMetaType(QMetaType::Double),
+               QMetaType(QMetaType::Double)};
+    c.rows = {{101, QStringLiteral("0.30000000000000001"), amount, amount}};
+    c.amountColumn = 3;
+    c.total = amount;
+    CompositionModel model(c);
+    QCOMPARE(model.data(model.index(0, 3)).toString(), shown);
+    QCOMPARE(model.data(model.index(1, 3)).toString(), shown);
+    QCOMPARE(model.data(model.index(0, 2)).toString(), moneyShown);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QLocale().toString(0.3, 'f', 1) + QStringLiteral("0000000000000001"));
+    // Every digit for a copy, and as the tooltip of what is shown rounded.
+    const QString exact = QString(amount).replace(u'.', QLocale().decimalPoint());
+    QCOMPARE(model.data(model.index(0, 3), Qt::EditRole).toString(), exact);
+    QCOMPARE(model.data(model.index(1, 3), Qt::EditRole).toString(), exact);
+    QCOMPARE(model.data(model.index(0, 2), Qt::ToolTipRole).toString(), exact);
 }
 
 void TestComposicao::sorts_data()
@@ -192,7 +252,8 @@ void TestComposicao::sorts()
     // The total row stays last and is the figure, to the digit.
     QCOMPARE(model.rowCount(), 5);
     QVERIFY(model.isTotalRow(4));
-    QCOMPARE(model.data(model.index(4, 4)).toString(), QStringLiteral("1207074803090,5052"));
+    QCOMPARE(model.data(model.index(4, 4)).toString(), QStringLiteral("1.207.074.803.090,51"));
+    QCOMPARE(model.data(model.index(4, 4), Qt::EditRole).toString(), QStringLiteral("1207074803090,5052"));
     QCOMPARE(model.data(model.index(4, 0)).toString(), QStringLiteral("Total"));
     QVERIFY(model.data(model.index(4, 4), Qt::FontRole).value<QFont>().bold());
 }
@@ -274,6 +335,13 @@ void TestComposicao::window()
     QCOMPARE(documents(*window.DataSource1), (QList<int>{103}));
     window.Word_Search->clear();
     QTest::keyClick(window.Word_Search, Qt::Key_Return);
+    // The grid shows amounts rounded; Ctrl+C on one copies its every digit.
+    QCOMPARE(window.DataSource1->data(window.DataSource1->index(0, 4)).toString(), QStringLiteral("1.207.074.802.900,76"));
+    window.DBGrid1->setFocus();
+    window.DBGrid1->setCurrentIndex(window.DataSource1->index(0, 4));
+    QTest::keyClick(window.DBGrid1, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("1207074802900,7552"));
+    QCOMPARE(window.L_Total->text(), QStringLiteral("Total: 1.207.074.803.090,51"));
     shot(&window, "composicao");
 
     // The export writes the rows as shown (sorted down by value) under their captions, and the
@@ -306,7 +374,17 @@ void TestComposicao::followsTheSessionLanguage()
     QCOMPARE(window.B_Sair->text(), QStringLiteral("E&xit"));
     QCOMPARE(window.DataSource1->data(window.DataSource1->index(4, 0)).toString(), QStringLiteral("Total"));
     QCOMPARE(window.L_Status->text(), QStringLiteral("4 rows"));
+    QCOMPARE(window.ComboBox2->itemText(2), QStringLiteral("Contains"));
+    window.ComboBox1->setCurrentIndex(2);
+    window.ComboBox2->setCurrentIndex(2);
+    window.Word_Search->setText(QStringLiteral("bebida"));
+    QTest::keyClick(window.Word_Search, Qt::Key_Return);
+    QCOMPARE(documents(*window.DataSource1), (QList<int>{103}));
+    QCOMPARE(window.L_Status->text(), QStringLiteral("1 of 4 rows"));
+    window.Word_Search->clear();
+    QTest::keyClick(window.Word_Search, Qt::Key_Return);
     dispatcher.setActiveLanguage(2);
+    QCOMPARE(window.ComboBox2->itemText(2), QStringLiteral("Contiene"));
     QCOMPARE(window.windowTitle(), QString::fromUtf8("Composición - Compras do grupo 1"));
     QCOMPARE(window.caseOptions.identico->text(), QString::fromUtf8("&Idéntico"));
     QCOMPARE(window.L_Status->text(), QStringLiteral("4 filas"));
@@ -323,10 +401,6 @@ void TestComposicao::aFigureOfZero()
     QCOMPARE(window.DataSource1->rowCount(), 1);
     QCOMPARE(window.DataSource1->data(window.DataSource1->index(0, 4)).toString(), QStringLiteral("0,00"));
     window.DataSource1->sort(4, Qt::DescendingOrder);
-    window.Word_Search->setText(QStringLiteral("x"));
-    QTest::keyClick(window.Word_Search, Qt::Key_Return);
-    QCOMPARE(window.DataSource1->totalText(), QStringLiteral("0"));
-    QCOMPARE(window.L_Status->text(), QStringLiteral("0 de 0 linhas"));
     QTemporaryDir dir;
     bool pdfOffered = true;
     const QString path = dir.filePath(QStringLiteral("zero.xlsx"));
@@ -335,6 +409,50 @@ void TestComposicao::aFigureOfZero()
     QVERIFY2(!book.contains("error"), qPrintable(book.value("error").toString()));
     QCOMPARE(book.value("rows").toInt(), 2);
     QCOMPARE(book.value("lastAmount").toString(), QStringLiteral("0"));
+
+    window.Word_Search->setText(QStringLiteral("x"));
+    QTest::keyClick(window.Word_Search, Qt::Key_Return);
+    QCOMPARE(window.DataSource1->totalText(), QStringLiteral("0"));
+    QCOMPARE(window.L_Status->text(), QStringLiteral("0 de 0 linhas"));
+}
+
+// After a search that finds nothing there is nothing to export: the window says so, in the
+// session's language, and writes no workbook.
+void TestComposicao::nothingFoundIsNothingToExport_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Portuguese") << 1 << QString::fromUtf8("A pesquisa não encontrou nenhuma linha: não há o que exportar.");
+    QTest::newRow("English") << 3 << QStringLiteral("The search found no rows: there is nothing to export.");
+}
+
+void TestComposicao::nothingFoundIsNothingToExport()
+{
+    QFETCH(int, language);
+    QFETCH(QString, message);
+    platform::i18n::LanguageDispatcher dispatcher({"Portuguese", "Spanish", "English"});
+    dispatcher.setActiveLanguage(language);
+    TF_Composicao window(handComposition(), nullptr, &dispatcher);
+    window.ComboBox1->setCurrentIndex(2);
+    window.Word_Search->setText(QStringLiteral("nada assim"));
+    QTest::keyClick(window.Word_Search, Qt::Key_Return);
+    QCOMPARE(window.DataSource1->shownRows(), 0);
+    bool dialogOpened = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *d = qobject_cast<TF_RelatorioExportar *>(QApplication::activeModalWidget())) {
+            dialogOpened = true;
+            d->reject();
+        }
+    });
+    closer.start(20);
+    MessageBoxAnswerer answerer([](const MessageBoxAnswerer::Seen &) { return QMessageBox::Ok; });
+    window.B_Exportar->click();
+    closer.stop();
+    QVERIFY(!dialogOpened);
+    QCOMPARE(answerer.seen.size(), 1);
+    QCOMPARE(answerer.seen[0].text, message);
+    QCOMPARE(answerer.seen[0].icon, QMessageBox::Information);
 }
 
 // 100,000 rows: the window opens, sorts, searches and exports without visiting every row per
@@ -407,12 +525,15 @@ void TestComposicao::previewFiguresOpenTheirComposition()
     DreReportLayout layout;
     showOnScreen(layout, statement);
     QList<ExplainTarget> asked;
-    QStringList opened;
+    QStringList opened, printed;
     const CompositionReader reader = [&](const ExplainTarget &target) -> std::optional<Composition> {
         asked << target;
         Composition c = handComposition();
         c.target = target;
         c.title = target.field + target.account;
+        // The statement's own sales figure, with more decimals than it prints.
+        if (target.field == u"RECEITAS_VENDAS")
+            c.total = QStringLiteral("1207074802900.7552");
         return c;
     };
     module::forms::TF_Preview preview;
@@ -424,6 +545,7 @@ void TestComposicao::previewFiguresOpenTheirComposition()
         const auto doc = viewer.document();
         // Double-click on the sales amount.
         const auto &fields = doc->page(0).fields();
+        printed = doc->page(0).texts();
         int vendas = -1;
         for (size_t i = 0; i < fields.size(); ++i)
             if (doc->fieldName(fields[i].field) == QLatin1String("RECEITAS_VENDAS"))
@@ -459,8 +581,10 @@ void TestComposicao::previewFiguresOpenTheirComposition()
     QCOMPARE(asked[0].kind, ExplainTarget::Kind::Line);
     QCOMPARE(asked[0].field, QStringLiteral("RECEITAS_VENDAS"));
     QCOMPARE(asked[1].field, QStringLiteral("COMPRAS"));
-    QCOMPARE(opened, (QStringList{QString::fromUtf8("Composição - RECEITAS_VENDAS|1207074803090,5052"),
+    // The window's total reads as the preview printed the figure.
+    QCOMPARE(opened, (QStringList{QString::fromUtf8("Composição - RECEITAS_VENDAS|1.207.074.802.900,76"),
                                   QString::fromUtf8("Composição - COMPRAS")}));
+    QVERIFY(printed.contains(QStringLiteral("1.207.074.802.900,76")));
 }
 
 // What the reading throws reaches the module's failure handler, as every window's failure does.
@@ -514,6 +638,48 @@ void TestComposicao::withoutReaderFiguresAreNoDoors()
     preview.Execute(layout.report());
     QVERIFY(scrolled > 0);
     QCOMPARE(preview.ppViewer1->currentField(), -1);
+}
+
+// A list wider than the screen: the window opens within the screen, and the amount column, the
+// total row's figure and the total under the list are in sight without scrolling.
+void TestComposicao::opensWithTheAmountInSight()
+{
+    Composition wide = handComposition();
+    wide.columns = {"DOCUMENTO", "CLIENTE", "HISTORICO", "CONTRAPARTE", "MATERIAL", "VALOR"};
+    wide.captions = {"Documento", "Cliente", QString::fromUtf8("Histórico"), "Contraparte", "Material", "Valor"};
+    wide.types = {QMetaType(QMetaType::Int), QMetaType(QMetaType::QString), QMetaType(QMetaType::QString),
+                  QMetaType(QMetaType::QString), QMetaType(QMetaType::QString), QMetaType(QMetaType::Double)};
+    const QString words = QStringLiteral("DISTRIBUIDORA DE BEBIDAS E ALIMENTOS DO VALE DO RIBEIRA LTDA");
+    wide.rows.clear();
+    for (int i = 0; i < 300; ++i)
+        wide.rows << QList<QVariant>{i, words, QString(words + words), words, words, QStringLiteral("1.00")};
+    wide.amountColumn = 5;
+    wide.total = QStringLiteral("300.00");
+    TF_Composicao window(wide);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect screen = window.screen()->availableGeometry();
+    QVERIFY2(screen.contains(window.frameGeometry()),
+             qPrintable(QStringLiteral("window %1x%2 on a screen of %3x%4")
+                            .arg(window.frameGeometry().width()).arg(window.frameGeometry().height())
+                            .arg(screen.width()).arg(screen.height())));
+    QHeaderView *header = window.DBGrid1->horizontalHeader();
+    const int left = header->sectionViewportPosition(5);
+    QVERIFY2(left >= 0 && left + header->sectionSize(5) <= window.DBGrid1->viewport()->width(),
+             qPrintable(QStringLiteral("amount from %1 to %2 of %3").arg(left).arg(left + header->sectionSize(5))
+                            .arg(window.DBGrid1->viewport()->width())));
+    // The export keeps the list's own order of columns.
+    QCOMPARE(window.DataSource1->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Valor"));
+    QVERIFY(window.L_Total->isVisible());
+    QVERIFY(window.L_Total->geometry().bottom() <= window.height());
+    QCOMPARE(window.L_Total->text(), QStringLiteral("Total: 300,00"));
+    shot(&window, "composicao_larga");
+
+    // A list that fits keeps its columns where they are.
+    TF_Composicao narrow(handComposition());
+    narrow.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&narrow));
+    QCOMPARE(narrow.DBGrid1->horizontalHeader()->visualIndex(4), 4);
 }
 
 QTEST_MAIN(TestComposicao)

@@ -25,6 +25,7 @@
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QStyleOptionButton>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -183,9 +184,10 @@ class tst_Form : public QObject
     }
 
     // A shown form with the period of the fixture and the given company lines.
-    std::unique_ptr<TF_RDemonstrativoResultadoExercicio> form(const QString &memo = QStringLiteral("1"))
+    std::unique_ptr<TF_RDemonstrativoResultadoExercicio> form(const QString &memo = QStringLiteral("1"),
+                                                              platform::i18n::LanguageDispatcher *dispatcher = nullptr)
     {
-        auto f = std::make_unique<TF_RDemonstrativoResultadoExercicio>();
+        auto f = std::make_unique<TF_RDemonstrativoResultadoExercicio>(nullptr, dispatcher);
         f->show();
         if (!QTest::qWaitForWindowActive(f.get()))
             qWarning("form not active");
@@ -947,12 +949,40 @@ private Q_SLOTS:
     }
 
     // A run held up by another session's lock shows, after half a second, its step and
-    // "Cancelar"; the button cancels the statement on the server, and the form is back as it
-    // was, usable, without any message.
+    // "Cancelar", in the session's language, the button holding the focus with its focus frame;
+    // the click or a key that presses a button cancels the statement on the server, and the form
+    // is back as it was, usable, without any message.
+    void cancelALongRun_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("key"); // 0: a click
+        QTest::addColumn<bool>("months");
+        QTest::addColumn<QString>("step"); // a pattern
+        QTest::addColumn<QString>("cancelling");
+        QTest::newRow("click, Portuguese") << 1 << 0 << false << "^Lendo estoque, compras, vendas e despesas$"
+                                           << "Cancelando...";
+        QTest::newRow("Enter, Spanish") << 2 << int(Qt::Key_Return) << false
+                                        << "^Leyendo existencias, compras, ventas y gastos$" << "Cancelando...";
+        QTest::newRow("Space, English, month by month")
+            << 3 << int(Qt::Key_Space) << true << "^Reading stock, purchases, sales and expenses for [0-9]+ columns$"
+            << "Cancelling...";
+    }
     void cancelALongRun()
     {
+        QFETCH(int, language);
+        QFETCH(int, key);
+        QFETCH(bool, months);
+        QFETCH(QString, step);
+        QFETCH(QString, cancelling);
+        platform::i18n::LanguageDispatcher dispatcher({QStringLiteral("Portuguese"), QStringLiteral("Spanish"),
+                                                       QStringLiteral("English")});
+        dispatcher.setActiveLanguage(language);
         Failures failures;
-        auto f = form(QStringLiteral("1"));
+        auto f = form(QStringLiteral("1"), &dispatcher);
+        if (months) {
+            f->Edt_DataInicial->setDate(QDate(2026, 2, 1));
+            f->CmbColunas->setCurrentIndex(1);
+        }
         // Statements of this database waiting for a lock (pg_locks is read live, also inside the
         // transaction that holds the lock).
         const auto waitingForALock = [this] {
@@ -974,7 +1004,8 @@ private Q_SLOTS:
 
         QElapsedTimer clock;
         qint64 shownAfter = -1;
-        QString step;
+        QString shownStep, afterCancel;
+        bool focusFrame = false;
         bool othersDisabled = false;
         int waitingBefore = -1, waitingAfter = -1;
         QTimer poll;
@@ -985,10 +1016,18 @@ private Q_SLOTS:
             if (shownAfter >= 0 || !f->PnlAndamento->isVisible())
                 return;
             shownAfter = clock.elapsed();
-            step = f->PnlAndamento->LblEtapa->text();
+            shownStep = f->PnlAndamento->LblEtapa->text();
+            // What the style reads to draw the frame.
+            QStyleOptionButton option;
+            option.initFrom(f->PnlAndamento->BtnCancelar);
+            focusFrame = (option.state & QStyle::State_HasFocus) && (option.state & QStyle::State_KeyboardFocusChange);
             othersDisabled = !f->MemoEmpresa->isEnabled() && !f->B_Visualiza->isEnabled() && !f->B_Sair->isEnabled();
             waitingBefore = waitingForALock();
-            QTest::mouseClick(f->PnlAndamento->BtnCancelar, Qt::LeftButton);
+            if (key == 0)
+                QTest::mouseClick(f->PnlAndamento->BtnCancelar, Qt::LeftButton);
+            else
+                QTest::keyClick(f->PnlAndamento->BtnCancelar, Qt::Key(key));
+            afterCancel = f->PnlAndamento->LblEtapa->text();
         });
         poll.start(20);
         clock.start();
@@ -1000,7 +1039,9 @@ private Q_SLOTS:
         modals.watch.reset();
 
         QVERIFY2(shownAfter >= module::forms::RunProgress::kDelayMs, qPrintable(QString::number(shownAfter)));
-        QVERIFY2(step.startsWith(QStringLiteral("Lendo estoque, compras, vendas e despesas")), qPrintable(step));
+        QVERIFY2(QRegularExpression(step).match(shownStep).hasMatch(), qPrintable(shownStep));
+        QVERIFY(focusFrame);
+        QCOMPARE(afterCancel, cancelling);
         QVERIFY(othersDisabled);
         QVERIFY(waitingBefore >= 1);
         QCOMPARE(waitingAfter, 0);
