@@ -208,13 +208,13 @@ int main(int argc, char **argv)
         QStringList linhasEmpresa;
         for (int code : options.companies)
             linhasEmpresa << QString::number(code);
-        const DreParametros p{linhasEmpresa, options.from, options.to, options.costObjects, options.columns,
-                              options.analysis};
+        const DreParametros p{linhasEmpresa, options.from,     options.to,         options.costObjects,
+                              options.columns, options.analysis, options.accumulated};
         StatementHeading heading;
         heading.company = companiesCaption(options.companies);
         heading.periodStart = options.from.toString(QStringLiteral("dd/MM/yyyy"));
         heading.periodEnd = options.to.toString(QStringLiteral("dd/MM/yyyy"));
-        const int columns = int(statementColumns(options.columns, options.from, options.to).size());
+        const int columns = int(optionColumns(options).size());
         // The rows behind a figure are read in the very snapshot the statement is read in: one
         // transaction holds both (the statement then reads on this session alone).
         if (options.explain) {

@@ -3,14 +3,18 @@
 -- korva.clausula_in - chave 1 = empresas.
 -- The columns are the periods in inicios and fins (first and last day, the column numbered by its
 -- place in the lists); data_inicial and data_final are the first and last day any column covers.
+-- A column of one company names it in empresas (null for all the companies staged); with
+-- por_empresa = 1 each stretch is summed per company as well, and a company's column adds up only
+-- that company's stretches - its rows are then those of that statement for that company alone.
 -- The blocks and conditions are those of qr_despesacontabil.sql. The credits and debits of each account
 -- are summed once per stretch between two consecutive column edges, by the date that puts a row in
 -- the period, and each column adds up the stretches it covers - numeric sums are exact, so the rows,
 -- balances, total and shares of every column are those of that statement for its dates alone
 -- (a column whose credits equal its debits has a zero total, and its rows no share, as there).
 with colunas as (
-    select c.coluna, c.inicio, c.fim
-      from unnest(cast(:inicios as date[]), cast(:fins as date[])) with ordinality as c(inicio, fim, coluna)
+    select c.coluna, c.inicio, c.fim, c.empresa
+      from unnest(cast(:inicios as date[]), cast(:fins as date[]), cast(:empresas as integer[]))
+           with ordinality as c(inicio, fim, empresa, coluna)
 ),
 -- the column edges in order - a date d lies in stretch width_bucket(d, datas), between two edges
 limites as (
@@ -19,7 +23,7 @@ limites as (
      cross join lateral (values (c.inicio), (c.fim + 1)) as l(data)
 ),
 trechos as (
-    select s.trecho, c.coluna
+    select s.trecho, c.coluna, c.empresa
       from limites l
      cross join generate_series(1, cardinality(l.datas) - 1) as s(trecho)
       join colunas c on c.inicio <= l.datas[s.trecho] and l.datas[s.trecho + 1] <= c.fim + 1
@@ -57,6 +61,7 @@ select d.coluna,
                        sum(u.credito) as credito,
                        sum(u.debito) as debito
                   from (select u.trecho,
+                               u.codigo_empresa,
                                u.codigo_objeto_custo,
                                u.descricao_objeto_custo,
                                u.codigo_empenho,
@@ -66,6 +71,7 @@ select d.coluna,
                           from (
                         -- CONTRA PARTIDA DRE - MOVIMENTO BANCARIO
                         select width_bucket(m.data, (select l.datas from limites l)) as trecho,
+                               case when cast(:por_empresa as integer) = 1 then cc.codigo_empresa end as codigo_empresa,
                                c.conta as codigo_empenho,
                                c.descricao as conta_contabil,
                                o.codigo_objeto_custo,
@@ -94,6 +100,7 @@ select d.coluna,
 
                         -- PAGAMENTOS DESPESAS - CONTRA PARTIDA EM DRE
                         select width_bucket(m.data, (select l.datas from limites l)),
+                               case when cast(:por_empresa as integer) = 1 then cc.codigo_empresa end,
                                c.conta,
                                c.descricao,
                                o.codigo_objeto_custo,
@@ -122,6 +129,7 @@ select d.coluna,
 
                         -- CONTRA PARTIDA DRE - COMPENSACAO DE ADTO FORNECEDORES
                         select width_bucket(n.data_entrada, (select l.datas from limites l)),
+                               case when cast(:por_empresa as integer) = 1 then t.codigo_empresa end,
                                c.conta,
                                c.descricao,
                                o.codigo_objeto_custo,
@@ -143,9 +151,10 @@ select d.coluna,
                            and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
                            and ctp.codigo_empenho <> 57
                                ) u
-                         group by u.trecho, u.codigo_objeto_custo, u.descricao_objeto_custo, u.codigo_empenho, u.conta_contabil
+                         group by u.trecho, u.codigo_empresa, u.codigo_objeto_custo, u.descricao_objeto_custo, u.codigo_empenho,
+                                  u.conta_contabil
                        ) u
-                  join trechos tc on tc.trecho = u.trecho
+                  join trechos tc on tc.trecho = u.trecho and (tc.empresa is null or tc.empresa = u.codigo_empresa)
                  group by tc.coluna, u.codigo_objeto_custo, u.descricao_objeto_custo, u.codigo_empenho, u.conta_contabil
                ) g
        ) d

@@ -6,7 +6,9 @@
 -- as qr_relatorio_estoques.sql asks them for its two dates - the balance as a table function
 -- joined laterally, the average cost once per company, material and date - so the stock of a group
 -- on a date is exactly the one that statement sums for it. The dates of a run may be split among
--- several of these statements, read at once on several sessions.
+-- several of these statements, read at once on several sessions. With por_local = 1 each group's
+-- stock is kept per stock location as well, so that a column of one company adds up only the
+-- locations that company's parameters give it.
 -- Rows go to qr_relatorio_colunas.sql as one JSON array, each with its date - there each column
 -- takes its two dates.
 with datas as (
@@ -37,9 +39,10 @@ produtos as (
       from korva_ven.produto pr
      group by pr.codigo_material
 ),
--- the stock of each group on each date
+-- the stock of each group on each date (and location, with por_local = 1)
 saldos as (
     select b.data,
+           b.codigo_almoxarifado,
            b.codigo_grupo,
            b.nome_grupo,
            b.codigo_familia,
@@ -47,6 +50,7 @@ saldos as (
            sum(b.vezes * coalesce(b.peso, 0)) as peso,
            sum(b.vezes * round(coalesce(b.custo * b.peso, 0), 6)) as valor
       from (select d.data,
+                   case when cast(:por_local as integer) = 1 then al.codigo_almoxarifado end as codigo_almoxarifado,
                    g.codigo_grupo,
                    g.nome as nome_grupo,
                    g.codigo_familia,
@@ -68,7 +72,7 @@ saldos as (
                and m.aplicacao_direta <> 1
             -- each balance in the stock unit is asked once and read by two sums
             offset 0) b
-     group by b.data, b.codigo_grupo, b.nome_grupo, b.codigo_familia
+     group by b.data, b.codigo_almoxarifado, b.codigo_grupo, b.nome_grupo, b.codigo_familia
 )
 select json_agg(s) as linhas
   from saldos s

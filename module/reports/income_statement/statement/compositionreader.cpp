@@ -186,10 +186,8 @@ TargetColumn targetColumn(const IncomeStatement &statement, const DreParametros 
     const QList<StatementColumn> &columns = statement.columns();
     TargetColumn out;
     if (column == 0) {
-        // the whole period: the total column, or else the first
-        for (qsizetype c = 0; c < columns.size(); ++c)
-            if (columns[c].kind == StatementColumn::Kind::Total)
-                out.index = c;
+        // the whole period, all the run's companies
+        out.index = wholePeriodColumn(columns);
     } else if (column > columns.size()) {
         throw ExplainTargetNotFound(columns.size() == 1
                                         ? QString::fromUtf8("O demonstrativo tem uma coluna só; não há a coluna %1.").arg(column)
@@ -591,15 +589,20 @@ Composition readComposition(DreDatasets &datasets, const DreParametros &parametr
                             const ExplainTarget &target)
 {
     const TargetColumn column = targetColumn(statement, parametros, target.column);
+    // A company's column reads that company alone, as its figures were read.
+    DreParametros p = parametros;
+    const StatementColumn read = statement.columns().value(column.index);
+    if (read.kind == StatementColumn::Kind::Company)
+        p.linhasEmpresa = {QString::number(read.company)};
     switch (target.kind) {
     case Kind::FamilyGroup:
-        return familyGroupComposition(datasets, parametros, statement, target, column);
+        return familyGroupComposition(datasets, p, statement, target, column);
     case Kind::Expense:
-        return expenseComposition(datasets, parametros, statement, target, column);
+        return expenseComposition(datasets, p, statement, target, column);
     case Kind::Line:
         break;
     }
-    return lineComposition(datasets, parametros, statement, target, column);
+    return lineComposition(datasets, p, statement, target, column);
 }
 
 } // namespace module::reports::income_statement

@@ -200,11 +200,26 @@ void DreDatasets::stageStockLocations()
     Q_ParamEmpresa.close();
     Q_ParamEmpresa.open();
     QList<double> locations;
+    m_companyLocations.clear();
     for (Q_ParamEmpresa.first(); !Q_ParamEmpresa.eof(); Q_ParamEmpresa.next()) {
-        for (int location : stockLocations(Q_ParamEmpresa.field(QStringLiteral("ALMOXARIFADOS")).asText()))
+        QList<int> &own = m_companyLocations[Q_ParamEmpresa.field(QStringLiteral("CODIGO_EMPRESA")).asInteger()];
+        for (int location : stockLocations(Q_ParamEmpresa.field(QStringLiteral("ALMOXARIFADOS")).asText())) {
             locations << location;
+            own << location;
+        }
     }
     data::stageNumbers(2, locations);
+}
+
+QList<StatementColumn> parametrosColumns(const DreParametros &p)
+{
+    QList<qint64> codes;
+    if (p.columns == ColumnMode::Companies) {
+        for (const QString &line : p.linhasEmpresa)
+            if (const std::optional<double> code = companyCode(line))
+                codes << qint64(*code);
+    }
+    return statementColumns(p.columns, p.dataInicial, p.dataFinal, codes, p.accumulated);
 }
 
 void DreDatasets::bindParts(const DreParametros &p)
@@ -351,6 +366,11 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
     }
     const QString inicios = columnDates(columns, &StatementColumn::from);
     const QString fins = columnDates(columns, &StatementColumn::to);
+    // A company's column reads that company's rows alone: the statements sum per company too.
+    const bool byCompany = splitsByCompany(columns);
+    QStringList empresas;
+    for (const StatementColumn &c : columns)
+        empresas << (c.kind == StatementColumn::Kind::Company ? QString::number(c.company) : QStringLiteral("NULL"));
     // Relative costs, as the scale-1 year measures them: the stock routines asked at one date,
     // and each flow statement over a year of dates.
     const double years = double(first.daysTo(last) + 1) / 365.0;
@@ -369,6 +389,8 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
         // what lies between the first and the last day is read once and sorted into the columns
         q->bind(QStringLiteral("data_inicial"), first);
         q->bind(QStringLiteral("data_final"), last);
+        q->bind(QStringLiteral("empresas"), arrayLiteral(empresas));
+        q->bind(QStringLiteral("por_empresa"), byCompany ? 1 : 0);
     }
     columnExpenses.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
 
@@ -391,6 +413,7 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
         part.close();
         part.clearBindings();
         part.bind(QStringLiteral("datas"), arrayLiteral(datas));
+        part.bind(QStringLiteral("por_local"), byCompany ? 1 : 0);
         costed.append({1.2 * double(to - from), &part});
     }
     std::stable_sort(costed.begin(), costed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
@@ -414,6 +437,24 @@ bool DreDatasets::meetColumnInventory(const QList<StatementColumn> &columns)
     columnInventory.bind(QStringLiteral("linhas_estoques"), QStringLiteral("[%1]").arg(parts.join(u',')));
     columnInventory.bind(QStringLiteral("linhas_compras"), m_columnPurchasesArm.field(QStringLiteral("linhas")).value());
     columnInventory.bind(QStringLiteral("linhas_vendas"), m_columnSalesArm.field(QStringLiteral("linhas")).value());
+    // Which stock locations each column counts, when the stock is kept per location: a company's
+    // column those of its own parameters, the consolidated column those of every company.
+    QStringList locaisColuna;
+    QStringList locaisAlmoxarifado;
+    for (qsizetype c = 0; c < columns.size(); ++c) {
+        QList<int> locations;
+        if (columns[c].kind == StatementColumn::Kind::Company)
+            locations = m_companyLocations.value(columns[c].company);
+        else if (columns[c].kind == StatementColumn::Kind::Consolidated)
+            for (const QList<int> &own : std::as_const(m_companyLocations))
+                locations << own;
+        for (int location : std::as_const(locations)) {
+            locaisColuna << QString::number(c + 1);
+            locaisAlmoxarifado << QString::number(location);
+        }
+    }
+    columnInventory.bind(QStringLiteral("locais_coluna"), arrayLiteral(locaisColuna));
+    columnInventory.bind(QStringLiteral("locais_almoxarifado"), arrayLiteral(locaisAlmoxarifado));
     columnInventory.open();
     return !columnInventory.isEmpty();
 }

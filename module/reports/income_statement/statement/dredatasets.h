@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QStringList>
@@ -31,7 +32,12 @@ struct DreParametros
     bool quebrarObjetoCusto = false;
     ColumnMode columns = ColumnMode::Period;
     StatementAnalysis analysis = {};
+    bool accumulated = false;    // months or quarters, each from the period's first day
 };
+
+// The columns a run of these parameters reads (statementColumns for its mode, dates, company
+// codes and accumulation). A company line that is not a number throws as staging it would.
+QList<StatementColumn> parametrosColumns(const DreParametros &p);
 
 // A company list the run refuses before reading anything; the message names what to change.
 class CompanyListRefused : public platform::app::Failure
@@ -170,6 +176,8 @@ private:
     platform::db::Query m_columnPurchasesArm;
     platform::db::Query m_columnSalesArm;
     platform::db::Query m_columnGrossProfitBlocks;
+    // The stock locations each staged company's parameters give it, as the latest staging read them.
+    QHash<qint64, QList<int>> m_companyLocations;
 
     int m_sessions = 2;
     std::function<void(const QString &)> m_step;

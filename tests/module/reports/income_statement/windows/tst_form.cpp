@@ -245,12 +245,13 @@ private Q_SLOTS:
         QVERIFY(!f.ChkBxQuebrarObjetoCusto->isChecked());
         // A single period and no analysis unless the user asks.
         QCOMPARE(f.CmbColunas->currentText(), QString::fromUtf8("Período"));
-        QCOMPARE(f.CmbColunas->count(), 4);
+        QCOMPARE(f.CmbColunas->count(), 6);
+        QVERIFY(!f.ChkBxAcumulado->isEnabled() && !f.ChkBxAcumulado->isChecked());
         QVERIFY(!f.ChkBxAnaliseVertical->isChecked() && !f.ChkBxAnaliseHorizontal->isChecked());
         // Every control fits inside the window.
         for (QWidget *w : std::initializer_list<QWidget *>{f.Label7, f.Edt_DataInicial, f.Edt_DataFinal, f.Label1,
                                                            f.MemoEmpresa, f.b_filial, f.ChkBxQuebrarObjetoCusto,
-                                                           f.LblColunas, f.CmbColunas, f.ChkBxAnaliseVertical,
+                                                           f.LblColunas, f.CmbColunas, f.ChkBxAcumulado, f.ChkBxAnaliseVertical,
                                                            f.ChkBxAnaliseHorizontal}) {
             const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
             QVERIFY2(f.rect().contains(r), qPrintable(w->objectName()));
