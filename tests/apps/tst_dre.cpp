@@ -171,6 +171,12 @@ private Q_SLOTS:
         row("help among bad arguments", {"--companies", "x", "--help"}, 0, "uso: dre");
         row("help names the columns", {"--help"}, 0, "--columns period|months|previous-year|previous-period");
         row("unknown columns", run + json + QStringList{"--columns", "weeks"}, 2, "valor inválido em --columns: 'weeks'");
+        row("help says how many companies side by side", {"--help"}, 0, "no máximo\n                                           12, e o consolidado");
+        row("accumulated without months or quarters", run + json + QStringList{"--columns", "previous-year", "--accumulated"}, 2,
+            "--accumulated vale só com --columns months ou quarters");
+        row("more companies than columns", nowhere + period + json
+            + QStringList{"--companies", "1,2,3,4,5,6,7,8,9,10,11,12,13", "--columns", "companies"}, 2,
+            "A lista tem 13 empresas; o demonstrativo empresa a empresa mostra no máximo 12");
         // What a figure sums: the target's syntax in the help, a bad target, a column or cost
         // object the statement will not have, an output other than JSON.
         row("help names the targets", {"--help"}, 0, "GRUPO:F/G:COLUNA");
@@ -286,6 +292,11 @@ private Q_SLOTS:
                                        << QStringList{"period", "comparison"} << 0;
         QTest::newRow("previous period") << QStringList{"--columns", "previous-period"} << QStringList{"period", "comparison"}
                                          << 0;
+        QTest::newRow("companies") << QStringList{"--columns", "companies", "--analysis", "vertical,horizontal"}
+                                   << QStringList{"company:1", "company:2", "consolidated"} << 2;
+        QTest::newRow("quarters") << QStringList{"--columns", "quarters"} << QStringList{"quarter", "total"} << 1;
+        QTest::newRow("accumulated months") << QStringList{"--columns", "months", "--accumulated"}
+                                            << QStringList{"month", "month"} << 1;
     }
     void datasetsAreTheWholePeriods()
     {
@@ -312,8 +323,11 @@ private Q_SLOTS:
         const QJsonObject statement = QJsonDocument::fromJson(columns.out).object().value("statement").toObject();
         const QJsonArray columnList = statement.value("columns").toArray();
         QStringList got;
-        for (const QJsonValue &c : columnList)
-            got << c.toObject().value("kind").toString();
+        for (const QJsonValue &c : columnList) {
+            const QString kind = c.toObject().value("kind").toString();
+            QCOMPARE(c.toObject().contains("company"), kind == u"company");
+            got << (kind == u"company" ? kind + u':' + QString::number(c.toObject().value("company").toInt()) : kind);
+        }
         QCOMPARE(got, kinds);
         QCOMPARE(columnList.at(whole).toObject().value("from").toString(), QStringLiteral("15/02/2026"));
         QCOMPARE(columnList.at(whole).toObject().value("to").toString(), QStringLiteral("31/03/2026"));
