@@ -473,6 +473,8 @@ private Q_SLOTS:
         QCOMPARE(f.B_Visualiza->text(), QStringLiteral("&View"));
         QCOMPARE(f.windowTitle(), QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
         QCOMPARE(f.CmbColunas->itemText(1), QStringLiteral("Month by month"));
+        QCOMPARE(f.CmbColunas->itemText(4), QStringLiteral("Company by company"));
+        QCOMPARE(f.ChkBxAcumulado->text(), QStringLiteral("&Accumulated"));
         QCOMPARE(f.ChkBxAnaliseHorizontal->text(), QStringLiteral("Horizontal analysis"));
         dispatcher.setActiveLanguage(2);
         QCOMPARE(f.CmbColunas->itemText(2), QString::fromUtf8("Comparar con el año anterior"));
@@ -945,6 +947,42 @@ private Q_SLOTS:
         modals.watch.reset();
         QVERIFY(!f->columnsLayout());
         QCOMPARE(&f->relatorio(), &f->ppReport);
+    }
+
+    // "Acumulado" is offered with months and quarters only; company by company prints a column
+    // per company, titled by its code and short name, then the consolidated one.
+    void companyByCompanyAndTheAccumulatedTick()
+    {
+        Failures failures;
+        auto f = form(QStringLiteral("2\n1"));
+        for (int index = 0; index < f->CmbColunas->count(); ++index) {
+            f->CmbColunas->setCurrentIndex(index);
+            QCOMPARE(f->ChkBxAcumulado->isEnabled(), index == 1 || index == 5);
+        }
+        f->CmbColunas->setCurrentIndex(1);
+        f->ChkBxAcumulado->setChecked(true);
+        // a tick left on is not read once the choice cannot accumulate
+        f->CmbColunas->setCurrentIndex(4);
+        QCOMPARE(f->CmbColunas->currentText(), QStringLiteral("Empresa a empresa"));
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(modals.previews, 1);
+        const QString file = platform::report::Report::defaultPrintFileName();
+        QFile::remove(file);
+        modals.start();
+        f->B_Imprime->click();
+        modals.watch.reset();
+        QCOMPARE(failures.messages, QStringList());
+        const QString text = pdfLayoutText(file);
+        QFile::remove(file);
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("02 Empresa Dois\\s+01 Empresa Um Ltda\\s+Consolidado"))),
+                 qPrintable(text));
+        // company 2 sold nothing; the consolidated column is company 1's sales
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Receitas de Vendas\\s+\\(\\+\\)\\s+0,00\\s+1\\.000,00\\s+1\\.000,00\\n"))),
+                 qPrintable(text));
     }
 
     // A run held up by another session's lock shows, after half a second, its step and
