@@ -1046,7 +1046,7 @@ private Q_SLOTS:
         QCOMPARE(bad.code, 2);
         QCOMPARE(bad.err.count(u'\n'), 1);
 
-        db.admin("revoke select on korva_fin.titulo_receber from korva_user");
+        db.admin("revoke select on korva_fin.titulo_receber from korva_user, korva_leitura");
         const Run denied = dre({"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026", "--json", "-"});
         QCOMPARE(denied.code, 1);
         QVERIFY2(denied.err.contains("permission denied"), qPrintable(denied.err));

@@ -86,9 +86,9 @@ private Q_SLOTS:
         QCOMPARE(datasets.companiesArray().count(u'1'), maxCompanies());
     }
 
-    // A run on a session where the server refuses every write (as a hot standby does): the
-    // statement of one period, of several columns and the rows behind a figure are all read,
-    // and no row is left anywhere.
+    // A run on sessions of the module's own where the server refuses every write (as a hot
+    // standby does): the statement of one period, of several columns and the rows behind a figure
+    // are all read, on both sessions, and no row is left anywhere.
     void aRunWritesNothing_data()
     {
         QTest::addColumn<QString>("what");
@@ -102,12 +102,11 @@ private Q_SLOTS:
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
         tests::statement::smallFixture(db);
+        db.admin(QStringLiteral("alter role korva in database %1 set default_transaction_read_only = on").arg(db.name()));
         platform::db::Connection connection(QStringLiteral("Data_Base"));
-        connection.adopt(db.handle());
-        platform::db::Query readOnly;
-        readOnly.setSql(QStringLiteral("set default_transaction_read_only = on"));
-        readOnly.exec();
+        tests::statement::connectAsModule(connection, db);
         DreDatasets datasets;
+        datasets.setSessions(2);
         DreParametros p{{QStringLiteral("1")}, QDate(2026, 3, 1), QDate(2026, 3, 31)};
         if (what == QLatin1String("months")) {
             p.dataInicial = QDate(2026, 2, 1);
@@ -115,12 +114,52 @@ private Q_SLOTS:
         }
         const auto statement = module::reports::income_statement::runIncomeStatement(datasets, p, {});
         QVERIFY(statement);
+        QCOMPARE(datasets.openWorkerSessions(), 1);
         if (what == QLatin1String("explain")) {
             const auto target = module::reports::income_statement::parseExplainTarget(QStringLiteral("CONTA:101"));
             QVERIFY(target);
             QCOMPARE(module::reports::income_statement::readComposition(datasets, p, *statement, *target).rows.size(), 1);
         }
         QCOMPARE(db.adminValue("select count(*) from korva.clausula_in_sessao").toInt(), 0);
+    }
+
+    // After a run, the module's own session holds nothing of it: a plain client of the same
+    // server connection (behind a pooler, the next user's transaction) is the login itself,
+    // with no setting of the run.
+    void aRunLeavesNothingOnTheSession()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        tests::statement::smallFixture(db);
+        platform::db::Connection fresh(QStringLiteral("fresh"));
+        fresh.setOwnConnectionInfo(db.conninfo());
+        platform::db::Query defaults(QStringLiteral("fresh"));
+        defaults.setSql(QStringLiteral("select current_setting('datestyle') as datas"));
+        defaults.open();
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        tests::statement::connectAsModule(connection, db);
+        connection.setLockTimeout(5000);
+        DreDatasets datasets;
+        QVERIFY(datasets.run({{QStringLiteral("1")}, QDate(2026, 3, 1), QDate(2026, 3, 31), false}));
+        QCOMPARE(datasets.Qr_LucroLiquido.field(QStringLiteral("LUCRO_LIQUIDO")).asFloat(), 750.0);
+        connection.setTransactionSetup(nullptr); // what follows runs as a plain client would
+        platform::db::Query plain;
+        plain.setSql(QStringList{
+            QStringLiteral("select current_user as papel, session_user as login, current_setting('lock_timeout') as espera,"),
+            QStringLiteral("       coalesce(current_setting('korva.empresa', true), '') as empresa,"),
+            QStringLiteral("       coalesce(current_setting('korva.prova', true), '') as prova,"),
+            QStringLiteral("       coalesce(current_setting('korva.nls_numeric_characters', true), '') as nls,"),
+            QStringLiteral("       current_setting('datestyle') as datas")});
+        plain.open();
+        QCOMPARE(plain.field(QStringLiteral("papel")).asText(), QStringLiteral("korva"));
+        QCOMPARE(plain.field(QStringLiteral("login")).asText(), QStringLiteral("korva"));
+        QCOMPARE(plain.field(QStringLiteral("espera")).asText(), QStringLiteral("0"));
+        QCOMPARE(plain.field(QStringLiteral("empresa")).asText(), QString());
+        QCOMPARE(plain.field(QStringLiteral("prova")).asText(), QString());
+        QCOMPARE(plain.field(QStringLiteral("nls")).asText(), QString());
+        QCOMPARE(plain.field(QStringLiteral("datas")).asText(), defaults.field(QStringLiteral("datas")).asText());
+        plain.setSql(QStringLiteral("select count(*) as n from korva_fis.empresa"));
+        QVERIFY_THROWS_EXCEPTION(platform::db::DatabaseError, plain.open());
     }
 
     // The server ends the module's own session before a step of the run: that step fails with
