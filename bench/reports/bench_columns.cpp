@@ -84,6 +84,15 @@ double stockArmMs(ColumnMode mode)
     q.setSql(statementText(QStringLiteral(":/income_statement/sql/qr_relatorio_estoques_colunas.sql")));
     q.bind(QStringLiteral("datas"), QStringLiteral("{%1}").arg(datas.join(u',')));
     q.bind(QStringLiteral("por_local"), 0);
+    // the stock locations of companies 1 to 5, as their parameters give them
+    platform::db::Query params;
+    params.setSql(QStringLiteral("select almoxarifados from korva_ger.param_balanco_empresa where codigo_empresa between 1 and 5"));
+    params.open();
+    QStringList locations;
+    for (params.first(); !params.eof(); params.next())
+        for (int location : stockLocations(params.field(QStringLiteral("ALMOXARIFADOS")).asText()))
+            locations << QString::number(location);
+    q.bind(QStringLiteral("almoxarifados"), QStringLiteral("{%1}").arg(locations.join(u',')));
     QElapsedTimer t;
     t.start();
     q.open();
@@ -109,7 +118,7 @@ int main(int argc, char **argv)
         platform::db::Connection connection(QStringLiteral("Data_Base"));
         connection.adopt(db.driver());
         const QString password = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
-        module::data::prepareSuiteSession(connection, password, 1);
+        module::data::prepareHostSession(connection, password, 1);
         connection.setAfterConnect([password](platform::db::Connection &c) { module::data::prepareSuiteSession(c, password, 1); });
 
         constexpr int kModes = 5;

@@ -1,9 +1,9 @@
 -- Lucro bruto atualizado - os blocos de cada coluna do demonstrativo - devolucoes, ajustes, baixas,
 -- outras receitas e creditos indefinidos.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- The columns are the periods in inicios and fins (first and last day, the column numbered by its
 -- place in the lists); data_inicial and data_final are the first and last day any column covers.
--- A column of one company names it in empresas (null for all the companies staged); with
+-- A column of one company names it in empresas_colunas (null for all the run's companies); with
 -- por_empresa = 1 each stretch is summed per company as well, and a company's column adds up only
 -- that company's stretches - its sums are then those of that statement for that company alone.
 -- The blocks, frames and conditions are those of qr_lucrobruto_blocos.sql. Each block sums its rows
@@ -16,7 +16,7 @@
 -- number in the exact decimal text of the server, null where no row of the blocks has one.
 with colunas as (
     select c.coluna, c.inicio, c.fim, c.empresa
-      from unnest(cast(:inicios as date[]), cast(:fins as date[]), cast(:empresas as integer[]))
+      from unnest(cast(:inicios as date[]), cast(:fins as date[]), cast(:empresas_colunas as integer[]))
            with ordinality as c(inicio, fim, empresa, coluna)
 ),
 -- the column edges in order - a date d lies in stretch width_bucket(d, datas), between two edges
@@ -46,8 +46,7 @@ receber as materialized (
       left join korva_fin.especie_titulo et on et.sequencial_especie_titulo = t.sequencial_especie_titulo
       left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
       left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
-     where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+     where t.codigo_empresa = any(cast(:empresas as integer[]))
        and (ns.situacao = 'I' or ns.situacao is null)
        and t.origem in ('F', 'O', 'D', 'T')
 ),
@@ -61,8 +60,7 @@ pagar as materialized (
                                            and ctp.codigo_empenho = 57
       join korva_fis.conta_contabil c on c.conta = ctp.codigo_empenho
       join korva_mat.fornecedor f on f.codigo_fornecedor = t.codigo_fornecedor
-     where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+     where t.codigo_empresa = any(cast(:empresas as integer[]))
        and t.origem <> 'A'
 ),
 -- one row per block figure and stretch (and company, with por_empresa = 1) - the figure named, its
@@ -76,13 +74,11 @@ blocos as (
                   from korva_ven.boletim_ocorrencia_dev b
                   join korva_mat.nota_entrada ne on ne.sequencial_nota_entrada = b.sequencial_nota_entrada
                  where ne.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-                   and ne.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)) bo
+                   and ne.codigo_empresa = any(cast(:empresas as integer[]))) bo
           join korva_fin.cliente c on c.codigo_cliente = bo.codigo_cliente
           join korva_mat.nota_entrada ne on ne.sequencial_nota_entrada = bo.sequencial_nota_entrada
          where ne.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-           and ne.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and ne.codigo_empresa = any(cast(:empresas as integer[]))
          group by bo.trecho, bo.codigo_empresa
 
         union all
@@ -95,8 +91,7 @@ blocos as (
           left join korva_mat.fornecedor f on f.codigo_fornecedor = ns.codigo_fornecedor
          where ns.situacao = 'I'
            and ns.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
-           and ns.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and ns.codigo_empresa = any(cast(:empresas as integer[]))
          group by 1, 2
 
         union all
@@ -242,8 +237,7 @@ blocos as (
           join korva_fin.historico_bancario hb on hb.codigo_historico_bancario = m.codigo_historico
           join korva_fin.credito_indefinido ci on ci.sequencial_movimento_bancario = m.sequencial_movimento_bancario
          where m.data between cast(:data_inicial as date) and cast(:data_final as date)
-           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and cc.codigo_empresa = any(cast(:empresas as integer[]))
            and ci.tipo in ('A', 'I')
          group by 1, 2
 ),
