@@ -952,7 +952,8 @@ private Q_SLOTS:
     }
 
     // "Acumulado" is offered with months and quarters only; company by company prints a column
-    // per company, titled by its code and short name, then the consolidated one.
+    // per company, titled by its code and short name (cut to the column's width), then the
+    // consolidated one.
     void companyByCompanyAndTheAccumulatedTick()
     {
         Failures failures;
@@ -980,7 +981,7 @@ private Q_SLOTS:
         QCOMPARE(failures.messages, QStringList());
         const QString text = pdfLayoutText(file);
         QFile::remove(file);
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("02 Empresa Dois\\s+01 Empresa Um Ltda\\s+Consolidado"))),
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("02 Empresa D\\S*\\s+01 Empresa U\\S*\\s+Consolidado"))),
                  qPrintable(text));
         // company 2 sold nothing; the consolidated column is company 1's sales
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Receitas de Vendas\\s+\\(\\+\\)\\s+0,00\\s+1\\.000,00\\s+1\\.000,00\\n"))),
