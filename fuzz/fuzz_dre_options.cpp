@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (o.pdf == u"-" || o.xlsx == u"-")
             fuzz::broken("a binary output to standard output", args.join(u' '));
         try {
-            module::reports::income_statement::statementColumns(o.columns, o.from, o.to);
+            apps::dre::optionColumns(o);
         } catch (const module::reports::income_statement::ColumnsRefused &) {
             fuzz::broken("accepted columns the period cannot give", args.join(u' '));
         }

@@ -33,11 +33,20 @@ std::optional<int> parseCompanyCode(QStringView text)
     return int(value);
 }
 
+QList<module::reports::income_statement::StatementColumn> optionColumns(const Options &o)
+{
+    QList<qint64> companies;
+    for (int code : o.companies)
+        companies << code;
+    return module::reports::income_statement::statementColumns(o.columns, o.from, o.to, companies, o.accumulated);
+}
+
 QString usage()
 {
     return QStringLiteral(
         "uso: dre --companies N[,N...] --from DATA --to DATA [--cost-objects]\n"
-        "           [--columns period|months|previous-year|previous-period]\n"
+        "           [--columns period|months|previous-year|previous-period|companies|quarters]\n"
+        "           [--accumulated]\n"
         "           [--analysis vertical|horizontal|vertical,horizontal] [--charts]\n"
         "           [--json ARQUIVO|-] [--pdf ARQUIVO] [--xlsx ARQUIVO] [--db CONNINFO]\n"
         "       dre --companies ... --from DATA --to DATA [...] --explain ALVO --json ARQUIVO|-\n"
@@ -57,6 +66,14 @@ QString usage()
         "                                           antes (29/02 passa a 28/02)\n"
         "                          previous-period  o período e, ao lado, os mesmos dias\n"
         "                                           terminando na véspera do início\n"
+        "                          companies        uma coluna por empresa de --companies, na ordem\n"
+        "                                           dada (um código repetido uma vez só), no máximo\n"
+        "                                           %1, e o consolidado de todas\n"
+        "                          quarters         uma coluna por trimestre civil do período (o\n"
+        "                                           primeiro e o último cortados nas datas\n"
+        "                                           informadas) e o total do período\n"
+        "  --accumulated         com months ou quarters, cada coluna vai do primeiro dia do\n"
+        "                        período ao seu último dia (a última é o período todo, sem total)\n"
         "  --analysis LISTA      análises ao lado dos valores, separadas por vírgula:\n"
         "                          vertical    cada linha em % das Receitas de Vendas da coluna\n"
         "                          horizontal  a variação em % sobre a coluna comparada (o mês\n"
@@ -93,7 +110,8 @@ QString usage()
         "Cada ARQUIVO é um arquivo comum ou um nome novo numa pasta existente, nunca o arquivo da\n"
         "saída padrão; só é gravado quando todas as saídas deram certo.\n"
         "Saída: 0 concluído, 2 argumentos inválidos (--db ou KORVA_DRE_DB malformado incluído, e\n"
-        "um ALVO que o demonstrativo não tem), 3 sem dados, 1 falha do banco ou da gravação.\n");
+        "um ALVO que o demonstrativo não tem), 3 sem dados, 1 falha do banco ou da gravação.\n")
+        .arg(module::reports::income_statement::kMaxCompanyColumns);
 }
 
 namespace {
@@ -158,6 +176,7 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
     const QHash<QString, bool *> switches{
         {QStringLiteral("--cost-objects"), &o->costObjects},
         {QStringLiteral("--charts"), &o->charts},
+        {QStringLiteral("--accumulated"), &o->accumulated},
     };
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args.at(i);
@@ -206,14 +225,19 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
     if (!columns.isEmpty()) {
         const auto mode = module::reports::income_statement::columnModeFromName(columns);
         if (!mode) {
-            *error = QStringLiteral("valor inválido em --columns: '%1' (period, months, previous-year ou previous-period)")
+            *error = QStringLiteral("valor inválido em --columns: '%1' (period, months, previous-year, previous-period, "
+                                    "companies ou quarters)")
                          .arg(shown(columns));
             return false;
         }
         o->columns = *mode;
     }
+    if (o->accumulated && !module::reports::income_statement::accumulates(o->columns)) {
+        *error = QStringLiteral("--accumulated vale só com --columns months ou quarters");
+        return false;
+    }
     try {
-        module::reports::income_statement::statementColumns(o->columns, o->from, o->to);
+        optionColumns(*o);
     } catch (const module::reports::income_statement::ColumnsRefused &e) {
         *error = e.message();
         return false;
@@ -237,7 +261,7 @@ bool parseOptions(const QStringList &args, Options *o, QString *error)
                          .arg(shown(explain));
             return false;
         }
-        const qsizetype count = module::reports::income_statement::statementColumns(o->columns, o->from, o->to).size();
+        const qsizetype count = optionColumns(*o).size();
         if (o->explain->column > count) {
             *error = QStringLiteral("--explain %1: o demonstrativo terá %2 coluna(s)").arg(shown(explain)).arg(count);
             return false;

@@ -22,6 +22,7 @@ struct Options
     bool charts = false;    // the chart pages in the PDF and the charts in the workbook
     module::reports::income_statement::ColumnMode columns = module::reports::income_statement::ColumnMode::Period;
     module::reports::income_statement::StatementAnalysis analysis = {};
+    bool accumulated = false;   // months or quarters, each column from the period's first day
     bool help = false;      // --help or -h standing as an option: print the usage and stop, nothing else is checked
     QString db;
     QString json;   // file name, "-" for standard output, empty for none
@@ -37,6 +38,9 @@ bool parseOptions(const QStringList &args, Options *options, QString *error);
 // A company code as the server keeps it (a positive integer column): ASCII digits only, blanks
 // around them allowed, 1 to 2147483647. Nothing for anything else.
 std::optional<int> parseCompanyCode(QStringView text);
+// The columns the options ask for (throws ColumnsRefused when the period or the companies cannot
+// give them).
+QList<module::reports::income_statement::StatementColumn> optionColumns(const Options &options);
 // The usage text printed by --help.
 QString usage();
 

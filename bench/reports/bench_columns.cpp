@@ -1,9 +1,10 @@
 // Several columns against one period: the run flow (datasets read into the statement) over the
-// scale-1 year, companies 1 to 5, for a single period, month by month and against the year
-// before, on one report's sessions kept from run to run as the form keeps them. Medians of
-// several rounds, each round running every mode once in turn, so a drifting machine weighs on
-// all alike. Prints the two ratios on lines of their own; the goals are months <= 2x the single
-// period (aim 1,5x) and the year before <= 2,2x.
+// scale-1 year, companies 1 to 5, for a single period, month by month, against the year before,
+// company by company (each of the five and the consolidated) and quarter by quarter, on one
+// report's sessions kept from run to run as the form keeps them. Medians of several rounds, each
+// round running every mode once in turn, so a drifting machine weighs on all alike. Prints the
+// ratios on lines of their own; the goals are months <= 2x the single period (aim 1,5x), the year
+// before <= 2,2x, the companies <= 1,5x and the quarters <= 1,4x.
 // Then what the stock routines cost: the stock arm alone with the 2 dates of one period and with
 // the 13 of a year month by month, the cost per date, and the rest of a serial run (one session)
 // against the single period's rest.
@@ -82,6 +83,16 @@ double stockArmMs(ColumnMode mode)
     platform::db::Query q;
     q.setSql(statementText(QStringLiteral(":/income_statement/sql/qr_relatorio_estoques_colunas.sql")));
     q.bind(QStringLiteral("datas"), QStringLiteral("{%1}").arg(datas.join(u',')));
+    q.bind(QStringLiteral("por_local"), 0);
+    // the stock locations of companies 1 to 5, as their parameters give them
+    platform::db::Query params;
+    params.setSql(QStringLiteral("select almoxarifados from korva_ger.param_balanco_empresa where codigo_empresa between 1 and 5"));
+    params.open();
+    QStringList locations;
+    for (params.first(); !params.eof(); params.next())
+        for (int location : stockLocations(params.field(QStringLiteral("ALMOXARIFADOS")).asText()))
+            locations << QString::number(location);
+    q.bind(QStringLiteral("almoxarifados"), QStringLiteral("{%1}").arg(locations.join(u',')));
     QElapsedTimer t;
     t.start();
     q.open();
@@ -107,29 +118,38 @@ int main(int argc, char **argv)
         platform::db::Connection connection(QStringLiteral("Data_Base"));
         connection.adopt(db.driver());
         const QString password = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
-        module::data::prepareSuiteSession(connection, password, 1);
+        module::data::prepareHostSession(connection, password, 1);
         connection.setAfterConnect([password](platform::db::Connection &c) { module::data::prepareSuiteSession(c, password, 1); });
 
-        const ColumnMode modes[] = {ColumnMode::Period, ColumnMode::Months, ColumnMode::PreviousYear};
+        constexpr int kModes = 5;
+        const ColumnMode modes[kModes] = {ColumnMode::Period, ColumnMode::Months, ColumnMode::PreviousYear,
+                                          ColumnMode::Companies, ColumnMode::Quarters};
         DreDatasets datasets;
         // Every session's first statements are paid once, as a form's first run pays them.
         for (ColumnMode mode : modes)
             runMs(datasets, mode);
-        std::vector<double> times[3];
+        std::vector<double> times[kModes];
         for (int r = 0; r < runs; ++r)
-            for (int m = 0; m < 3; ++m)
+            for (int m = 0; m < kModes; ++m)
                 times[m].push_back(runMs(datasets, modes[m]));
         const double period = median(times[0]);
         const double months = median(times[1]);
         const double previousYear = median(times[2]);
+        const double companies = median(times[3]);
+        const double quarters = median(times[4]);
         std::printf("medianas de %d rodadas, %d sessões, empresas 1..5, 01/01/2026 a 31/12/2026 (ms)\n", runs,
                     datasets.sessions());
         std::printf("  período                 %8.0f\n", period);
         std::printf("  mês a mês (13 colunas)  %8.0f\n", months);
         std::printf("  ano anterior (2)        %8.0f\n", previousYear);
+        std::printf("  empresa a empresa (6)   %8.0f\n", companies);
+        std::printf("  trimestres (5 colunas)  %8.0f\n", quarters);
         std::printf("months/period ratio: %.2f\n", months / period);
         std::printf("previous-year/period ratio: %.2f\n", previousYear / period);
-        std::printf("  metas: mês a mês <= 2x (alvo 1,5x), ano anterior <= 2,2x\n");
+        std::printf("companies/period ratio: %.2f\n", companies / period);
+        std::printf("quarters/period ratio: %.2f\n", quarters / period);
+        std::printf("  metas: mês a mês <= 2x (alvo 1,5x), ano anterior <= 2,2x, empresa a empresa <= 1,5x, "
+                    "trimestres <= 1,4x\n");
 
         // What the stock routines cost, and the rest of a run on one session.
         DreDatasets serial;

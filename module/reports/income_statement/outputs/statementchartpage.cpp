@@ -1,5 +1,6 @@
 #include "module/reports/income_statement/outputs/statementchartpage.h"
 
+#include "module/reports/income_statement/statement/columnheadings.h"
 #include "module/reports/income_statement/statement/statementchart.h"
 #include "platform/report/format.h"
 
@@ -93,7 +94,9 @@ QString stepText(const WaterfallBar &b, const QLocale &locale)
 QString columnCaption(const StatementColumn &c)
 {
     if (c.kind == StatementColumn::Kind::Month)
-        return c.from.toString(QStringLiteral("MM/yyyy"));
+        return c.to.toString(QStringLiteral("MM/yyyy"));
+    if (c.kind == StatementColumn::Kind::Quarter || c.kind == StatementColumn::Kind::Company)
+        return columnTitle(c);
     return c.from.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral(" a ") + c.to.toString(QStringLiteral("dd/MM/yy"));
 }
 
@@ -232,7 +235,9 @@ void drawColumnResults(Band &band, const QRectF &box, const IncomeStatement &sta
 {
     title(band, box, QString::fromUtf8("Vendas, lucro bruto e lucro líquido por coluna"));
     QList<ColumnResult> results = columnResults(statement);
-    results.removeIf([](const ColumnResult &r) { return r.column.kind == StatementColumn::Kind::Total; });
+    results.removeIf([](const ColumnResult &r) {
+        return r.column.kind == StatementColumn::Kind::Total || r.column.kind == StatementColumn::Kind::Consolidated;
+    });
     double lowest = 0, highest = 0;
     for (const ColumnResult &r : results)
         for (const QVariant &v : {r.sales, r.grossProfit, r.netProfit}) {

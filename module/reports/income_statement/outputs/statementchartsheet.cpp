@@ -51,12 +51,8 @@ int writeWaterfall(Sheet &sheet, int top, const IncomeStatement &statement, cons
         sheet.writeText(top, c, headings[c], f.bold);
     const QList<WaterfallBar> bars = waterfallBars(statement);
     const QString source = sheetPrefix(cells.sheet);
-    // The whole period's figures: the total column's, or else the first column's, as the model
-    // takes them.
-    int whole = 0;
-    for (qsizetype c = 0; c < statement.columns().size(); ++c)
-        if (statement.columns()[c].kind == StatementColumn::Kind::Total)
-            whole = int(c);
+    // The whole period's figures, as the model takes them.
+    const int whole = int(wholePeriodColumn(statement.columns()));
     const int amountColumn = cells.amountColumns.value(whole, 3);
     for (qsizetype i = 0; i < bars.size(); ++i) {
         const WaterfallBar &b = bars[i];
@@ -183,10 +179,12 @@ int writeColumnResults(Sheet &sheet, int top, const IncomeStatement &statement, 
     int row = top + 1;
     for (qsizetype c = 0; c < results.size(); ++c) {
         const ColumnResult &r = results[c];
-        if (r.column.kind == StatementColumn::Kind::Total)
-            continue; // beside the months it would flatten them
+        if (r.column.kind == StatementColumn::Kind::Total || r.column.kind == StatementColumn::Kind::Consolidated)
+            continue; // beside the months (or the companies) it would flatten them
         sheet.writeText(row, 0, r.column.kind == StatementColumn::Kind::Month
-                                    ? r.column.from.toString(QStringLiteral("MM/yyyy"))
+                                    ? r.column.to.toString(QStringLiteral("MM/yyyy"))
+                                    : r.column.kind == StatementColumn::Kind::Company || r.column.kind == StatementColumn::Kind::Quarter
+                                    ? columnTitle(r.column)
                                     : columnDates(r.column));
         const QVariant values[] = {r.sales, r.grossProfit, r.netProfit};
         for (int s = 0; s < 3; ++s)

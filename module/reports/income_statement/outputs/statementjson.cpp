@@ -24,8 +24,10 @@ QByteArray statementLinesToJson(const IncomeStatement &statement)
     for (qsizetype c = 0; c < statement.columns().size(); ++c) {
         const auto &column = statement.columns()[c];
         out += c ? ",\n      " : "\n      ";
-        out += "{\"kind\": " + jsonString(columnKindName(column.kind))
-               + ", \"from\": " + jsonString(column.from.toString(QStringLiteral("dd/MM/yyyy")))
+        out += "{\"kind\": " + jsonString(columnKindName(column.kind));
+        if (column.kind == StatementColumn::Kind::Company)
+            out += ", \"company\": " + QByteArray::number(column.company);
+        out += ", \"from\": " + jsonString(column.from.toString(QStringLiteral("dd/MM/yyyy")))
                + ", \"to\": " + jsonString(column.to.toString(QStringLiteral("dd/MM/yyyy"))) + "}";
     }
     out += "\n    ],\n    \"lines\": [";

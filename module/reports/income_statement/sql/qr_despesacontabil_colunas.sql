@@ -1,16 +1,20 @@
 -- Demonstrativo de despesas de cada coluna do demonstrativo - creditos e debitos por conta
 -- contabil, com quebra opcional por objeto de custo (listar_objeto_custo = 1).
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- The columns are the periods in inicios and fins (first and last day, the column numbered by its
 -- place in the lists); data_inicial and data_final are the first and last day any column covers.
+-- A column of one company names it in empresas_colunas (null for all the run's companies); with
+-- por_empresa = 1 each stretch is summed per company as well, and a company's column adds up only
+-- that company's stretches - its rows are then those of that statement for that company alone.
 -- The blocks and conditions are those of qr_despesacontabil.sql. The credits and debits of each account
 -- are summed once per stretch between two consecutive column edges, by the date that puts a row in
 -- the period, and each column adds up the stretches it covers - numeric sums are exact, so the rows,
 -- balances, total and shares of every column are those of that statement for its dates alone
 -- (a column whose credits equal its debits has a zero total, and its rows no share, as there).
 with colunas as (
-    select c.coluna, c.inicio, c.fim
-      from unnest(cast(:inicios as date[]), cast(:fins as date[])) with ordinality as c(inicio, fim, coluna)
+    select c.coluna, c.inicio, c.fim, c.empresa
+      from unnest(cast(:inicios as date[]), cast(:fins as date[]), cast(:empresas_colunas as integer[]))
+           with ordinality as c(inicio, fim, empresa, coluna)
 ),
 -- the column edges in order - a date d lies in stretch width_bucket(d, datas), between two edges
 limites as (
@@ -19,7 +23,7 @@ limites as (
      cross join lateral (values (c.inicio), (c.fim + 1)) as l(data)
 ),
 trechos as (
-    select s.trecho, c.coluna
+    select s.trecho, c.coluna, c.empresa
       from limites l
      cross join generate_series(1, cardinality(l.datas) - 1) as s(trecho)
       join colunas c on c.inicio <= l.datas[s.trecho] and l.datas[s.trecho + 1] <= c.fim + 1
@@ -57,6 +61,7 @@ select d.coluna,
                        sum(u.credito) as credito,
                        sum(u.debito) as debito
                   from (select u.trecho,
+                               u.codigo_empresa,
                                u.codigo_objeto_custo,
                                u.descricao_objeto_custo,
                                u.codigo_empenho,
@@ -66,6 +71,7 @@ select d.coluna,
                           from (
                         -- CONTRA PARTIDA DRE - MOVIMENTO BANCARIO
                         select width_bucket(m.data, (select l.datas from limites l)) as trecho,
+                               case when cast(:por_empresa as integer) = 1 then cc.codigo_empresa end as codigo_empresa,
                                c.conta as codigo_empenho,
                                c.descricao as conta_contabil,
                                o.codigo_objeto_custo,
@@ -85,8 +91,7 @@ select d.coluna,
                            and e.tipo in ('C', 'D')
                            and h.transferencia = 0
                            and c.conta <> 1074
-                           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                           and cc.codigo_empresa = any(cast(:empresas as integer[]))
                            -- profit and loss current accounts of the period
                            and cc.sequencial_conta_corrente not in (66, 76)
 
@@ -94,6 +99,7 @@ select d.coluna,
 
                         -- PAGAMENTOS DESPESAS - CONTRA PARTIDA EM DRE
                         select width_bucket(m.data, (select l.datas from limites l)),
+                               case when cast(:por_empresa as integer) = 1 then cc.codigo_empresa end,
                                c.conta,
                                c.descricao,
                                o.codigo_objeto_custo,
@@ -112,8 +118,7 @@ select d.coluna,
                                  on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
                                                                  then ctp.codigo_objeto_custo end
                          where m.data between cast(:data_inicial as date) and cast(:data_final as date)
-                           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                           and cc.codigo_empresa = any(cast(:empresas as integer[]))
                            and t.origem <> 'A'
                            -- account 57 and the loan accounts are not expenses
                            and ctp.codigo_empenho not in (57, 49, 362, 1021, 1006, 1008, 1061, 128, 1067, 1071, 1073)
@@ -122,6 +127,7 @@ select d.coluna,
 
                         -- CONTRA PARTIDA DRE - COMPENSACAO DE ADTO FORNECEDORES
                         select width_bucket(n.data_entrada, (select l.datas from limites l)),
+                               case when cast(:por_empresa as integer) = 1 then t.codigo_empresa end,
                                c.conta,
                                c.descricao,
                                o.codigo_objeto_custo,
@@ -138,14 +144,14 @@ select d.coluna,
                           left join korva_ger.objeto_custo o
                                  on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
                                                                  then ctp.codigo_objeto_custo end
-                         where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                         where t.codigo_empresa = any(cast(:empresas as integer[]))
                            and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
                            and ctp.codigo_empenho <> 57
                                ) u
-                         group by u.trecho, u.codigo_objeto_custo, u.descricao_objeto_custo, u.codigo_empenho, u.conta_contabil
+                         group by u.trecho, u.codigo_empresa, u.codigo_objeto_custo, u.descricao_objeto_custo, u.codigo_empenho,
+                                  u.conta_contabil
                        ) u
-                  join trechos tc on tc.trecho = u.trecho
+                  join trechos tc on tc.trecho = u.trecho and (tc.empresa is null or tc.empresa = u.codigo_empresa)
                  group by tc.coluna, u.codigo_objeto_custo, u.descricao_objeto_custo, u.codigo_empenho, u.conta_contabil
                ) g
        ) d

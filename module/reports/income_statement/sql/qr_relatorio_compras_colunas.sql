@@ -1,14 +1,18 @@
 -- Demonstrativo por familia e grupo - compras de cada coluna do demonstrativo, por grupo.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- The columns are the periods in inicios and fins (first and last day, the column numbered by its
 -- place in the lists); data_inicial and data_final are the first and last day any column covers.
+-- A column of one company names it in empresas_colunas (null for all the run's companies); with
+-- por_empresa = 1 each stretch is summed per company as well, and a company's column adds up only
+-- that company's stretches - its rows are then those of that statement for that company alone.
 -- Each note is summed once, in the stretch between two consecutive column edges its date falls in,
 -- and each column adds up the stretches it covers - numeric sums are exact, so the rows of every
 -- column are those qr_relatorio_compras.sql gives for its dates alone, a total column included.
 -- Rows go to qr_relatorio_colunas.sql as one JSON array, each with its column.
 with colunas as (
-    select c.coluna, c.inicio, c.fim
-      from unnest(cast(:inicios as date[]), cast(:fins as date[])) with ordinality as c(inicio, fim, coluna)
+    select c.coluna, c.inicio, c.fim, c.empresa
+      from unnest(cast(:inicios as date[]), cast(:fins as date[]), cast(:empresas_colunas as integer[]))
+           with ordinality as c(inicio, fim, empresa, coluna)
 ),
 -- the column edges in order - a date d lies in stretch width_bucket(d, datas), between two edges
 limites as (
@@ -17,7 +21,7 @@ limites as (
      cross join lateral (values (c.inicio), (c.fim + 1)) as l(data)
 ),
 trechos as (
-    select s.trecho, c.coluna
+    select s.trecho, c.coluna, c.empresa
       from limites l
      cross join generate_series(1, cardinality(l.datas) - 1) as s(trecho)
       join colunas c on c.inicio <= l.datas[s.trecho] and l.datas[s.trecho + 1] <= c.fim + 1
@@ -26,6 +30,7 @@ trechos as (
 partes_compra as (
     select n.sequencial_nota_entrada,
            width_bucket(n.data_entrada, (select l.datas from limites l)) as trecho,
+           case when cast(:por_empresa as integer) = 1 then n.codigo_empresa end as codigo_empresa,
            sum((t.valor / nullif(n.valor_total, 0)) * (ctp.valor / nullif(t.valor, 0))) as parte
       from korva_mat.nota_entrada n
       join korva_mat.categoria_nota_entrada c on c.sequencial_categoria_entrada = n.sequencial_categoria_entrada
@@ -34,8 +39,7 @@ partes_compra as (
                                            and ctp.codigo_empenho = 57
      where n.situacao = 'F'
        and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-       and n.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+       and n.codigo_empresa = any(cast(:empresas as integer[]))
        and exists (select 1
                      from korva_mat.item_entrada i
                     where i.sequencial_nota_entrada = n.sequencial_nota_entrada
@@ -43,7 +47,7 @@ partes_compra as (
                                                   from korva_mat.material m
                                                   join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = m.codigo_familia
                                                   join korva_mat.familia f on f.codigo_familia = g.codigo_familia))
-     group by n.sequencial_nota_entrada, n.data_entrada
+     group by n.sequencial_nota_entrada, n.data_entrada, n.codigo_empresa
 )
 select json_agg(c) as linhas
   from (select tc.coluna, x.codigo_grupo, x.nome_grupo, x.codigo_familia,
@@ -51,6 +55,7 @@ select json_agg(c) as linhas
                sum(x.compra_peso) as compra_peso,
                sum(x.compra_valor) as compra_valor
           from (select p.trecho,
+                       p.codigo_empresa,
                        g.codigo_grupo,
                        g.nome as nome_grupo,
                        f.codigo_familia,
@@ -66,8 +71,8 @@ select json_agg(c) as linhas
                   join korva_mat.material m on m.codigo_material = i.codigo_material
                   join korva_mat.grupo g on g.codigo_grupo = m.codigo_grupo and g.codigo_familia = m.codigo_familia
                   join korva_mat.familia f on f.codigo_familia = g.codigo_familia
-                 group by p.trecho, f.codigo_familia, g.codigo_grupo, g.nome) x
-          join trechos tc on tc.trecho = x.trecho
+                 group by p.trecho, p.codigo_empresa, f.codigo_familia, g.codigo_grupo, g.nome) x
+          join trechos tc on tc.trecho = x.trecho and (tc.empresa is null or tc.empresa = x.codigo_empresa)
          group by tc.coluna, x.codigo_familia, x.codigo_grupo, x.nome_grupo
         having coalesce(sum(x.compra_quantidade), 0) <> 0
             or coalesce(sum(x.compra_peso), 0) <> 0

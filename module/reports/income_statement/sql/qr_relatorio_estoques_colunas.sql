@@ -1,12 +1,14 @@
 -- Demonstrativo por familia e grupo - o estoque de cada grupo nas datas em que as colunas do
 -- demonstrativo abrem e fecham.
--- korva.clausula_in - chave 2 = almoxarifados.
+-- The stock locations of the companies are bound as one integer array (almoxarifados).
 -- The dates are those in datas - for a column, the day before its first day and its last day, the
 -- closing of a month being the opening of the next. The stock routines are asked once per date,
 -- as qr_relatorio_estoques.sql asks them for its two dates - the balance as a table function
 -- joined laterally, the average cost once per company, material and date - so the stock of a group
 -- on a date is exactly the one that statement sums for it. The dates of a run may be split among
--- several of these statements, read at once on several sessions.
+-- several of these statements, read at once on several sessions. With por_local = 1 each group's
+-- stock is kept per stock location as well, so that a column of one company adds up only the
+-- locations that company's parameters give it.
 -- Rows go to qr_relatorio_colunas.sql as one JSON array, each with its date - there each column
 -- takes its two dates.
 with datas as (
@@ -16,8 +18,7 @@ with datas as (
 locais as (
     select al.codigo_almoxarifado, al.codigo_empresa
       from korva_mat.almoxarifado al
-     where al.codigo_almoxarifado in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 2 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+     where al.codigo_almoxarifado = any(cast(:almoxarifados as integer[]))
 ),
 -- Average costs of each company and stocked material on each date, asked once per pair and date
 -- and not once per location of the company, kept in the order of the dates (one row per pair, so
@@ -37,9 +38,10 @@ produtos as (
       from korva_ven.produto pr
      group by pr.codigo_material
 ),
--- the stock of each group on each date
+-- the stock of each group on each date (and location, with por_local = 1)
 saldos as (
     select b.data,
+           b.codigo_almoxarifado,
            b.codigo_grupo,
            b.nome_grupo,
            b.codigo_familia,
@@ -47,6 +49,7 @@ saldos as (
            sum(b.vezes * coalesce(b.peso, 0)) as peso,
            sum(b.vezes * round(coalesce(b.custo * b.peso, 0), 6)) as valor
       from (select d.data,
+                   case when cast(:por_local as integer) = 1 then al.codigo_almoxarifado end as codigo_almoxarifado,
                    g.codigo_grupo,
                    g.nome as nome_grupo,
                    g.codigo_familia,
@@ -68,7 +71,7 @@ saldos as (
                and m.aplicacao_direta <> 1
             -- each balance in the stock unit is asked once and read by two sums
             offset 0) b
-     group by b.data, b.codigo_grupo, b.nome_grupo, b.codigo_familia
+     group by b.data, b.codigo_almoxarifado, b.codigo_grupo, b.nome_grupo, b.codigo_familia
 )
 select json_agg(s) as linhas
   from saldos s

@@ -1,14 +1,18 @@
 -- Demonstrativo por familia e grupo - vendas de cada coluna do demonstrativo, por grupo.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- The columns are the periods in inicios and fins (first and last day, the column numbered by its
 -- place in the lists); data_inicial and data_final are the first and last day any column covers.
+-- A column of one company names it in empresas_colunas (null for all the run's companies); with
+-- por_empresa = 1 each stretch is summed per company as well, and a company's column adds up only
+-- that company's stretches - its rows are then those of that statement for that company alone.
 -- Each title is summed once, in the stretch between two consecutive column edges its date falls in,
 -- and each column adds up the stretches it covers - numeric sums are exact, so the rows of every
 -- column are those qr_relatorio_vendas.sql gives for its dates alone, a total column included.
 -- Rows go to qr_relatorio_colunas.sql as one JSON array, each with its column.
 with colunas as (
-    select c.coluna, c.inicio, c.fim
-      from unnest(cast(:inicios as date[]), cast(:fins as date[])) with ordinality as c(inicio, fim, coluna)
+    select c.coluna, c.inicio, c.fim, c.empresa
+      from unnest(cast(:inicios as date[]), cast(:fins as date[]), cast(:empresas_colunas as integer[]))
+           with ordinality as c(inicio, fim, empresa, coluna)
 ),
 -- the column edges in order - a date d lies in stretch width_bucket(d, datas), between two edges
 limites as (
@@ -17,7 +21,7 @@ limites as (
      cross join lateral (values (c.inicio), (c.fim + 1)) as l(data)
 ),
 trechos as (
-    select s.trecho, c.coluna
+    select s.trecho, c.coluna, c.empresa
       from limites l
      cross join generate_series(1, cardinality(l.datas) - 1) as s(trecho)
       join colunas c on c.inicio <= l.datas[s.trecho] and l.datas[s.trecho + 1] <= c.fim + 1
@@ -28,6 +32,7 @@ select json_agg(v) as linhas
                sum(x.venda_peso) as venda_peso,
                sum(x.venda_valor) as venda_valor
           from (select t.trecho,
+                       t.codigo_empresa,
                        g.codigo_grupo,
                        g.nome,
                        g.codigo_familia,
@@ -36,6 +41,7 @@ select json_agg(v) as linhas
                        sum(case when t.nota_saida is null then t.valor
                                 else t.valor * (inf.total_item / nullif(t.valor_total, 0)) end) as venda_valor
                   from (select width_bucket(t.data_emissao, (select l.datas from limites l)) as trecho,
+                               case when cast(:por_empresa as integer) = 1 then t.codigo_empresa end as codigo_empresa,
                                t.valor,
                                ns.nota_saida,
                                ns.valor_total,
@@ -46,16 +52,15 @@ select json_agg(v) as linhas
                           left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
                          where t.origem = 'F'
                            and t.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
-                           and t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                      where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                           and t.codigo_empresa = any(cast(:empresas as integer[]))
                            and (ns.situacao = 'I' or ns.situacao is null)
                         -- the share of the title is worked out once per title, not once per item
                         offset 0) t
                   left join korva_nfe.item_nota inf on inf.id_nota_fiscal = t.id_nota_fiscal
                   left join korva_mat.material m on m.codigo_material = inf.codigo_material
                   left join korva_mat.grupo g on g.codigo_familia = m.codigo_familia and g.codigo_grupo = m.codigo_grupo
-                 group by t.trecho, g.codigo_familia, g.codigo_grupo, g.nome) x
-          join trechos tc on tc.trecho = x.trecho
+                 group by t.trecho, t.codigo_empresa, g.codigo_familia, g.codigo_grupo, g.nome) x
+          join trechos tc on tc.trecho = x.trecho and (tc.empresa is null or tc.empresa = x.codigo_empresa)
          group by tc.coluna, x.codigo_familia, x.codigo_grupo, x.nome
         having coalesce(sum(x.venda_quantidade), 0) <> 0
             or coalesce(sum(x.venda_peso), 0) <> 0

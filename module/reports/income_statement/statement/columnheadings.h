@@ -14,10 +14,14 @@ class IncomeStatement;
 bool printsInColumns(const IncomeStatement &statement);
 
 // How the report and the workbook head a column of a statement of several columns: its title,
-// "jan/2026" for a month, "Período", "Total" or "Comparação" for the others, and under it its
-// dates, "01/01/2026 a 31/01/2026", so a partial first or last month reads as such.
+// "jan/2026" for a month (the month of its last day), "1º tri/2026" for a quarter, "01 Distribuidora"
+// for a company (its code and short name), "Consolidado", "Período", "Total" or "Comparação" for
+// the others, and under it its dates, "01/01/2026 a 31/01/2026", so a partial first or last month
+// (or an accumulated one) reads as such.
 QString columnTitle(const StatementColumn &column);
 QString columnDates(const StatementColumn &column);
+// A company's name as a column's title shows it: its first words, at most 16 characters.
+QString shortCompanyName(const QString &name);
 
 // The headings of the analyses beside each amount: the share of the column's sales ("análise
 // vertical") and the change against the column it is compared with ("análise horizontal").

@@ -70,16 +70,15 @@ IncomeStatement IncomeStatement::fromColumns(const QList<ColumnFigures> &figures
     if (!s.m_heading.emission.isValid())
         s.m_heading.emission = QDateTime::currentDateTime();
     s.m_analysis = analysis;
-    // The lists and datasets are the whole period's: the total column, or else the first.
-    qsizetype whole = 0;
+    // The lists and datasets are the whole period's, all companies': the total or consolidated
+    // column, the last accumulated one, or else the first.
     for (qsizetype c = 0; c < figures.size(); ++c) {
         s.m_columns << figures[c].column;
         s.m_columnFamilies << figures[c].relatorio;
-        if (figures[c].column.kind == StatementColumn::Kind::Total)
-            whole = c;
     }
     if (figures.isEmpty())
         return s;
+    const qsizetype whole = wholePeriodColumn(s.m_columns);
     const ColumnFigures &w = figures[whole];
     s.m_tables = {w.relatorio, w.despesas, w.lucroBruto, w.lucroLiquido};
     for (const StatementLineSpec &spec : statementLineSpecs()) {
@@ -158,7 +157,7 @@ QList<QPair<QString, const DatasetTable *>> IncomeStatement::datasets() const
 std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const DreParametros &parametros,
                                                   StatementHeading heading)
 {
-    const QList<StatementColumn> columns = statementColumns(parametros.columns, parametros.dataInicial, parametros.dataFinal);
+    QList<StatementColumn> columns = parametrosColumns(parametros);
     heading.costObjects = parametros.quebrarObjetoCusto;
     if (parametros.columns == ColumnMode::Period) {
         if (!datasets.run(parametros))
@@ -169,8 +168,32 @@ std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const D
     }
     if (!datasets.runColumns(parametros, columns))
         return std::nullopt;
+    nameCompanies(columns);
     heading.user = data::GetUsuario();
     return IncomeStatement::fromColumns(readColumnFigures(datasets, columns), std::move(heading), parametros.analysis);
+}
+
+void nameCompanies(QList<StatementColumn> &columns)
+{
+    QStringList codes;
+    for (const StatementColumn &c : std::as_const(columns))
+        if (c.kind == StatementColumn::Kind::Company)
+            codes << QString::number(c.company);
+    if (codes.isEmpty())
+        return;
+    platform::db::Query query;
+    query.setSql(QStringList{
+        QStringLiteral("select codigo_empresa, razao_social"),
+        QStringLiteral("  from korva_fis.empresa"),
+        QStringLiteral(" where codigo_empresa = any(cast(:codigos as integer[]))")});
+    query.bind(QStringLiteral("codigos"), QStringLiteral("{%1}").arg(codes.join(u',')));
+    query.open();
+    QHash<qint64, QString> names;
+    for (query.first(); !query.eof(); query.next())
+        names.insert(query.field(QStringLiteral("CODIGO_EMPRESA")).asInteger(), query.field(QStringLiteral("RAZAO_SOCIAL")).asText());
+    for (StatementColumn &c : columns)
+        if (c.kind == StatementColumn::Kind::Company)
+            c.companyName = names.value(c.company);
 }
 
 QString descricaoEmpresa(double codigoEmpresa)

@@ -171,6 +171,9 @@ private:
 std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const DreParametros &parametros,
                                                   StatementHeading heading);
 
+// Gives each company's column its company's legal name, read from the database.
+void nameCompanies(QList<StatementColumn> &columns);
+
 // The company as the form's company list names it: "(" + the code in the server's "00" number
 // format + ") " + the legal name, e.g. "( 01) Comercial Um". Empty when there is no such company.
 QString descricaoEmpresa(double codigoEmpresa);

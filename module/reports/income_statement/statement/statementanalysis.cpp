@@ -90,7 +90,8 @@ QList<int> comparedColumns(const QList<StatementColumn> &columns)
             comparison = int(c);
     QList<int> out;
     for (qsizetype c = 0; c < columns.size(); ++c) {
-        if (columns[c].kind == Kind::Month && c > 0 && columns[c - 1].kind == Kind::Month)
+        if ((columns[c].kind == Kind::Month || columns[c].kind == Kind::Quarter) && c > 0
+            && columns[c - 1].kind == columns[c].kind)
             out << int(c - 1);
         else if (columns[c].kind == Kind::Period)
             out << comparison;

@@ -36,9 +36,9 @@ QVariant horizontalChange(const QVariant &current, const QVariant &earlier);
 QVariant groupGrossProfit(const QVariant &sales, const QVariant &opening, const QVariant &purchases,
                           const QVariant &closing);
 
-// The column each column is compared with for the horizontal analysis, -1 for none: a month with
-// the month before it, the period with its comparison column; the first month, the total and the
-// comparison column itself have none.
+// The column each column is compared with for the horizontal analysis, -1 for none: a month (or a
+// quarter, accumulated or not) with the one before it, the period with its comparison column; the
+// first month, the total, the comparison column itself and the companies' columns have none.
 QList<int> comparedColumns(const QList<StatementColumn> &columns);
 
 } // namespace module::reports::income_statement

@@ -33,6 +33,12 @@ QString columnKindName(StatementColumn::Kind kind)
         return QStringLiteral("month");
     case StatementColumn::Kind::Total:
         return QStringLiteral("total");
+    case StatementColumn::Kind::Quarter:
+        return QStringLiteral("quarter");
+    case StatementColumn::Kind::Company:
+        return QStringLiteral("company");
+    case StatementColumn::Kind::Consolidated:
+        return QStringLiteral("consolidated");
     case StatementColumn::Kind::Comparison:
         break;
     }
@@ -41,7 +47,31 @@ QString columnKindName(StatementColumn::Kind kind)
 
 QList<ColumnMode> columnModes()
 {
-    return {ColumnMode::Period, ColumnMode::Months, ColumnMode::PreviousYear, ColumnMode::PreviousPeriod};
+    return {ColumnMode::Period,    ColumnMode::Months,   ColumnMode::PreviousYear,
+            ColumnMode::PreviousPeriod, ColumnMode::Companies, ColumnMode::Quarters};
+}
+
+bool accumulates(ColumnMode mode)
+{
+    return mode == ColumnMode::Months || mode == ColumnMode::Quarters;
+}
+
+qsizetype wholePeriodColumn(const QList<StatementColumn> &columns)
+{
+    using Kind = StatementColumn::Kind;
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        if (columns[c].kind == Kind::Total || columns[c].kind == Kind::Consolidated)
+            return c;
+    if (!columns.isEmpty() && (columns.last().kind == Kind::Month || columns.last().kind == Kind::Quarter)
+        && columns.last().from == columns.first().from)
+        return columns.size() - 1;
+    return 0;
+}
+
+bool splitsByCompany(const QList<StatementColumn> &columns)
+{
+    return std::any_of(columns.begin(), columns.end(),
+                       [](const StatementColumn &c) { return c.kind == StatementColumn::Kind::Company; });
 }
 
 QString columnModeName(ColumnMode mode)
@@ -53,6 +83,10 @@ QString columnModeName(ColumnMode mode)
         return QStringLiteral("months");
     case ColumnMode::PreviousYear:
         return QStringLiteral("previous-year");
+    case ColumnMode::Companies:
+        return QStringLiteral("companies");
+    case ColumnMode::Quarters:
+        return QStringLiteral("quarters");
     case ColumnMode::PreviousPeriod:
         break;
     }
@@ -67,13 +101,65 @@ std::optional<ColumnMode> columnModeFromName(QStringView name)
     return std::nullopt;
 }
 
-QList<StatementColumn> statementColumns(ColumnMode mode, const QDate &from, const QDate &to)
+namespace {
+// The calendar stretches of `months` months each that [from, to] touches, cut at its ends, then
+// the whole period; accumulated, each stretch starts on `from` and the last is the whole period.
+QList<StatementColumn> calendarColumns(StatementColumn::Kind kind, int months, const QDate &from, const QDate &to,
+                                       bool accumulated)
+{
+    const int stretches = (to.year() * 12 + to.month() - 1) / months - (from.year() * 12 + from.month() - 1) / months + 1;
+    // (the months have said so already, in their own words)
+    if (stretches > kMaxMonthColumns)
+        throw ColumnsRefused(QString::fromUtf8("O período de %1 a %2 abrange %3 trimestres; o demonstrativo trimestre a "
+                                               "trimestre mostra no máximo %4. Escolha um período menor.")
+                                 .arg(shown(from), shown(to))
+                                 .arg(stretches)
+                                 .arg(kMaxMonthColumns));
+    QList<StatementColumn> columns;
+    QDate start = from;
+    while (start <= to) {
+        const int firstMonth = (start.month() - 1) / months * months + 1;
+        const QDate stretchEnd = QDate(start.year(), firstMonth, 1).addMonths(months).addDays(-1);
+        const QDate end = std::min(stretchEnd, to);
+        columns.append({kind, accumulated ? from : start, end});
+        start = end.addDays(1);
+    }
+    if (!accumulated)
+        columns.append({StatementColumn::Kind::Total, from, to});
+    return columns;
+}
+} // namespace
+
+QList<StatementColumn> statementColumns(ColumnMode mode, const QDate &from, const QDate &to,
+                                        const QList<qint64> &companies, bool accumulated)
 {
     using Kind = StatementColumn::Kind;
     if (mode == ColumnMode::Period)
         return {{Kind::Period, from, to}};
     requireOrderedPeriod(from, to);
+    if (accumulated && !accumulates(mode))
+        throw ColumnsRefused(QString::fromUtf8("O demonstrativo acumulado é feito mês a mês ou trimestre a trimestre."));
     switch (mode) {
+    case ColumnMode::Companies: {
+        QList<qint64> codes;
+        for (qint64 code : companies)
+            if (!codes.contains(code))
+                codes << code;
+        if (codes.isEmpty())
+            throw ColumnsRefused(QString::fromUtf8("Informe as empresas do demonstrativo empresa a empresa."));
+        if (codes.size() > kMaxCompanyColumns)
+            throw ColumnsRefused(QString::fromUtf8("A lista tem %1 empresas; o demonstrativo empresa a empresa mostra "
+                                                   "no máximo %2. Escolha menos empresas.")
+                                     .arg(codes.size())
+                                     .arg(kMaxCompanyColumns));
+        QList<StatementColumn> columns;
+        for (qint64 code : codes)
+            columns.append({Kind::Company, from, to, code, {}});
+        columns.append({Kind::Consolidated, from, to});
+        return columns;
+    }
+    case ColumnMode::Quarters:
+        return calendarColumns(Kind::Quarter, 3, from, to, accumulated);
     case ColumnMode::Months: {
         const int months = monthsTouched(from, to);
         if (months > kMaxMonthColumns)
@@ -82,16 +168,7 @@ QList<StatementColumn> statementColumns(ColumnMode mode, const QDate &from, cons
                                      .arg(shown(from), shown(to))
                                      .arg(months)
                                      .arg(kMaxMonthColumns));
-        QList<StatementColumn> columns;
-        QDate start = from;
-        while (start <= to) {
-            const QDate monthEnd(start.year(), start.month(), start.daysInMonth());
-            const QDate end = std::min(monthEnd, to);
-            columns.append({Kind::Month, start, end});
-            start = end.addDays(1);
-        }
-        columns.append({Kind::Total, from, to});
-        return columns;
+        return calendarColumns(Kind::Month, 1, from, to, accumulated);
     }
     case ColumnMode::PreviousYear:
         // QDate takes 29/02 to 28/02 in a year without it.

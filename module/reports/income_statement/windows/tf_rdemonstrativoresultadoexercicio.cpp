@@ -204,6 +204,13 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
     // The captions come from the translations; the items stand in the order of the modes.
     for (int i = 0; i < int(columnModes().size()); ++i)
         CmbColunas->addItem(QString());
+    // Accumulating makes sense only for columns that follow each other through the period.
+    ChkBxAcumulado = new QCheckBox(QStringLiteral("&Acumulado"), area);
+    ChkBxAcumulado->setObjectName(QStringLiteral("ChkBxAcumulado"));
+    ChkBxAcumulado->setEnabled(false);
+    connect(CmbColunas, &QComboBox::currentIndexChanged, this, [this](int index) {
+        ChkBxAcumulado->setEnabled(accumulates(columnModes().value(index, ColumnMode::Period)));
+    });
     ChkBxAnaliseVertical = new QCheckBox(QString::fromUtf8("Análise vertical"), area);
     ChkBxAnaliseVertical->setObjectName(QStringLiteral("ChkBxAnaliseVertical"));
     ChkBxAnaliseHorizontal = new QCheckBox(QString::fromUtf8("Análise horizontal"), area);
@@ -212,6 +219,7 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
     ChkBxGrafico->setObjectName(QStringLiteral("ChkBxGrafico"));
     auto *columns = new QHBoxLayout;
     columns->addWidget(CmbColunas);
+    columns->addWidget(ChkBxAcumulado);
     columns->addWidget(ChkBxAnaliseVertical);
     columns->addWidget(ChkBxAnaliseHorizontal);
     columns->addWidget(ChkBxGrafico);
@@ -225,7 +233,8 @@ void TF_RDemonstrativoResultadoExercicio::buildControls()
     setTabOrder(MemoEmpresa, b_filial);
     setTabOrder(b_filial, ChkBxQuebrarObjetoCusto);
     setTabOrder(ChkBxQuebrarObjetoCusto, CmbColunas);
-    setTabOrder(CmbColunas, ChkBxAnaliseVertical);
+    setTabOrder(CmbColunas, ChkBxAcumulado);
+    setTabOrder(ChkBxAcumulado, ChkBxAnaliseVertical);
     setTabOrder(ChkBxAnaliseVertical, ChkBxAnaliseHorizontal);
     setTabOrder(ChkBxAnaliseHorizontal, ChkBxGrafico);
 }
@@ -246,6 +255,11 @@ void TF_RDemonstrativoResultadoExercicio::translateColumnChoice()
           {QString::fromUtf8("Comparar com o período anterior"), QString::fromUtf8("Comparar con el período anterior"),
            "Compare with the previous period"},
           item(3));
+    t.add(QStringLiteral("CmbColunas.Items.EmpresaAEmpresa"), {"Empresa a empresa", "Empresa por empresa", "Company by company"},
+          item(4));
+    t.add(QStringLiteral("CmbColunas.Items.TrimestreATrimestre"),
+          {"Trimestre a trimestre", "Trimestre a trimestre", "Quarter by quarter"}, item(5));
+    t.add(QStringLiteral("ChkBxAcumulado.Caption"), {"&Acumulado", "&Acumulado", "&Accumulated"}, caption(ChkBxAcumulado));
     t.add(QStringLiteral("ChkBxAnaliseVertical.Caption"),
           {QString::fromUtf8("Análise vertical"), QString::fromUtf8("Análisis vertical"), "Vertical analysis"},
           caption(ChkBxAnaliseVertical));
@@ -327,7 +341,8 @@ void TF_RDemonstrativoResultadoExercicio::executarDemonstrativo()
                                    Edt_DataFinal->date(),
                                    ChkBxQuebrarObjetoCusto->isChecked(),
                                    columnModes().value(CmbColunas->currentIndex(), ColumnMode::Period),
-                                   {ChkBxAnaliseVertical->isChecked(), ChkBxAnaliseHorizontal->isChecked()}};
+                                   {ChkBxAnaliseVertical->isChecked(), ChkBxAnaliseHorizontal->isChecked()},
+                                   ChkBxAcumulado->isEnabled() && ChkBxAcumulado->isChecked()};
     StatementHeading cabecalho;
     cabecalho.company = empresasEscolhidas();
     cabecalho.periodStart = Edt_DataInicial->displayText();

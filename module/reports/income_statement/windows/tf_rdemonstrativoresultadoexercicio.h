@@ -45,6 +45,7 @@ public:
     // The columns side by side (in the order of columnModes()) and the analyses beside them.
     QLabel *LblColunas = nullptr;
     QComboBox *CmbColunas = nullptr;
+    QCheckBox *ChkBxAcumulado = nullptr;  // enabled with months or quarters only
     QCheckBox *ChkBxAnaliseVertical = nullptr;
     QCheckBox *ChkBxAnaliseHorizontal = nullptr;
     QCheckBox *ChkBxGrafico = nullptr;

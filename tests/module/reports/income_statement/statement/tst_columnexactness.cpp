@@ -1,9 +1,11 @@
 // Several columns read in one pass give, column by column, exactly what the four datasets give
 // for that column's dates alone: every row, every field, as the server's text. Checked on the
 // demo year and on small hand fixtures (partial months, a month without movement, a leap day, a
-// comparison period without data).
+// comparison period without data). A company's column is that company's statement alone, the
+// consolidated column the whole list's.
 #include "module/reports/income_statement/statement/columnfigures.h"
 #include "module/reports/income_statement/statement/dredatasets.h"
+#include "module/reports/income_statement/statement/incomestatement.h"
 #include "platform/db/connection.h"
 #include "tests/module/reports/income_statement/statementfixture.h"
 #include "tests/support/testdatabase.h"
@@ -51,8 +53,8 @@ QString dump(const ColumnFigures &f)
 ColumnFigures alone(const DreParametros &p, const StatementColumn &column)
 {
     DreDatasets single;
-    single.stageCompanies(p.linhasEmpresa);
-    single.stageStockLocations();
+    single.setCompanies(p.linhasEmpresa);
+    single.readStockLocations();
     single.openRelatorio(column.from, column.to);
     single.openDespesaContabil(column.from, column.to, p.quebrarObjetoCusto);
     single.openLucroBrutoAtualizado(column.from, column.to);
@@ -85,6 +87,13 @@ void loadHandFixture(const tests::TestDatabase &db)
              " codigo_historico, codigo_empenho, codigo_objeto_custo, origem, data, valor) values"
              " (1, 2, 1, 101, 1, 'M', '2026-04-01', 12.5), (1, 1, 1, 202, null, 'M', '2024-02-29', 40),"
              " (1, 2, 1, 102, 1, 'M', '2026-05-31', 0.01)");
+    // Company 3 has no movement of its own but its parameters give it company 1's stock location:
+    // its column holds that stock, and the consolidated column counts the location once.
+    // Company 9 is one the user may not read.
+    db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (3, 'Empresa Tres Ltda'),"
+             " (9, 'Filial Restrita Ltda')");
+    db.admin("insert into korva.permissao_usuario_empresa values ('korva', 3)");
+    db.admin("insert into korva_ger.param_balanco_empresa values (3, '1'), (9, '1')");
 }
 
 } // namespace
@@ -164,6 +173,106 @@ private Q_SLOTS:
         }
         // the cases are worth their name: some columns have rows
         QVERIFY(withRows > 0);
+    }
+
+    // Companies side by side, quarters and accumulated columns: each column exactly the statement
+    // of its dates and its companies alone.
+    void moreColumnsAreTheirStatementsAlone_data()
+    {
+        QTest::addColumn<bool>("demo");
+        QTest::addColumn<ColumnMode>("mode");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("companies");
+        QTest::addColumn<bool>("accumulated");
+        QTest::addColumn<bool>("quebrar");
+        QTest::addColumn<int>("sessions");
+        const QStringList five{"1", "2", "3", "4", "5"};
+
+        QTest::newRow("demo, five companies side by side") << true << ColumnMode::Companies << d("01/01/2026") << d("31/12/2026")
+                                                           << five << false << false << 2;
+        QTest::newRow("demo, companies out of order, on one session, cost objects")
+            << true << ColumnMode::Companies << d("17/02/2026") << d("09/06/2026") << QStringList{"4", "", "2", "4"} << false
+            << true << 1;
+        QTest::newRow("demo, a quarter cut at both ends and whole ones")
+            << true << ColumnMode::Quarters << d("17/02/2026") << d("09/11/2026") << five << false << false << 2;
+        QTest::newRow("demo, accumulated months, the last equal to the total")
+            << true << ColumnMode::Months << d("01/01/2026") << d("30/06/2026") << five << true << false << 2;
+        QTest::newRow("demo, accumulated quarters, on three sessions")
+            << true << ColumnMode::Quarters << d("15/01/2026") << d("31/12/2026") << five << true << true << 3;
+        QTest::newRow("hand, a company without movement of its own, sharing a location")
+            << false << ColumnMode::Companies << d("01/03/2026") << d("31/05/2026") << QStringList{"3", "1", "2"} << false
+            << true << 2;
+        QTest::newRow("hand, one company only") << false << ColumnMode::Companies << d("15/01/2026") << d("31/05/2026")
+                                                << QStringList{"1"} << false << false << 2;
+        QTest::newRow("hand, one quarter cut at both ends")
+            << false << ColumnMode::Quarters << d("02/04/2026") << d("30/05/2026") << QStringList{"1"} << false << true << 2;
+    }
+    void moreColumnsAreTheirStatementsAlone()
+    {
+        QFETCH(bool, demo);
+        QFETCH(ColumnMode, mode);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, companies);
+        QFETCH(bool, accumulated);
+        QFETCH(bool, quebrar);
+        QFETCH(int, sessions);
+        const tests::TestDatabase *db = demo ? demoDatabase() : handDatabase();
+        if (!db)
+            return;
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        tests::statement::connectAsModule(connection, *db);
+
+        DreParametros p{companies, from, to, quebrar, mode};
+        p.accumulated = accumulated;
+        const QList<StatementColumn> columns = parametrosColumns(p);
+        DreDatasets together;
+        together.setSessions(sessions);
+        QVERIFY(together.runColumns(p, columns));
+        const QList<ColumnFigures> figures = readColumnFigures(together, columns);
+        QCOMPARE(figures.size(), columns.size());
+        int withRows = 0;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            DreParametros own = p;
+            if (columns[c].kind == StatementColumn::Kind::Company)
+                own.linhasEmpresa = {QString::number(columns[c].company)};
+            const ColumnFigures expected = alone(own, columns[c]);
+            const QString name = QStringLiteral("column %1 (%2 %3), %4 to %5\n")
+                                     .arg(c + 1)
+                                     .arg(columnKindName(columns[c].kind))
+                                     .arg(columns[c].company)
+                                     .arg(columns[c].from.toString(Qt::ISODate), columns[c].to.toString(Qt::ISODate));
+            QCOMPARE(name + dump(figures[c]), name + dump(expected));
+            withRows += figures[c].relatorio.rowCount() > 0;
+        }
+        QVERIFY(withRows > 0);
+        // the whole period closes the accumulated columns, and is not repeated
+        if (accumulated) {
+            QCOMPARE(columns.last().from, from);
+            QCOMPARE(columns.last().to, to);
+            QVERIFY(columns[columns.size() - 2].to < to);
+        }
+    }
+
+    // A company the user may not read stops the run before anything is read, naming it, as the
+    // single period does.
+    void companyNotPermitted()
+    {
+        const tests::TestDatabase *db = handDatabase();
+        if (!db)
+            return;
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        tests::statement::connectAsModule(connection, *db);
+        DreParametros p{{QStringLiteral("1"), QStringLiteral("9")}, d("01/03/2026"), d("31/03/2026"), false,
+                        ColumnMode::Companies};
+        DreDatasets datasets;
+        try {
+            runIncomeStatement(datasets, p, {});
+            QFAIL("read a company the user may not read");
+        } catch (const CompanyNotPermitted &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("empresa 9")), qPrintable(e.message()));
+        }
     }
 
     // A column without a family and group row still has its gross and net profit row (zeros,

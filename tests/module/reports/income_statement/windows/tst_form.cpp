@@ -39,6 +39,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -174,12 +175,13 @@ class tst_Form : public QObject
     std::unique_ptr<tests::TestDatabase> m_db;
     std::unique_ptr<platform::db::Connection> m_connection;
 
-    QList<int> staged(int chave) const
+    // A list the run binds to its statements ("{1,2}"), its codes in order.
+    static QList<int> listed(const QString &array)
     {
         QList<int> out;
-        for (const QVariant &v : tests::TestDatabase::run(
-                 m_db->host(), QStringLiteral("select numero from korva.clausula_in where chave = ? order by numero"), {chave}))
-            out << v.toInt();
+        for (const QString &code : array.mid(1, array.size() - 2).split(u',', Qt::SkipEmptyParts))
+            out << code.toInt();
+        std::sort(out.begin(), out.end());
         return out;
     }
 
@@ -247,12 +249,13 @@ private Q_SLOTS:
         QVERIFY(!f.ChkBxQuebrarObjetoCusto->isChecked());
         // A single period and no analysis unless the user asks.
         QCOMPARE(f.CmbColunas->currentText(), QString::fromUtf8("Período"));
-        QCOMPARE(f.CmbColunas->count(), 4);
+        QCOMPARE(f.CmbColunas->count(), 6);
+        QVERIFY(!f.ChkBxAcumulado->isEnabled() && !f.ChkBxAcumulado->isChecked());
         QVERIFY(!f.ChkBxAnaliseVertical->isChecked() && !f.ChkBxAnaliseHorizontal->isChecked());
         // Every control fits inside the window.
         for (QWidget *w : std::initializer_list<QWidget *>{f.Label7, f.Edt_DataInicial, f.Edt_DataFinal, f.Label1,
                                                            f.MemoEmpresa, f.b_filial, f.ChkBxQuebrarObjetoCusto,
-                                                           f.LblColunas, f.CmbColunas, f.ChkBxAnaliseVertical,
+                                                           f.LblColunas, f.CmbColunas, f.ChkBxAcumulado, f.ChkBxAnaliseVertical,
                                                            f.ChkBxAnaliseHorizontal}) {
             const QRect r(w->mapTo(&f, QPoint(0, 0)), w->size());
             QVERIFY2(f.rect().contains(r), qPrintable(w->objectName()));
@@ -327,8 +330,8 @@ private Q_SLOTS:
         modals.watch.reset();
         QCOMPARE(failures.messages, QStringList());
         QCOMPARE(modals.previews, 1);
-        QCOMPARE(staged(1), (QList<int>{1, 2}));
-        QCOMPARE(staged(2), (QList<int>{1, 2}));
+        QCOMPARE(listed(f.datasets.companiesArray()), (QList<int>{1, 2}));
+        QCOMPARE(listed(f.datasets.stockLocationsArray()), (QList<int>{1, 2}));
         QCOMPARE(f.layout.ppDataBase->text(), QStringLiteral("01/03/2026 a 31/03/2026"));
         QVERIFY(f.layout.myCheckBoxQuebrarObjetoCusto->isChecked());
         QCOMPARE(number(f.datasets.Qr_LucroLiquido, "LUCRO_LIQUIDO"), 750.0);
@@ -366,7 +369,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         Failures failures;
-        auto f = form(QStringLiteral("100")); // a run would stage company 100
+        auto f = form(QStringLiteral("100")); // a run would take company 100
         f->Edt_DataInicial->clearDate();
         f->Edt_DataInicial->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f->Edt_DataInicial, Qt::Key_Home);
@@ -379,7 +382,7 @@ private Q_SLOTS:
         QCOMPARE(failures.messages, QStringList{message});
         QCOMPARE(modals.previews, 0);
         QCOMPARE(QApplication::focusWidget(), f->Edt_DataInicial);
-        QVERIFY(!staged(1).contains(100));
+        QVERIFY(!listed(f->datasets.companiesArray()).contains(100));
     }
 
     // The date check belongs to this window: "..." settles a half-typed date before the search
@@ -474,6 +477,8 @@ private Q_SLOTS:
         QCOMPARE(f.B_Visualiza->text(), QStringLiteral("&View"));
         QCOMPARE(f.windowTitle(), QString::fromUtf8("Demonstrativo do Resultado do Exercício"));
         QCOMPARE(f.CmbColunas->itemText(1), QStringLiteral("Month by month"));
+        QCOMPARE(f.CmbColunas->itemText(4), QStringLiteral("Company by company"));
+        QCOMPARE(f.ChkBxAcumulado->text(), QStringLiteral("&Accumulated"));
         QCOMPARE(f.ChkBxAnaliseHorizontal->text(), QStringLiteral("Horizontal analysis"));
         dispatcher.setActiveLanguage(2);
         QCOMPARE(f.CmbColunas->itemText(2), QString::fromUtf8("Comparar con el año anterior"));
@@ -948,6 +953,43 @@ private Q_SLOTS:
         QCOMPARE(&f->relatorio(), &f->ppReport);
     }
 
+    // "Acumulado" is offered with months and quarters only; company by company prints a column
+    // per company, titled by its code and short name (cut to the column's width), then the
+    // consolidated one.
+    void companyByCompanyAndTheAccumulatedTick()
+    {
+        Failures failures;
+        auto f = form(QStringLiteral("2\n1"));
+        for (int index = 0; index < f->CmbColunas->count(); ++index) {
+            f->CmbColunas->setCurrentIndex(index);
+            QCOMPARE(f->ChkBxAcumulado->isEnabled(), index == 1 || index == 5);
+        }
+        f->CmbColunas->setCurrentIndex(1);
+        f->ChkBxAcumulado->setChecked(true);
+        // a tick left on is not read once the choice cannot accumulate
+        f->CmbColunas->setCurrentIndex(4);
+        QCOMPARE(f->CmbColunas->currentText(), QStringLiteral("Empresa a empresa"));
+        Modals modals;
+        modals.start();
+        f->B_Visualiza->click();
+        modals.watch.reset();
+        QCOMPARE(failures.messages, QStringList());
+        QCOMPARE(modals.previews, 1);
+        const QString file = platform::report::Report::defaultPrintFileName();
+        QFile::remove(file);
+        modals.start();
+        f->B_Imprime->click();
+        modals.watch.reset();
+        QCOMPARE(failures.messages, QStringList());
+        const QString text = pdfLayoutText(file);
+        QFile::remove(file);
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("02 Empresa D\\S*\\s+01 Empresa U\\S*\\s+Consolidado"))),
+                 qPrintable(text));
+        // company 2 sold nothing; the consolidated column is company 1's sales
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Receitas de Vendas\\s+\\(\\+\\)\\s+0,00\\s+1\\.000,00\\s+1\\.000,00\\n"))),
+                 qPrintable(text));
+    }
+
     // A run held up by another session's lock shows, after half a second, its step and
     // "Cancelar", in the session's language, the button holding the focus with its focus frame;
     // the click or a key that presses a button cancels the statement on the server, and the form
@@ -1120,8 +1162,8 @@ private Q_SLOTS:
         QCOMPARE(number(f->datasets.Qr_LucroLiquido, "LUCRO_LIQUIDO"), 750.0);
     }
 
-    // A line that is no number stops the run in the staging: key 1 holds the lines before it,
-    // key 2 the previous run's locations, nothing is reopened or shown.
+    // A line that is no number stops the run before the server is asked anything: the datasets
+    // hold no list (the lines before it are no run of their own), nothing is reopened or shown.
     void badCompanyLine()
     {
         Failures failures;
@@ -1130,7 +1172,7 @@ private Q_SLOTS:
         modals.start();
         f->B_Visualiza->click();
         QCOMPARE(modals.previews, 1);
-        QCOMPARE(staged(2), (QList<int>{1, 2}));
+        QCOMPARE(listed(f->datasets.stockLocationsArray()), (QList<int>{1, 2}));
 
         f->MemoEmpresa->setPlainText(QStringLiteral("1\n\nabc\n2"));
         f->B_Imprime->click();
@@ -1139,8 +1181,8 @@ private Q_SLOTS:
         QVERIFY2(failures.messages.value(0).contains(QStringLiteral("abc")), qPrintable(failures.messages.value(0)));
         QCOMPARE(modals.previews, 1);
         QCOMPARE(modals.printDialogs, 0);
-        QCOMPARE(staged(1), QList<int>{1});
-        QCOMPARE(staged(2), (QList<int>{1, 2}));
+        QCOMPARE(listed(f->datasets.companiesArray()), QList<int>{});
+        QCOMPARE(listed(f->datasets.stockLocationsArray()), QList<int>{});
         QVERIFY(!f->isRunning());
         QCOMPARE(number(f->datasets.Qr_Relatorio, "RECEITAS_VENDAS"), 1000.0);
     }
@@ -1178,7 +1220,7 @@ private Q_SLOTS:
                                                   &f->datasets.Qr_LucroBrutoAtualizado, &f->datasets.Qr_LucroLiquido};
         for (int i = 0; i < report.size(); ++i)
             QVERIFY2(report[i]->isOpen() == (i < datasetsOpen), qPrintable(QString::number(i)));
-        QCOMPARE(staged(1), QList<int>{1});
+        QCOMPARE(listed(f->datasets.companiesArray()), QList<int>{1});
     }
 
     // A period that ends before it starts would print zero sales and a meaningless result: the
@@ -1187,7 +1229,7 @@ private Q_SLOTS:
     {
         Failures failures;
         auto f = form(QStringLiteral("2"));
-        const QList<int> before = staged(1);
+        const QString before = f->datasets.companiesArray();
         f->Edt_DataInicial->setDate(QDate(2026, 12, 31));
         f->Edt_DataFinal->setDate(QDate(2026, 1, 1));
         Modals modals;
@@ -1199,7 +1241,7 @@ private Q_SLOTS:
         QCOMPARE(modals.boxes.value(0).icon, QMessageBox::Warning);
         QCOMPARE(modals.previews + modals.printDialogs, 0);
         QCOMPARE(failures.messages, QStringList());
-        QCOMPARE(staged(1), before);
+        QCOMPARE(f->datasets.companiesArray(), before);
         QCOMPARE(f->focusWidget(), f->Edt_DataInicial);
     }
 
@@ -1218,7 +1260,7 @@ private Q_SLOTS:
         QFETCH(bool, fim);
         Failures failures;
         auto f = form(QStringLiteral("2"));
-        const QList<int> before = staged(1);
+        const QString before = f->datasets.companiesArray();
         if (!inicio)
             f->Edt_DataInicial->clearDate();
         if (!fim)
@@ -1232,7 +1274,7 @@ private Q_SLOTS:
         QCOMPARE(modals.boxes.value(0).icon, QMessageBox::Warning);
         QCOMPARE(modals.previews + modals.printDialogs, 0);
         QCOMPARE(failures.messages, QStringList());
-        QCOMPARE(staged(1), before);
+        QCOMPARE(f->datasets.companiesArray(), before);
         QVERIFY(!f->datasets.Qr_Relatorio.isOpen());
         QCOMPARE(f->focusWidget(), inicio ? f->Edt_DataFinal : f->Edt_DataInicial);
     }
