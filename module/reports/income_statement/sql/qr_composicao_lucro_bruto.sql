@@ -32,6 +32,8 @@ with receber as not materialized (
      where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
                                   where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
        and (ns.situacao = 'I' or ns.situacao is null)
+       -- the origins some block takes, as the statement's frame has them
+       and t.origem in ('F', 'O', 'D', 'T')
 ),
 pagar as not materialized (
     select t.sequencial_titulo_pagar,
