@@ -67,12 +67,44 @@ std::optional<ColumnMode> columnModeFromName(QStringView name)
     return std::nullopt;
 }
 
+namespace {
+// Every column reads its opening stock on the eve of its start, and the dates go to the server
+// as ISO text, which has no year before 1: a column must start after 01/01/0001.
+void requireRepresentable(const QList<StatementColumn> &columns, const QDate &from, const QDate &to)
+{
+    static const QDate first(1, 1, 1);
+    for (const StatementColumn &c : columns) {
+        if (c.from.isValid() && c.from > first && c.to.isValid())
+            continue;
+        throw ColumnsRefused(
+            QString::fromUtf8(c.kind == StatementColumn::Kind::Comparison
+                                  ? "A comparação com o período de %1 a %2 começaria antes de 02/01/0001; o "
+                                    "demonstrativo em colunas lê o estoque da véspera de cada coluna a partir de "
+                                    "01/01/0001. Escolha um período posterior."
+                                  : "O período de %1 a %2 começa antes de 02/01/0001; o demonstrativo em colunas lê "
+                                    "o estoque da véspera de cada coluna a partir de 01/01/0001. Escolha um período "
+                                    "posterior.")
+                .arg(shown(from), shown(to)));
+    }
+}
+
+QList<StatementColumn> periodColumns(ColumnMode mode, const QDate &from, const QDate &to);
+} // namespace
+
 QList<StatementColumn> statementColumns(ColumnMode mode, const QDate &from, const QDate &to)
 {
-    using Kind = StatementColumn::Kind;
     if (mode == ColumnMode::Period)
-        return {{Kind::Period, from, to}};
+        return {{StatementColumn::Kind::Period, from, to}};
     requireOrderedPeriod(from, to);
+    const QList<StatementColumn> columns = periodColumns(mode, from, to);
+    requireRepresentable(columns, from, to);
+    return columns;
+}
+
+namespace {
+QList<StatementColumn> periodColumns(ColumnMode mode, const QDate &from, const QDate &to)
+{
+    using Kind = StatementColumn::Kind;
     switch (mode) {
     case ColumnMode::Months: {
         const int months = monthsTouched(from, to);
@@ -105,6 +137,7 @@ QList<StatementColumn> statementColumns(ColumnMode mode, const QDate &from, cons
     }
     return {{Kind::Period, from, to}};
 }
+} // namespace
 
 QList<QDate> stockDates(const QList<StatementColumn> &columns)
 {
