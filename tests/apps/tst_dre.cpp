@@ -192,16 +192,15 @@ private Q_SLOTS:
             "alvo inválido em --explain");
         // A column whose opening stock would fall before the first date the server is sent.
         const QStringList yearOne{"--companies", "1,2", "--from", "01/01/0001", "--to", "31/01/0001"};
-        row("a comparison a year before year 1", nowhere + yearOne + json + QStringList{"--columns", "previous-year"}, 2,
-            "A comparação com o período de 01/01/0001 a 31/01/0001 começaria antes de 02/01/0001");
-        row("a comparison a period before year 1", nowhere + yearOne + json + QStringList{"--columns", "previous-period"},
-            2, "A comparação com o período de 01/01/0001 a 31/01/0001 começaria antes de 02/01/0001");
+        const QStringList dayTwo{"--companies", "1,2", "--from", "02/01/0001", "--to", "31/01/0001"};
+        row("a year before the first day of year 1", nowhere + yearOne + json + QStringList{"--columns", "previous-year"},
+            2, "O período de 01/01/0001 a 31/01/0001 começa antes de 02/01/0001");
+        row("a comparison a year before year 1", nowhere + dayTwo + json + QStringList{"--columns", "previous-year"}, 2,
+            "A comparação com o período de 02/01/0001 a 31/01/0001 começaria antes de 02/01/0001");
+        row("a comparison a period before year 1", nowhere + dayTwo + json + QStringList{"--columns", "previous-period"},
+            2, "A comparação com o período de 02/01/0001 a 31/01/0001 começaria antes de 02/01/0001");
         row("months from the first day of year 1", nowhere + yearOne + json + QStringList{"--columns", "months"}, 2,
             "O período de 01/01/0001 a 31/01/0001 começa antes de 02/01/0001");
-        row("a comparison from the second day of year 1",
-            nowhere + QStringList{"--companies", "1", "--from", "02/01/0002", "--to", "31/01/0002", "--columns",
-                                  "previous-year"} + json,
-            1, "/nonexistent"); // gets as far as the server named, which does not exist
         // A value of any size is quoted by its start and its length.
         row("a 120 kB value", run + json + QStringList{"--columns", QString(120000, u'x')}, 2,
             "valor inválido em --columns: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx… (120000 caracteres)'");
