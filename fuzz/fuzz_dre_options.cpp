@@ -18,6 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::broken("success and a message disagree", args.join(u' '));
     if (error.contains(u'\n') || error.contains(u'\r'))
         fuzz::broken("a message of more than one line", error);
+    // What a message quotes of a value is its start and its length, however long the value.
+    if (error.size() > 600)
+        fuzz::broken("a message quoting a whole value", error.left(200));
     if (ok && !o.help) {
         if (o.companies.isEmpty())
             fuzz::broken("accepted without companies", args.join(u' '));

@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray g_folder;
@@ -105,8 +107,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::broken("password read otherwise", text);
     if (s.sessions != expectedSessions)
         fuzz::broken("sessions read otherwise", text);
-    const int seconds = lockTimeout.trimmed().toInt(&ok);
-    if (s.lockTimeoutSeconds != (ok && seconds >= 1 && seconds <= 24 * 60 * 60 ? seconds : 60))
+    // Whole seconds from 1 to a day, in ASCII digits; anything else given is refused, named.
+    const QString given = lockTimeout.trimmed();
+    const bool digits = !given.isEmpty() && given.size() <= 5
+                        && std::all_of(given.cbegin(), given.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const int seconds = digits ? given.toInt() : 0;
+    const bool good = seconds >= 1 && seconds <= 24 * 60 * 60;
+    if (s.lockTimeoutSeconds != (good ? seconds : 60))
         fuzz::broken("lock wait read otherwise", text);
+    if (s.problem.isEmpty() != (given.isEmpty() || good))
+        fuzz::broken("a lock wait refused otherwise", text);
+    if (!s.problem.isEmpty() && !s.problem.contains(QStringLiteral("lock_timeout")))
+        fuzz::broken("a refusal that does not name the setting", s.problem);
     return 0;
 }

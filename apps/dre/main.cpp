@@ -11,6 +11,7 @@
 #include "platform/app/failure.h"
 #include "module/data/modulesettings.h"
 #include "module/data/tdatamodule_library.h"
+#include "platform/db/cancellation.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
 #include "platform/report/report.h"
@@ -159,6 +160,9 @@ int main(int argc, char **argv)
     const bool stdoutOpen = reserveStandardDescriptors();
     // A reader that went away is a write error to report, not a silent death.
     std::signal(SIGPIPE, SIG_IGN);
+    // Before anything is made (the runtime folder, a temporary file): a signal from here on ends
+    // the run through its cleanup, never by the default action that would leave them behind.
+    apps::dre::cancelStatementsOnInterrupt();
 
     // Everything that needs neither Qt's application object nor the database is settled first:
     // a bad argument or output path stops the run before anything is touched.
@@ -177,15 +181,18 @@ int main(int argc, char **argv)
         return fail(error, BadArguments);
     if (options.json == u"-" && !stdoutOpen)
         return fail(QStringLiteral("a saída padrão está fechada; não há onde gravar o JSON"), Failure);
-    // Where to connect, as libpq reads it: a malformed text is a bad argument, found before
-    // anything starts.
+    // The deployment settings, as the module reads them: one it cannot take is a bad argument.
+    const module::data::ModuleSettings settings = module::data::ModuleSettings::load();
+    if (!settings.problem.isEmpty())
+        return fail(settings.problem, BadArguments);
+    // Where to connect, as libpq reads it: --db, else the settings' (KORVA_DRE_DB, else the
+    // file's conninfo). A malformed text is a bad argument, found before anything starts.
     const bool dbGiven = !options.db.isEmpty();
     platform::db::ConnectionParameters connectionParameters;
     try {
-        connectionParameters =
-            platform::db::parseConnectionString(dbGiven ? options.db : qEnvironmentVariable("KORVA_DRE_DB"));
+        connectionParameters = platform::db::parseConnectionString(dbGiven ? options.db : settings.conninfo);
     } catch (const platform::db::DatabaseError &e) {
-        return fail(QStringLiteral("%1: %2").arg(dbGiven ? QStringLiteral("--db") : QStringLiteral("KORVA_DRE_DB"), e.message()),
+        return fail(QStringLiteral("%1: %2").arg(dbGiven ? QStringLiteral("--db") : settings.conninfoSource, e.message()),
                     BadArguments);
     }
 
@@ -205,13 +212,15 @@ int main(int argc, char **argv)
     try {
         // The whole command is one run: a session lost on the way is never opened again.
         platform::db::RunScope run;
-        apps::dre::cancelStatementsOnInterrupt();
+        // The run starts with no cancel standing: one asked for by a signal that came earlier
+        // stands again, so the first statement ends the run.
+        if (apps::dre::interrupted())
+            platform::db::cancellation::request();
         refuseTooManyCompanies(options.companies.size());
         // A session of its own, opened from the connection info as libpq parsed it and prepared
         // as the module prepares every session it opens (role check, settings, company).
         platform::db::Connection connection(QStringLiteral("Data_Base"));
         connection.setOwnConnectionParameters(connectionParameters);
-        const module::data::ModuleSettings settings = module::data::ModuleSettings::load();
         connection.setLockTimeout(settings.lockTimeoutSeconds * 1000);
         const QString rolePassword = settings.rolePassword;
         connection.setAfterConnect([rolePassword](platform::db::Connection &c) {

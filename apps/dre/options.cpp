@@ -1,6 +1,7 @@
 #include "apps/dre/options.h"
 
 #include "module/reports/income_statement/statement/periodcheck.h"
+#include "platform/app/failure.h"
 #include "platform/dates/typeddate.h"
 
 #include <QHash>
@@ -85,7 +86,9 @@ QString usage()
         "  --json ARQUIVO|-      os quatro conjuntos de dados em JSON (- para a saída padrão)\n"
         "  --pdf ARQUIVO         o demonstrativo em PDF\n"
         "  --xlsx ARQUIVO        o demonstrativo em planilha\n"
-        "  --db CONNINFO         onde conectar (palavras-chave da libpq); sem ela, KORVA_DRE_DB\n"
+        "  --db CONNINFO         onde conectar (palavras-chave da libpq); sem ela, KORVA_DRE_DB,\n"
+        "                        ou o conninfo da seção [database] do arquivo de configuração\n"
+        "                        ($KORVA_SETTINGS, senão ~/.config/korva/dre.conf)\n"
         "  --explain ALVO        grava em --json, no lugar do demonstrativo, as linhas que somam um\n"
         "                        valor dele: {\"target\", \"title\", \"total\", \"amount\", \"columns\",\n"
         "                        \"captions\", \"rows\"}; \"total\" é o valor do demonstrativo, conferido\n"
@@ -99,6 +102,12 @@ QString usage()
         "                                                família F; GRUPO:G:COLUNA quando só uma família\n"
         "                                                tem o grupo G; GRUPO:AVULSOS:COLUNA a linha dos\n"
         "                                                TITULOS AVULSOS\n"
+        "                          GRUPO:F/G/SEMNOME:COLUNA, GRUPO:F/G/AVULSOS:COLUNA\n"
+        "                                                um grupo sem nome sai em duas linhas, os\n"
+        "                                                estoques e as compras numa sem nome e as\n"
+        "                                                vendas numa TITULOS AVULSOS: cada uma pelo\n"
+        "                                                nome; GRUPO:F/G:COLUNA é a dos documentos\n"
+        "                                                da COLUNA\n"
         "                          CONTA:C[:O]           a conta C do demonstrativo de despesas; com\n"
         "                                                --cost-objects, no objeto de custo O (sem O, a\n"
         "                                                linha da conta sem objeto de custo)\n"
@@ -109,24 +118,16 @@ QString usage()
         "\n"
         "Cada ARQUIVO é um arquivo comum ou um nome novo numa pasta existente, nunca o arquivo da\n"
         "saída padrão; só é gravado quando todas as saídas deram certo.\n"
-        "Saída: 0 concluído, 2 argumentos inválidos (--db ou KORVA_DRE_DB malformado incluído, e\n"
-        "um ALVO que o demonstrativo não tem), 3 sem dados, 1 falha do banco ou da gravação.\n")
+        "Saída: 0 concluído, 2 argumentos inválidos (--db, KORVA_DRE_DB ou conninfo malformado,\n"
+        "KORVA_DRE_LOCK_TIMEOUT ou lock_timeout inválido e um ALVO que o demonstrativo não tem\n"
+        "incluídos), 3 sem dados, 1 falha do banco ou da gravação.\n")
         .arg(module::reports::income_statement::kMaxCompanyColumns);
 }
 
 namespace {
-// A value as it goes into a one-line message: control characters (a stray newline, say) shown
-// as escapes.
 QString shown(const QString &value)
 {
-    QString out;
-    for (const QChar c : value) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return out;
+    return platform::app::quotedValue(value);
 }
 
 // Whether --help or -h stands alone as an option somewhere on the line: it wins over anything

@@ -1,5 +1,7 @@
 #include "apps/dre/outputfile.h"
 
+#include "platform/app/failure.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -273,6 +275,11 @@ bool checkOutputPaths(const QStringList &paths, QStringList *resolved, QString *
         if (path.isEmpty() || path == u"-") {
             resolved->append(path);
             continue;
+        }
+        // No path the system takes is longer; what the messages below would quote whole.
+        if (QFile::encodeName(path).size() >= PATH_MAX) {
+            *error = QStringLiteral("caminho longo demais: %1").arg(platform::app::quotedValue(path));
+            return false;
         }
         const QString target = checkOutputPath(path, error);
         if (target.isEmpty())

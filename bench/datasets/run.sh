@@ -51,9 +51,10 @@ ensure_db() { # scale db
             psql_admin -d postgres -c "create database $db"
             for f in "$ROOT"/db/schema/*.sql; do psql_admin -d "$db" -f "$f" >/dev/null; done
             # The role password's digest, as ./run db create stores it, for the report benchmarks' sessions.
-            psql_admin -d "$db" -v digest="$(printf '%s' "${KORVA_ROLE_PASSWORD:-}" | sha256sum | cut -c1-64)" >/dev/null <<'SQL'
-insert into korva.senha_papel values ('korva_user', :'digest') on conflict (papel) do update set digest = excluded.digest;
-SQL
+            # It reaches psql on its standard input, never on a command line others can read.
+            { printf "\\set digest '%s'\n" "$(printf '%s' "${KORVA_ROLE_PASSWORD:-}" | sha256sum | cut -c1-64)"
+              echo "insert into korva.senha_papel values ('korva_user', :'digest') on conflict (papel) do update set digest = excluded.digest;"
+            } | psql_admin -d "$db" >/dev/null
             KORVA_PGHOST="$HOST" KORVA_PGPORT="$PORT" KORVA_PGUSER="$ADMIN" "$ROOT/db/generate/demo.sh" "$db" "$scale" >/dev/null
         fi
         secs="$(awk -v a="$t0" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a }')"

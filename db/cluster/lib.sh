@@ -111,30 +111,36 @@ cluster_start() {
     psql_admin -d postgres -f "$ROOT/db/cluster/roles.sql" >/dev/null || fail "papéis do cluster"
     # The suite role's password and the login roles' password are made once per cluster and kept
     # beside it, readable by root only; libpq finds the login password in the password file.
+    # No secret, nor what is worked out from one, goes on a command line (any local user reads
+    # those in the process list): they travel through descriptors and the shell's own builtins.
     make_secret "$PGVAR/role_password"
     make_secret "$PGVAR/login_password"
-    local login; login="$(cat "$PGVAR/login_password")"
-    local role
+    local login; login="$(<"$PGVAR/login_password")"
+    local role verifier
     for role in korva korva_consulta; do
-        # Sent already hashed (a SCRAM verifier), so no statement carries the password itself.
-        psql_admin -d postgres -v role="$role" -v verifier="$(scram_verifier "$login")" >/dev/null <<'SQL' \
-            || fail "senha do papel de login"
-alter role :"role" password :'verifier';
-SQL
+        # Sent already hashed (a SCRAM verifier), so no statement carries the password itself;
+        # the verifier reaches psql on its standard input, in quotes no variable is read in.
+        verifier="$(scram_verifier 3<"$PGVAR/login_password")" || fail "senha do papel de login"
+        { printf "\\set verifier '%s'\n" "$verifier"
+          printf '%s\n' "alter role :\"role\" password :'verifier';"
+        } | psql_admin -d postgres -v role="$role" >/dev/null || fail "senha do papel de login"
     done
+    # Replaced whole, so that a session starting meanwhile never reads it half-written.
     ( umask 077; {
         printf '*:*:*:korva:%s\n' "$login"
         printf '*:*:*:korva_consulta:%s\n' "$login"
-    } >"$PGVAR/pgpass" )
+    } >"$PGVAR/pgpass.new" ) && mv -f "$PGVAR/pgpass.new" "$PGVAR/pgpass" || fail "arquivo de senhas"
     export PGPASSFILE="$PGVAR/pgpass"
     export KORVA_ROLE_PASSWORD="$(cat "$PGVAR/role_password")"
 }
 
-# The SCRAM-SHA-256 verifier PostgreSQL stores for a password (RFC 5802/7677, 4096 iterations).
+# The SCRAM-SHA-256 verifier PostgreSQL stores for a password (RFC 5802/7677, 4096 iterations);
+# the password is read from descriptor 3.
 scram_verifier() {
-    python3 - "$1" <<'PY'
+    python3 - <<'PY'
 import base64, hashlib, hmac, os, sys
-pw = sys.argv[1].encode()
+with os.fdopen(3, 'rb') as f:
+    pw = f.read()
 salt = os.urandom(16)
 salted = hashlib.pbkdf2_hmac('sha256', pw, salt, 4096)
 client = hmac.new(salted, b'Client Key', 'sha256').digest()
@@ -174,10 +180,10 @@ db_create() {
     done
     # Only the digest reaches the server; the password never appears in a statement.
     local digest; digest="$(printf '%s' "$KORVA_ROLE_PASSWORD" | sha256sum | cut -c1-64)"
-    psql_admin -d "$1" -v digest="$digest" >/dev/null 2>&1 <<'SQL' || fail "falha ao gravar a senha do papel em $1"
-insert into korva.senha_papel values ('korva_user', :'digest')
-on conflict (papel) do update set digest = excluded.digest;
-SQL
+    { printf "\\set digest '%s'\n" "$digest"
+      printf '%s\n' "insert into korva.senha_papel values ('korva_user', :'digest')" \
+                     "on conflict (papel) do update set digest = excluded.digest;"
+    } | psql_admin -d "$1" >/dev/null 2>&1 || fail "falha ao gravar a senha do papel em $1"
 }
 
 # The test template is rebuilt only when a schema file changed.

@@ -1,9 +1,13 @@
 #include "module/data/modulesettings.h"
 
+#include "platform/app/failure.h"
+
 #include <QFile>
 #include <QHash>
 #include <QStandardPaths>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace module::data {
 
@@ -80,29 +84,55 @@ private:
 
 } // namespace
 
-ModuleSettings ModuleSettings::load()
+QString ModuleSettings::filePath()
 {
     QString path = qEnvironmentVariable("KORVA_SETTINGS");
     if (path.isEmpty())
         path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                + QStringLiteral("/korva/dre.conf");
+    return path;
+}
+
+ModuleSettings ModuleSettings::load()
+{
+    const QString path = filePath();
     const SettingsFile file(path);
+    // The environment's value, else the file's, with the name a message gives the setting.
+    struct Given { QString value; QString name; };
+    auto setting = [&](const char *variable, const char *key) -> Given {
+        if (qEnvironmentVariableIsSet(variable))
+            return {qEnvironmentVariable(variable), QString::fromLatin1(variable)};
+        const QVariant v = file.value(QStringLiteral("database/") + QLatin1StringView(key));
+        if (!v.isValid())
+            return {};
+        return {v.toString(), QStringLiteral("%1 (em %2)").arg(QLatin1StringView(key), path)};
+    };
 
     ModuleSettings s;
-    s.conninfo = qEnvironmentVariable("KORVA_DRE_DB", file.value(QStringLiteral("database/conninfo")).toString());
-    s.rolePassword = qEnvironmentVariable("KORVA_ROLE_PASSWORD",
-                                          file.value(QStringLiteral("database/role_password")).toString());
+    const Given conninfo = setting("KORVA_DRE_DB", "conninfo");
+    s.conninfo = conninfo.value;
+    s.conninfoSource = conninfo.value.isEmpty() ? QString() : conninfo.name;
+    s.rolePassword = setting("KORVA_ROLE_PASSWORD", "role_password").value;
     bool ok = false;
-    const int sessions = qEnvironmentVariable("KORVA_DRE_SESSIONS",
-                                              file.value(QStringLiteral("database/sessions")).toString()).toInt(&ok);
+    const int sessions = setting("KORVA_DRE_SESSIONS", "sessions").value.toInt(&ok);
     if (ok && sessions >= 1)
         s.sessions = sessions;
-    // Whole seconds, at least one: a wait without end is what the setting is there to prevent.
-    const int lockTimeout = qEnvironmentVariable("KORVA_DRE_LOCK_TIMEOUT",
-                                                 file.value(QStringLiteral("database/lock_timeout")).toString())
-                                .trimmed().toInt(&ok);
-    if (ok && lockTimeout >= 1 && lockTimeout <= 24 * 60 * 60)
-        s.lockTimeoutSeconds = lockTimeout;
+    // Whole seconds from one: a wait without end is what the setting is there to prevent, and a
+    // value read some other way (2s as 2, 1.5 as 1) would be a bound nobody set.
+    const Given lockTimeout = setting("KORVA_DRE_LOCK_TIMEOUT", "lock_timeout");
+    const QString seconds = lockTimeout.value.trimmed();
+    if (!seconds.isEmpty()) {
+        const bool digits = seconds.size() <= 5 && std::all_of(seconds.cbegin(), seconds.cend(), [](QChar c) {
+                                return c >= u'0' && c <= u'9';
+                            });
+        const int value = digits ? seconds.toInt() : 0;
+        if (value >= 1 && value <= kMaxLockTimeoutSeconds)
+            s.lockTimeoutSeconds = value;
+        else
+            s.problem = QString::fromUtf8("Configuração inválida: %1 = '%2'; informe segundos inteiros de 1 a %3.")
+                            .arg(lockTimeout.name, platform::app::quotedValue(lockTimeout.value))
+                            .arg(kMaxLockTimeoutSeconds);
+    }
     return s;
 }
 

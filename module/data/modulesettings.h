@@ -13,14 +13,24 @@ namespace module::data {
 //   KORVA_DRE_LOCK_TIMEOUT  / [database] lock_timeout   seconds a statement may wait for a lock
 //                                                        another session holds (default 60)
 // The environment wins. Neither the connection info nor the password is ever logged or shown.
+// The longest lock wait the setting takes: a day.
+inline constexpr int kMaxLockTimeoutSeconds = 24 * 60 * 60;
+
 struct ModuleSettings
 {
     QString conninfo;
+    QString conninfoSource;   // where conninfo came from, as a message names it; empty when unset
     QString rolePassword;
     int sessions = 2;
     int lockTimeoutSeconds = 60;
+    // A setting given with a value the module cannot take (a lock timeout of 0, -1, "2s" or
+    // 1.5), as a message naming the setting; empty when every setting given is good. A run
+    // refuses to start on it rather than go on with the default the user did not ask for.
+    QString problem;
 
     static ModuleSettings load();
+    // The settings file read: $KORVA_SETTINGS, else ~/.config/korva/dre.conf.
+    static QString filePath();
 };
 
 } // namespace module::data

@@ -36,4 +36,9 @@ public:
 // The message of any failure, as the user and the failure handler see it.
 QString failureMessage(const std::exception &e);
 
+// A value someone typed, as a one-line message quotes it: control characters (a stray newline)
+// shown as escapes, and a long one cut to its start and its length, so that a value of any size
+// leaves the message readable.
+QString quotedValue(const QString &value);
+
 } // namespace platform::app

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -193,6 +194,26 @@ private Q_SLOTS:
         row("thirteen months", nowhere + QStringList{"--companies", "1", "--from", "01/01/2026", "--to", "01/01/2027",
                                                      "--columns", "months"} + json,
             2, "abrange 13 meses");
+        // Targets fold ASCII letters only: no letter of another alphabet stands for one of theirs.
+        row("a target with a dotless i", run + json + QStringList{"--explain", QString::fromUtf8("lucro_lıquıdo")}, 2,
+            "alvo inválido em --explain");
+        // A column whose opening stock would fall before the first date the server is sent.
+        const QStringList yearOne{"--companies", "1,2", "--from", "01/01/0001", "--to", "31/01/0001"};
+        const QStringList dayTwo{"--companies", "1,2", "--from", "02/01/0001", "--to", "31/01/0001"};
+        row("a year before the first day of year 1", nowhere + yearOne + json + QStringList{"--columns", "previous-year"},
+            2, "O período de 01/01/0001 a 31/01/0001 começa antes de 02/01/0001");
+        row("a comparison a year before year 1", nowhere + dayTwo + json + QStringList{"--columns", "previous-year"}, 2,
+            "A comparação com o período de 02/01/0001 a 31/01/0001 começaria antes de 02/01/0001");
+        row("a comparison a period before year 1", nowhere + dayTwo + json + QStringList{"--columns", "previous-period"},
+            2, "A comparação com o período de 02/01/0001 a 31/01/0001 começaria antes de 02/01/0001");
+        row("months from the first day of year 1", nowhere + yearOne + json + QStringList{"--columns", "months"}, 2,
+            "O período de 01/01/0001 a 31/01/0001 começa antes de 02/01/0001");
+        // A value of any size is quoted by its start and its length.
+        row("a 120 kB value", run + json + QStringList{"--columns", QString(120000, u'x')}, 2,
+            "valor inválido em --columns: 'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx… (120000 caracteres)'");
+        row("a 120 kB unknown argument", run + json + QStringList{QString(120000, u'y')}, 2, "(120000 caracteres)");
+        row("a 120 kB output path", run + QStringList{"--pdf", "{dir}/" + QString(120000, u'z')}, 2,
+            "caminho longo demais: ");
         row("an analysis twice", run + json + QStringList{"--analysis", "vertical,vertical"}, 2,
             "valor inválido em --analysis");
         row("an unknown analysis", run + json + QStringList{"--analysis", "vertical,diagonal"}, 2,
@@ -435,8 +456,10 @@ private Q_SLOTS:
             QVERIFY2(QString::fromUtf8(out).contains(message), out.constData());
         else if (code != 0)
             QVERIFY2(err.contains(message), qPrintable(err));
-        if (code != 0)
+        if (code != 0) {
             QCOMPARE(err.count(u'\n'), 1); // one line saying what went wrong
+            QVERIFY2(err.size() < 1000, qPrintable(err.left(200)));
+        }
 
         QStringList expected = before + created;
         expected.sort();
@@ -633,6 +656,114 @@ private Q_SLOTS:
         }
     }
 
+    // A signal the moment the private runtime folder appears: the run ends through its cleanup
+    // (exit 1, the folder gone), never by the signal's default action, which would leave it.
+    void signalAsTheRuntimeFolderAppears_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void signalAsTheRuntimeFolderAppears()
+    {
+        QFETCH(int, signal);
+        QTemporaryDir tmp;
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("XDG_RUNTIME_DIR");
+        env.insert("TMPDIR", tmp.path());
+        p.setProcessEnvironment(env);
+        p.start(kDre, {"--db", "host=/nonexistent dbname=nada", "--companies", "1", "--from", "01/03/2026", "--to",
+                       "31/03/2026", "--json", "-"});
+        QVERIFY(p.waitForStarted());
+        bool sent = false;
+        for (QDeadlineTimer deadline(60000); !deadline.hasExpired() && p.state() == QProcess::Running;) {
+            if (!entries(tmp.path()).isEmpty()) {
+                ::kill(pid_t(p.processId()), signal);
+                sent = true;
+                break;
+            }
+        }
+        QVERIFY2(sent, "the runtime folder never appeared");
+        QVERIFY(p.waitForFinished(60000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitStatus() == QProcess::NormalExit, "the signal ended dre by its default action");
+        QCOMPARE(p.exitCode(), 1);
+        QCOMPARE(entries(tmp.path()), QStringList());
+    }
+
+    // The settings dre reads when --db is absent, and the values it refuses: the connection in
+    // the settings file (the environment's winning), and a lock timeout that is not whole
+    // seconds from 1 to 86400, refused with the setting named (exit 2) before anything starts.
+    void settings_data()
+    {
+        QTest::addColumn<QStringList>("environment"); // NAME=VALUE
+        QTest::addColumn<QByteArray>("file");         // the settings file; {db} the test database
+        QTest::addColumn<bool>("dbArgument");         // --db given
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("message");
+
+        const QByteArray nowhere = "host=/nonexistent dbname=nada";
+        QTest::newRow("the file's conninfo") << QStringList{} << QByteArray("[database]\nconninfo = {db}\n") << false << 0
+                                             << "";
+        QTest::newRow("KORVA_DRE_DB wins over the file")
+            << QStringList{"KORVA_DRE_DB={db}"} << QByteArray("[database]\nconninfo = " + nowhere + "\n") << false << 0
+            << "";
+        QTest::newRow("--db wins over both") << QStringList{"KORVA_DRE_DB=" + QString::fromLatin1(nowhere)}
+                                             << QByteArray("[database]\nconninfo = " + nowhere + "\n") << true << 0 << "";
+        QTest::newRow("a malformed conninfo in the file, named")
+            << QStringList{} << QByteArray("[database]\nconninfo = chave_desconhecida=1\n") << false << 2
+            << "conninfo (em ";
+        QTest::newRow("a good lock timeout, blanks around it")
+            << QStringList{} << QByteArray("[database]\nlock_timeout = 30 \n") << true << 0 << "";
+        for (const char *value : {"0", "-1", "2s", "1.5", "86401", "+5", "0x10"}) {
+            QTest::addRow("KORVA_DRE_LOCK_TIMEOUT=%s", value)
+                << QStringList{QStringLiteral("KORVA_DRE_LOCK_TIMEOUT=%1").arg(QLatin1StringView(value))} << QByteArray()
+                << true << 2 << QStringLiteral("KORVA_DRE_LOCK_TIMEOUT = '%1'").arg(QLatin1StringView(value));
+        }
+        QTest::newRow("lock_timeout in the file") << QStringList{} << QByteArray("[database]\nlock_timeout = 2s\n") << true
+                                                  << 2 << "lock_timeout (em ";
+        QTest::newRow("the environment's lock timeout wins")
+            << QStringList{"KORVA_DRE_LOCK_TIMEOUT=5"} << QByteArray("[database]\nlock_timeout = 0\n") << true << 0 << "";
+        QTest::newRow("a 120 kB lock timeout, quoted by its start and length")
+            << QStringList{"KORVA_DRE_LOCK_TIMEOUT=" + QString(120000, u'9')} << QByteArray() << true << 2
+            << "(120000 caracteres)";
+    }
+    void settings()
+    {
+        QFETCH(QStringList, environment);
+        QFETCH(QByteArray, file);
+        QFETCH(bool, dbArgument);
+        QFETCH(int, code);
+        QFETCH(QString, message);
+        tests::TestDatabase *db = sharedDatabase();
+        REQUIRE_DATABASE(*db);
+        QTemporaryDir dir;
+        const QString settingsPath = dir.filePath("dre.conf");
+        writeFile(settingsPath, QByteArray(file).replace("{db}", db->conninfo().toUtf8()));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("KORVA_DRE_DB");
+        env.remove("KORVA_DRE_LOCK_TIMEOUT");
+        env.insert("KORVA_SETTINGS", settingsPath);
+        for (const QString &e : environment) {
+            const qsizetype eq = e.indexOf(u'=');
+            env.insert(e.left(eq), QString(e.mid(eq + 1)).replace("{db}", db->conninfo()));
+        }
+        QStringList args{"--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026", "--json", "-"};
+        if (dbArgument)
+            args << "--db" << db->conninfo();
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(kDre, args);
+        QVERIFY(p.waitForFinished(120000));
+        const QString err = QString::fromUtf8(p.readAllStandardError());
+        QVERIFY2(p.exitCode() == code, qPrintable(QStringLiteral("exit %1: %2").arg(p.exitCode()).arg(err.left(300))));
+        QVERIFY2(err.contains(message), qPrintable(err.left(300)));
+        QVERIFY2(err.size() < 1000, qPrintable(err.left(300)));
+        if (code == 0)
+            QVERIFY(QJsonDocument::fromJson(p.readAllStandardOutput()).object().contains("Qr_Relatorio"));
+    }
+
     // The server's notices reach stderr as dre's own lines, like its other messages.
     void serverNoticesCarryThePrefix()
     {
@@ -753,6 +884,34 @@ private Q_SLOTS:
         QCOMPARE(datasets.companiesArray(), QStringLiteral("{}"));
         QCOMPARE(datasets.stockLocationsArray(), QStringLiteral("{}"));
         QCOMPARE(db.adminValue("select count(*) from korva.clausula_in_sessao").toInt(), 0);
+    }
+
+    // The run the form starts refuses a lock timeout it cannot take, naming the setting, before
+    // anything is staged or read (the form shows the failure's message).
+    void runRefusesABadLockTimeout()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        fixture(db);
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        connection.adopt(db.handle());
+        const QByteArray before = qgetenv("KORVA_DRE_LOCK_TIMEOUT");
+        const bool wasSet = qEnvironmentVariableIsSet("KORVA_DRE_LOCK_TIMEOUT");
+        const auto restore = qScopeGuard([&] {
+            if (wasSet)
+                qputenv("KORVA_DRE_LOCK_TIMEOUT", before);
+            else
+                qunsetenv("KORVA_DRE_LOCK_TIMEOUT");
+        });
+        qputenv("KORVA_DRE_LOCK_TIMEOUT", "1.5");
+        DreDatasets datasets;
+        try {
+            runIncomeStatement(datasets, {{QStringLiteral("1")}, QDate(2026, 3, 1), QDate(2026, 3, 31)}, {});
+            QFAIL("the run went on with a lock timeout nobody set");
+        } catch (const platform::app::Failure &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("KORVA_DRE_LOCK_TIMEOUT = '1.5'")), qPrintable(e.message()));
+        }
+        QCOMPARE(tests::TestDatabase::run(db.host(), "select count(*) from korva.clausula_in", {}).value(0).toInt(), 0);
     }
 
     void statementWorkbook_data()

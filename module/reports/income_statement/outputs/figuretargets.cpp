@@ -89,6 +89,24 @@ std::optional<ExplainTarget> figureTarget(const IncomeStatement &statement, cons
         }
         target.group = *group;
         target.family = wholeNumber(rows.value(printed.row, QStringLiteral("CODIGO_FAMILIA")));
+        // A group without a name prints its stock and purchases in a row without a name and its
+        // sales in a row "TITULOS AVULSOS" of the same codes: a figure of the row its field's
+        // documents are not in (a 0) is named by its row.
+        static const QString loose = QStringLiteral("TITULOS AVULSOS");
+        const auto kindOf = [&](int r) {
+            const QVariant name = rows.value(r, QStringLiteral("NOME_GRUPO"));
+            return isNull(name) ? 1 : name.toString() == loose ? 2 : 0;
+        };
+        const int kind = kindOf(printed.row);
+        if (kind == 0 || !target.family)
+            return target;
+        bool split = false;
+        for (int r = 0; r < rows.rowCount() && !split; ++r)
+            split = r != printed.row && wholeNumber(rows.value(r, QStringLiteral("CODIGO_GRUPO"))) == target.group
+                    && wholeNumber(rows.value(r, QStringLiteral("CODIGO_FAMILIA"))) == target.family && kindOf(r) == 3 - kind;
+        const bool sales = target.field.startsWith(QStringLiteral("VENDA_"));
+        if (split && sales != (kind == 2))
+            target.row = kind == 1 ? ExplainTarget::GroupRow::Nameless : ExplainTarget::GroupRow::LooseTitles;
         return target;
     }
     if (printed.source == kExpensesSource) {

@@ -31,6 +31,8 @@ with receber as not materialized (
       left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
      where t.codigo_empresa = any(cast(:empresas as integer[]))
        and (ns.situacao = 'I' or ns.situacao is null)
+       -- the origins some block takes, as the statement's frame has them
+       and t.origem in ('F', 'O', 'D', 'T')
 ),
 pagar as not materialized (
     select t.sequencial_titulo_pagar,

@@ -30,6 +30,7 @@ QStringList explainGroupFields()
 namespace {
 const QString kGroupKey = QStringLiteral("GRUPO");
 const QString kUngrouped = QStringLiteral("AVULSOS");
+const QString kNameless = QStringLiteral("SEMNOME");
 const QString kAccountKey = QStringLiteral("CONTA");
 
 // A code as the server keeps it (an integer column): ASCII digits only, 0 to 2147483647.
@@ -56,12 +57,24 @@ std::optional<int> columnNumber(QStringView text)
     const std::optional<qint64> n = code(text);
     return n ? std::optional<int>(int(*n)) : std::nullopt;
 }
+
+
+// Keywords and fields are ASCII: only a-z fold, so no letter of another alphabet ('ı', 'ſ')
+// folds into one of theirs.
+QString asciiUpper(const QString &text)
+{
+    QString out = text;
+    for (QChar &c : out)
+        if (c >= u'a' && c <= u'z')
+            c = QChar(c.unicode() - (u'a' - u'A'));
+    return out;
+}
 } // namespace
 
 std::optional<ExplainTarget> parseExplainTarget(const QString &text)
 {
     ExplainTarget target;
-    QString rest = text.toUpper();
+    QString rest = asciiUpper(text);
     if (const qsizetype at = rest.lastIndexOf(u'@'); at >= 0) {
         const std::optional<int> n = columnNumber(QStringView(rest).mid(at + 1));
         if (!n)
@@ -87,13 +100,23 @@ std::optional<ExplainTarget> parseExplainTarget(const QString &text)
             target.ungrouped = true;
             return target;
         }
-        const qsizetype slash = row.indexOf(u'/');
-        const std::optional<qint64> group = code(slash < 0 ? QStringView(row) : QStringView(row).mid(slash + 1));
+        const QStringList codes = row.split(u'/');
+        if (codes.size() > 3)
+            return std::nullopt;
+        if (codes.size() == 3) {
+            if (codes[2] == kNameless)
+                target.row = ExplainTarget::GroupRow::Nameless;
+            else if (codes[2] == kUngrouped)
+                target.row = ExplainTarget::GroupRow::LooseTitles;
+            else
+                return std::nullopt;
+        }
+        const std::optional<qint64> group = code(codes.value(codes.size() == 1 ? 0 : 1));
         if (!group)
             return std::nullopt;
         target.group = *group;
-        if (slash >= 0) {
-            target.family = code(QStringView(row).left(slash));
+        if (codes.size() > 1) {
+            target.family = code(codes[0]);
             if (!target.family)
                 return std::nullopt;
         }
@@ -125,9 +148,13 @@ QString explainTargetText(const ExplainTarget &target)
         text = kGroupKey + u':';
         if (target.ungrouped)
             text += kUngrouped;
-        else if (target.family)
+        else if (target.family) {
             text += QStringLiteral("%1/%2").arg(*target.family).arg(target.group);
-        else
+            if (target.row == ExplainTarget::GroupRow::Nameless)
+                text += u'/' + kNameless;
+            else if (target.row == ExplainTarget::GroupRow::LooseTitles)
+                text += u'/' + kUngrouped;
+        } else
             text += QString::number(target.group);
         text += u':' + target.field;
         break;

@@ -18,6 +18,12 @@ namespace module::reports::income_statement {
 //                                code is unique only within its family, so GRUPO:<group>:<FIELD>
 //                                names the row only while no other family has that code
 //   GRUPO:AVULSOS:<FIELD>        the row of sales titles without a group ("TITULOS AVULSOS")
+//   GRUPO:<family>/<group>/SEMNOME:<FIELD>, GRUPO:<family>/<group>/AVULSOS:<FIELD>
+//                                a group without a name prints two rows of the same codes: its
+//                                stock and purchases in one without a name, its sales in one
+//                                named "TITULOS AVULSOS". GRUPO:<family>/<group>:<FIELD> names the
+//                                one the field's documents are in; these name either row, so the
+//                                other row's figure (always 0) has a name too
 //   CONTA:<account>[:<object>]   an expense row: the account and, when the statement breaks
 //                                by cost object, the cost object's code (without it, the
 //                                account's row "SEM OBJETO DE CUSTO")
@@ -30,6 +36,8 @@ struct ExplainTarget
     qint64 group = 0;                  // FamilyGroup: codigo_grupo
     std::optional<qint64> family;      // FamilyGroup: codigo_familia; nothing: the family that has `group`
     bool ungrouped = false;            // FamilyGroup: the "TITULOS AVULSOS" row (no family, no group)
+    enum class GroupRow { Any, Nameless, LooseTitles };
+    GroupRow row = GroupRow::Any;      // FamilyGroup: which row of a group without a name (above)
     QString account;                   // Expense: codigo_empenho
     std::optional<qint64> costObject;  // Expense: codigo_objeto_custo, when broken down
     int column = 0;                    // 0: the whole period; n: the statement's n-th column

@@ -1,6 +1,7 @@
 #include "module/reports/income_statement/statement/compositionreader.h"
 
 #include "module/reports/income_statement/statement/exactdecimal.h"
+#include "module/reports/income_statement/statement/statementlists.h"
 #include "platform/db/query.h"
 
 #include <QHash>
@@ -216,6 +217,18 @@ QString amountText(const QVariant &value)
     return value.isNull() || !value.isValid() ? QStringLiteral("0") : value.toString();
 }
 
+// A figure or sum as a message quotes it: money as the statement prints it, a quantity or
+// weight of the family list exactly (rounding could make two different ones read alike).
+QString figureText(const Composition &c, const QVariant &value)
+{
+    if (c.target.kind == ExplainTarget::Kind::FamilyGroup) {
+        for (const ListColumnSpec &spec : familyGroupColumns())
+            if (spec.field == c.target.field && spec.value != ListValue::Amount)
+                return decimalDisplay(value, -1);
+    }
+    return moneyText(value);
+}
+
 // Checks that the rows add up to the figure, exactly, and makes the figure the total.
 void settle(Composition &c, const QVariant &figure)
 {
@@ -227,11 +240,18 @@ void settle(Composition &c, const QVariant &figure)
                                                  .arg(c.title, c.captions.value(c.amountColumn),
                                                       row.value(c.amountColumn).toString()));
         }
-        if (!sum.equals(figure))
+        if (!sum.equals(figure)) {
+            QString rows = figureText(c, sum.text());
+            QString shown = figureText(c, figure);
+            if (rows == shown) { // apart by less than a cent: the exact values tell them apart
+                rows = decimalDisplay(sum.text(), -1);
+                shown = decimalDisplay(figure, -1);
+            }
             throw CompositionMismatch(
-                QString::fromUtf8("A soma das linhas de \"%1\" (%2) difere do valor do demonstrativo (%3). "
-                                  "Os dados mudaram desde que o demonstrativo foi lido? Emita-o de novo.")
-                    .arg(c.title, sum.text(), amountText(figure)));
+                QString::fromUtf8("As linhas de \"%1\" não somam o valor do demonstrativo: somam %2, o "
+                                  "demonstrativo mostra %3. A lista não é mostrada.")
+                    .arg(c.title, rows, shown));
+        }
     }
     c.total = amountText(figure);
 }
@@ -334,21 +354,53 @@ GroupRow findGroup(const IncomeStatement &statement, const ExplainTarget &target
     return found.first();
 }
 
-// A family/group row's value in a table; null when the table has no such row.
-QVariant groupValue(const DatasetTable &table, const GroupRow &g, const QString &field)
+// The caption the sales statement gives the rows of titles without a group, and the rows of a
+// group without a name.
+const QString kLooseTitles = QStringLiteral("TITULOS AVULSOS");
+
+// The row of a table a target names, and whether the target's list feeds it. A group without a
+// name prints two rows of its codes when it has both kinds of figure: its stock and purchases in
+// a row without a name, its sales in a row "TITULOS AVULSOS" (each holding 0 for the others'
+// figures). Any other group has one row, which every list feeds.
+struct RowInTable
+{
+    int row = -1;      // -1: the table has no such row
+    bool fed = false;  // the list's documents are this row's
+};
+
+RowInTable locateRow(const DatasetTable &table, const GroupRow &g, ExplainTarget::GroupRow which, bool salesList)
 {
     const int fi = table.column(QStringLiteral("CODIGO_FAMILIA"));
     const int gi = table.column(QStringLiteral("CODIGO_GRUPO"));
-    const int vi = table.column(field);
-    if (fi < 0 || gi < 0 || vi < 0)
+    const int ni = table.column(QStringLiteral("NOME_GRUPO"));
+    if (fi < 0 || gi < 0)
         return {};
-    for (const QList<QVariant> &row : table.rows) {
+    int first = -1, nameless = -1, loose = -1;
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const QList<QVariant> &row = table.rows[r];
         const QVariant family = row.value(fi);
         const QVariant group = row.value(gi);
         const bool same = g.group.isNull() ? group.isNull()
                                            : sameCode(group, g.group.toLongLong()) && sameCode(family, g.family.toLongLong());
-        if (same)
-            return row.value(vi);
+        if (!same)
+            continue;
+        first = first < 0 ? r : first;
+        const QVariant name = ni >= 0 ? row.value(ni) : QVariant();
+        if (name.isNull() || !name.isValid())
+            nameless = nameless < 0 ? r : nameless;
+        else if (name.toString() == kLooseTitles)
+            loose = loose < 0 ? r : loose;
+    }
+    const bool split = !g.group.isNull() && nameless >= 0 && loose >= 0;
+    switch (which) {
+    case ExplainTarget::GroupRow::Any:
+        if (split)
+            return {salesList ? loose : nameless, true};
+        return {first, first >= 0};
+    case ExplainTarget::GroupRow::Nameless:
+        return {nameless, nameless >= 0 && (!split || !salesList)};
+    case ExplainTarget::GroupRow::LooseTitles:
+        return {loose, loose >= 0 && (!split || salesList)};
     }
     return {};
 }
@@ -360,14 +412,35 @@ Composition familyGroupComposition(DreDatasets &datasets, const DreParametros &p
     if (!field)
         throw ExplainTargetNotFound(QString::fromUtf8("Uma linha por família e grupo não tem a coluna %1.").arg(target.field));
     const GroupRow g = findGroup(statement, target);
+    const bool salesList = field->list == GroupField::List::Sales;
+    if (target.row != ExplainTarget::GroupRow::Any) {
+        bool shown = false;
+        for (qsizetype t = -1; t < statement.columns().size() && !shown; ++t)
+            shown = locateRow(t < 0 ? statement.familiesAndGroups() : statement.familiesAndGroups(t), g, target.row,
+                              salesList)
+                        .row >= 0;
+        if (!shown)
+            throw ExplainTargetNotFound(
+                QString::fromUtf8(target.row == ExplainTarget::GroupRow::Nameless
+                                      ? "O demonstrativo não tem a linha sem nome do grupo %1 da família %2."
+                                      : "O demonstrativo não tem a linha TITULOS AVULSOS do grupo %1 da família %2.")
+                    .arg(g.group.toLongLong())
+                    .arg(g.family.toLongLong()));
+    }
+    const DatasetTable &table = statement.familiesAndGroups(column.index);
+    const RowInTable located = locateRow(table, g, target.row, salesList);
+    QString name = g.name;
+    if (located.row >= 0)
+        name = table.value(located.row, QStringLiteral("NOME_GRUPO")).toString();
     Composition c;
     c.target = target;
     c.title = field->title + QStringLiteral(" - ")
-              + (g.group.isNull() ? QStringLiteral("TITULOS AVULSOS")
+              + (g.group.isNull() ? kLooseTitles
                                   : QString::fromUtf8("%1 (família %2, grupo %3)")
-                                        .arg(g.name)
+                                        .arg(name)
                                         .arg(g.family.toLongLong())
                                         .arg(g.group.toLongLong()))
+                    .trimmed()
               + columnSuffix(statement, target, column);
     takeLists(datasets, p);
     platform::db::Query q;
@@ -388,8 +461,11 @@ Composition familyGroupComposition(DreDatasets &datasets, const DreParametros &p
     q.bind(QStringLiteral("codigo_familia"), g.family);
     q.bind(QStringLiteral("codigo_grupo"), g.group);
     readRows(c, q);
+    // The group's documents of this kind are all in its other row: this one holds 0 for them.
+    if (!located.fed)
+        c.rows.clear();
     c.amountColumn = int(c.columns.indexOf(field->amount));
-    settle(c, groupValue(statement.familiesAndGroups(column.index), g, target.field));
+    settle(c, located.row >= 0 ? table.value(located.row, target.field) : QVariant());
     return c;
 }
 
@@ -548,8 +624,8 @@ Composition percentageComposition(const IncomeStatement &statement, const Statem
     DecimalSum sum;
     sum.add(workedOut);
     if (!sum.equals(figure))
-        throw CompositionMismatch(QString::fromUtf8("\"%1\" refeito a partir das linhas (%2) difere do valor do demonstrativo (%3).")
-                                      .arg(c.title, sum.text(), amountText(figure)));
+        throw CompositionMismatch(QString::fromUtf8("\"%1\" refeito a partir das linhas dá %2, o demonstrativo mostra %3.")
+                                      .arg(c.title, decimalDisplay(sum.text(), -1), decimalDisplay(figure, -1)));
     c.amountColumn = -1;
     c.total = amountText(figure);
     return c;

@@ -108,4 +108,47 @@ bool DecimalSum::equals(const QVariant &value) const
     return mpz_cmp(mine.get(), d.digits.get()) == 0;
 }
 
+QString decimalDisplay(const QVariant &value, int places, const QLocale &locale)
+{
+    ExactDecimal d;
+    if (value.isNull() || !value.isValid())
+        mpz_set_ui(d.digits.get(), 0);
+    else if (!parseDecimal(value, &d))
+        return value.toString();
+    const unsigned long shown = places < 0 ? d.scale : static_cast<unsigned long>(places);
+    if (d.scale > shown) {
+        BigInt divisor, remainder;
+        mpz_ui_pow_ui(divisor.get(), 10, d.scale - shown);
+        mpz_tdiv_qr(d.digits.get(), remainder.get(), d.digits.get(), divisor.get());
+        const int sign = mpz_sgn(remainder.get()); // the dividend's, as truncation keeps it
+        mpz_abs(remainder.get(), remainder.get());
+        mpz_mul_ui(remainder.get(), remainder.get(), 2);
+        if (mpz_cmp(remainder.get(), divisor.get()) >= 0) {
+            if (sign < 0)
+                mpz_sub_ui(d.digits.get(), d.digits.get(), 1);
+            else
+                mpz_add_ui(d.digits.get(), d.digits.get(), 1);
+        }
+    } else {
+        scaleUp(d.digits.get(), shown - d.scale);
+    }
+    const bool negative = mpz_sgn(d.digits.get()) < 0;
+    mpz_abs(d.digits.get(), d.digits.get());
+    QByteArray digits(qsizetype(mpz_sizeinbase(d.digits.get(), 10) + 2), '\0');
+    mpz_get_str(digits.data(), 10, d.digits.get());
+    digits.truncate(qsizetype(qstrlen(digits.constData())));
+    while (digits.size() <= qsizetype(shown))
+        digits.prepend('0');
+    const QString whole = QString::fromLatin1(digits.left(digits.size() - qsizetype(shown)));
+    QString out = negative ? locale.negativeSign() : QString();
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0)
+            out += locale.groupSeparator();
+        out += whole[i];
+    }
+    if (shown > 0)
+        out += locale.decimalPoint() + QString::fromLatin1(digits.right(qsizetype(shown)));
+    return out;
+}
+
 } // namespace module::reports::income_statement

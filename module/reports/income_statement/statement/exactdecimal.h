@@ -3,6 +3,7 @@
 // Exact decimal arithmetic on the amounts' text (PostgreSQL numeric as the server prints it),
 // with whole numbers of any size (GMP), so no binary fraction ever stands in for an amount.
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 
@@ -62,5 +63,16 @@ private:
     BigInt m_digits;
     unsigned long m_scale = 0;
 };
+
+// A decimal for a reader, in the locale's separators with thousands grouped: rounded half away
+// from zero to `places` decimals (at least that many shown), or exactly as it is when `places` is
+// negative; null is 0. A text that is no decimal number is returned as it stands, so a message
+// still shows what was there.
+QString decimalDisplay(const QVariant &value, int places, const QLocale &locale = QLocale());
+// An amount as the statement prints money ("1.794.678,38").
+inline QString moneyText(const QVariant &value, const QLocale &locale = QLocale())
+{
+    return decimalDisplay(value, 2, locale);
+}
 
 } // namespace module::reports::income_statement

@@ -1,5 +1,6 @@
 #include "module/reports/income_statement/statement/incomestatement.h"
 
+#include "module/data/modulesettings.h"
 #include "module/data/sessionhelpers.h"
 #include "module/reports/income_statement/statement/columnfigures.h"
 #include "module/reports/income_statement/statement/statementanalysis.h"
@@ -157,6 +158,10 @@ QList<QPair<QString, const DatasetTable *>> IncomeStatement::datasets() const
 std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const DreParametros &parametros,
                                                   StatementHeading heading)
 {
+    // A setting the run cannot take stops it before anything is read, naming the setting; going
+    // on with a default would run under a bound nobody chose.
+    if (const QString problem = data::ModuleSettings::load().problem; !problem.isEmpty())
+        throw platform::app::Failure(problem);
     QList<StatementColumn> columns = parametrosColumns(parametros);
     heading.costObjects = parametros.quebrarObjetoCusto;
     if (parametros.columns == ColumnMode::Period) {

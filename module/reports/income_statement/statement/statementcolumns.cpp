@@ -128,17 +128,49 @@ QList<StatementColumn> calendarColumns(StatementColumn::Kind kind, int months, c
         columns.append({StatementColumn::Kind::Total, from, to});
     return columns;
 }
+
+// Every column reads its opening stock on the eve of its start, and the dates go to the server
+// as ISO text, which has no year before 1: a column must start after 01/01/0001.
+void requireRepresentable(const QList<StatementColumn> &columns, const QDate &from, const QDate &to)
+{
+    static const QDate first(1, 1, 1);
+    for (const StatementColumn &c : columns) {
+        if (c.from.isValid() && c.from > first && c.to.isValid())
+            continue;
+        throw ColumnsRefused(
+            QString::fromUtf8(c.kind == StatementColumn::Kind::Comparison
+                                  ? "A comparação com o período de %1 a %2 começaria antes de 02/01/0001; o "
+                                    "demonstrativo em colunas lê o estoque da véspera de cada coluna a partir de "
+                                    "01/01/0001. Escolha um período posterior."
+                                  : "O período de %1 a %2 começa antes de 02/01/0001; o demonstrativo em colunas lê "
+                                    "o estoque da véspera de cada coluna a partir de 01/01/0001. Escolha um período "
+                                    "posterior.")
+                .arg(shown(from), shown(to)));
+    }
+}
+
+QList<StatementColumn> periodColumns(ColumnMode mode, const QDate &from, const QDate &to,
+                                     const QList<qint64> &companies, bool accumulated);
 } // namespace
 
 QList<StatementColumn> statementColumns(ColumnMode mode, const QDate &from, const QDate &to,
                                         const QList<qint64> &companies, bool accumulated)
 {
-    using Kind = StatementColumn::Kind;
     if (mode == ColumnMode::Period)
-        return {{Kind::Period, from, to}};
+        return {{StatementColumn::Kind::Period, from, to}};
     requireOrderedPeriod(from, to);
     if (accumulated && !accumulates(mode))
         throw ColumnsRefused(QString::fromUtf8("O demonstrativo acumulado é feito mês a mês ou trimestre a trimestre."));
+    const QList<StatementColumn> columns = periodColumns(mode, from, to, companies, accumulated);
+    requireRepresentable(columns, from, to);
+    return columns;
+}
+
+namespace {
+QList<StatementColumn> periodColumns(ColumnMode mode, const QDate &from, const QDate &to,
+                                     const QList<qint64> &companies, bool accumulated)
+{
+    using Kind = StatementColumn::Kind;
     switch (mode) {
     case ColumnMode::Companies: {
         QList<qint64> codes;
@@ -182,6 +214,7 @@ QList<StatementColumn> statementColumns(ColumnMode mode, const QDate &from, cons
     }
     return {{Kind::Period, from, to}};
 }
+} // namespace
 
 QList<QDate> stockDates(const QList<StatementColumn> &columns)
 {

@@ -30,6 +30,10 @@ private Q_SLOTS:
         QTest::newRow("the titles without group") << "GRUPO:avulsos:VENDA_VALOR" << "GRUPO:AVULSOS:VENDA_VALOR";
         QTest::newRow("group code 0 and the largest") << "GRUPO:0/2147483647:PESO_ESTOQUE_FINAL"
                                                       << "GRUPO:0/2147483647:PESO_ESTOQUE_FINAL";
+        QTest::newRow("a nameless group's row without name") << "grupo:3/12/semnome:COMPRA_VALOR"
+                                                             << "GRUPO:3/12/SEMNOME:COMPRA_VALOR";
+        QTest::newRow("a nameless group's loose titles, a column") << "GRUPO:3/12/AVULSOS:VENDA_VALOR@2"
+                                                                   << "GRUPO:3/12/AVULSOS:VENDA_VALOR@2";
         QTest::newRow("an account") << "CONTA:101" << "CONTA:101";
         QTest::newRow("an account and cost object, a column") << "conta:0101:2@1" << "CONTA:101:2@1";
 
@@ -41,6 +45,9 @@ private Q_SLOTS:
         QTest::newRow("a group without measure") << "GRUPO:1/1" << "";
         QTest::newRow("a group with an empty family") << "GRUPO:/1:VENDA_VALOR" << "";
         QTest::newRow("a group with two slashes") << "GRUPO:1/2/3:VENDA_VALOR" << "";
+        QTest::newRow("a row of a group without its family") << "GRUPO:12/SEMNOME:VENDA_VALOR" << "";
+        QTest::newRow("an unknown row of a group") << "GRUPO:3/12/OUTRO:VENDA_VALOR" << "";
+        QTest::newRow("a row qualifier, four parts") << "GRUPO:3/12/AVULSOS/SEMNOME:VENDA_VALOR" << "";
         QTest::newRow("a negative group") << "GRUPO:-1:VENDA_VALOR" << "";
         QTest::newRow("a group beyond the integer range") << "GRUPO:2147483648:VENDA_VALOR" << "";
         QTest::newRow("a group of text") << "GRUPO:x:VENDA_VALOR" << "";
@@ -55,6 +62,9 @@ private Q_SLOTS:
         QTest::newRow("a line with a trailing blank") << "CMV " << "";
         QTest::newRow("an unknown kind") << "CENTRO:1" << "";
         QTest::newRow("digits of another script") << QString::fromUtf8("CONTA:١٠١") << "";
+        QTest::newRow("a dotless i folds to no I") << QString::fromUtf8("lucro_lıquıdo") << "";
+        QTest::newRow("a long s folds to no S") << QString::fromUtf8("receitaſ_vendaſ") << "";
+        QTest::newRow("a keyword with a dotless i") << QString::fromUtf8("GRUPO:avulsoſ:VENDA_VALOR") << "";
     }
     void targetText()
     {
@@ -134,6 +144,33 @@ private Q_SLOTS:
         QVERIFY(!s.add(QStringLiteral("1e3")));
         QVERIFY(!s.add(QStringLiteral("NaN")));
         QCOMPARE(s.text(), sum); // a text that is no number adds nothing
+    }
+
+    // An amount as a message quotes it: to the cent, half away from zero on the exact digits,
+    // thousands grouped in the locale's separators; or exactly, digits kept.
+    void amountsForAMessage_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("places");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a sum of 30 digits") << QVariant("1794678.3799999999999990684238") << 2 << "1.794.678,38";
+        QTest::newRow("a negative half cent, away from zero") << QVariant("-3576808.495") << 2 << "-3.576.808,50";
+        QTest::newRow("below half a cent, negative") << QVariant("-0.004999") << 2 << "0,00";
+        QTest::newRow("half a cent, negative") << QVariant("-0.005") << 2 << "-0,01";
+        QTest::newRow("beyond a double's digits") << QVariant("12345678901234567.895") << 2 << "12.345.678.901.234.567,90";
+        QTest::newRow("fewer decimals") << QVariant("8.5") << 2 << "8,50";
+        QTest::newRow("a whole number") << QVariant("1000") << 2 << "1.000,00";
+        QTest::newRow("null") << QVariant() << 2 << "0,00";
+        QTest::newRow("exact, digits kept") << QVariant("-1234.5670") << -1 << "-1.234,5670";
+        QTest::newRow("exact, a whole number") << QVariant("999") << -1 << "999";
+        QTest::newRow("no number, as it stands") << QVariant("NaN") << 2 << "NaN";
+    }
+    void amountsForAMessage()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, places);
+        QFETCH(QString, text);
+        QCOMPARE(decimalDisplay(value, places, QLocale(QLocale::Portuguese, QLocale::Brazil)), text);
     }
 
     // A list as JSON: the keys, numbers as the exact text they came as, dates, nulls; rows as

@@ -4,6 +4,7 @@
 // the hand-worked documents, and a figure the statement does not show, or that no longer adds
 // up, is refused.
 #include "module/reports/income_statement/statement/compositionreader.h"
+#include "module/reports/income_statement/outputs/figuretargets.h"
 #include "module/reports/income_statement/statement/exactdecimal.h"
 #include "platform/db/connection.h"
 #include "tests/module/reports/income_statement/statementfixture.h"
@@ -35,7 +36,7 @@ void loadSqlFixture(const tests::TestDatabase &db, const char *name)
     db.admin(QString::fromUtf8(f.readAll()));
 }
 
-enum class Fixture { Small, GrossProfit, Expenses, Demo };
+enum class Fixture { Small, GrossProfit, Expenses, Demo, NamelessGroup };
 
 // The small statement with a second family whose group has the first one's code, and one
 // purchase: a note of 1.000,00 with one item of group 1/1, paid by one title whose allocation
@@ -62,11 +63,46 @@ void loadSmall(const tests::TestDatabase &db)
              " (1, 101, 200)");
 }
 
+// The small statement and a group without a name, 3/1: a purchase of 100,00 (note 4712, share 1)
+// and a sale of 50,00 (title with note 6001). The statement prints the group in two rows: its
+// purchases in one without a name, its sales in one named "TITULOS AVULSOS".
+void loadNamelessGroup(const tests::TestDatabase &db)
+{
+    loadSmall(db);
+    db.admin("insert into korva_mat.familia (codigo_familia, nome) values (3, 'Diversos')");
+    db.admin("insert into korva_mat.grupo values (3, 1, null)");
+    db.admin("insert into korva_mat.material (codigo_material, codigo_familia, codigo_grupo, tipo_material, aplicacao_direta)"
+             " values (3, 3, 1, 'P', 0)");
+    db.admin("insert into korva_mat.nota_entrada (sequencial_nota_entrada, sequencial_categoria_entrada, codigo_empresa,"
+             " numero_nota, situacao, data_entrada, valor_total) values (2, 1, 1, 4712, 'F', '2026-03-13', 100)");
+    db.admin("insert into korva_mat.item_entrada (sequencial_nota_entrada, codigo_material, quantidade, unidade_entrada,"
+             " valor_mercadoria) values (2, 3, 4, 'UN', 100)");
+    db.admin("insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, codigo_empresa, sequencial_nota_entrada, origem, valor)"
+             " values (2, 1, 2, 'N', 100)");
+    db.admin("insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor) values (2, 57, 100)");
+    db.admin("insert into korva_nfe.nota_fiscal (id_nota_fiscal) values (1)");
+    db.admin("insert into korva_nfe.item_nota (id_nota_fiscal, codigo_material, quantidade_volumes, quantidade, total_item)"
+             " values (1, 3, 1, 2, 50)");
+    db.admin("insert into korva_mat.nota_saida (sequencial_nota_saida, id_nota_fiscal, situacao, nota_saida, valor_total)"
+             " values (1, 1, 'I', 6001, 50)");
+    db.admin("insert into korva_fin.titulo_receber (codigo_empresa, origem, data_emissao, valor) values (1, 'F', '2026-03-14', 50)");
+    db.admin("insert into korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida)"
+             " select sequencial_titulo_receber, 1 from korva_fin.titulo_receber where data_emissao = '2026-03-14'");
+}
+
 void loadGrossProfit(const tests::TestDatabase &db)
 {
     loadSqlFixture(db, "base");
     loadSqlFixture(db, "lucro_bruto");
     db.admin("insert into korva.permissao_usuario_empresa values ('korva', 1)");
+    // a title of origin A, which no block of the statement takes, received with a discount and
+    // interest: neither figure nor list may count it
+    db.admin("insert into korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
+             " id_especie_cobranca, sequencial_especie_titulo, codigo_empenho, origem, data_emissao, valor)"
+             " values (7, 1, 1, 1, 1, 300, 'A', '2026-03-08', 80)");
+    db.admin("insert into korva_fin.recebimento_titulo (id_recebimento_titulo, sequencial_titulo_receber, codigo_tipo_baixa,"
+             " sequencial_movimento_bancario, data, desconto1, desconto2, acrescimo1, acrescimo2)"
+             " values (6, 7, 1, 1, '2026-03-24', 8.75, 0, 1.25, 0)");
 }
 
 void loadExpenses(const tests::TestDatabase &db)
@@ -405,8 +441,66 @@ private Q_SLOTS:
         QCOMPARE(signs, (QStringList{"ESTOQUE_INICIAL(+)", "COMPRAS(+)", "DEVOLUCAO_COMPRAS(-)", "ESTOQUE_FINAL(-)"}));
     }
 
-    // What the statement does not show is refused, naming it; a list that no longer adds up to
-    // the figure (the database changed since the statement was read) is refused, never shown.
+    // A group without a name prints two rows of its codes. Every figure of both has the one
+    // target the preview gives it, and that target's list adds up to the figure printed; the
+    // plain text names the row the field's documents are in, the qualified ones either row.
+    void namelessGroup()
+    {
+        const tests::TestDatabase *db = database(Fixture::NamelessGroup);
+        if (!db)
+            return;
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        tests::statement::connectAsModule(connection, *db);
+        DreDatasets datasets;
+        const DreParametros p{{QStringLiteral("1")}, d("01/03/2026"), d("31/03/2026")};
+        const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, {});
+        QVERIFY(statement);
+        const DatasetTable &table = statement->familiesAndGroups();
+        QStringList names;
+        for (int r = 0; r < table.rowCount(); ++r) {
+            if (table.value(r, QStringLiteral("CODIGO_FAMILIA")).toInt() != 3)
+                continue;
+            names << table.value(r, QStringLiteral("NOME_GRUPO")).toString();
+            for (const QString &field : explainGroupFields()) {
+                const std::optional<ExplainTarget> target = figureTarget(*statement, {kFamilyGroupsSource, r, field});
+                QVERIFY(target);
+                const QString name = explainTargetText(*target);
+                QVERIFY2(parseExplainTarget(name) == target, qPrintable(name));
+                const Composition c = readComposition(datasets, p, *statement, *target);
+                const QVariant printed = table.value(r, field);
+                QVERIFY2(sameAmount(c.total, printed), qPrintable(QStringLiteral("%1: %2, printed %3").arg(name, c.total.toString(), printed.toString())));
+                QVERIFY2(sameAmount(serverSum(*db, c), printed), qPrintable(name));
+            }
+        }
+        names.sort();
+        QCOMPARE(names, (QStringList{QString(), QStringLiteral("TITULOS AVULSOS")}));
+
+        const struct { const char *target; int rows; const char *total; } named[] = {
+            {"GRUPO:3/1:COMPRA_VALOR", 1, "100"},
+            {"GRUPO:3/1:VENDA_VALOR", 1, "50"},
+            {"GRUPO:3/1/SEMNOME:COMPRA_VALOR", 1, "100"},
+            {"GRUPO:3/1/SEMNOME:VENDA_VALOR", 0, "0"},
+            {"GRUPO:3/1/AVULSOS:VENDA_VALOR", 1, "50"},
+            {"GRUPO:3/1/AVULSOS:COMPRA_QUANTIDADE", 0, "0"},
+        };
+        for (const auto &n : named) {
+            const std::optional<ExplainTarget> target = parseExplainTarget(QString::fromLatin1(n.target));
+            QVERIFY2(target, n.target);
+            const Composition c = readComposition(datasets, p, *statement, *target);
+            QVERIFY2(c.rows.size() == n.rows, n.target);
+            QVERIFY2(sameAmount(c.total, QString::fromLatin1(n.total)), qPrintable(QString(QString::fromLatin1(n.target) + u' ' + c.total.toString())));
+        }
+        try {
+            readComposition(datasets, p, *statement, *parseExplainTarget(QStringLiteral("GRUPO:1/1/SEMNOME:COMPRA_VALOR")));
+            QFAIL("a named group has no row without a name");
+        } catch (const ExplainTargetNotFound &e) {
+            QVERIFY2(e.message().contains(QString::fromUtf8("não tem a linha sem nome do grupo 1 da família 1")),
+                     qPrintable(e.message()));
+        }
+    }
+
+    // What the statement does not show is refused, naming it; a list that does not add up to
+    // the figure (here the database changed since the statement was read) is refused, never shown.
     void refusals()
     {
         const tests::TestDatabase *db = database(Fixture::Small);
@@ -447,12 +541,18 @@ private Q_SLOTS:
                   " values (1, 'F', '2026-03-11', 0.01)");
         db->admin("insert into korva_mat.item_entrada (sequencial_nota_entrada, codigo_material, quantidade, valor_mercadoria)"
                   " values (1, 1, 1, 5)");
-        for (const char *target : {"GRUPO:AVULSOS:VENDA_VALOR", "GRUPO:1/1:COMPRA_VALOR"}) {
+        // the refusal says what is wrong, both amounts as the statement prints money, and no guess
+        const struct { const char *target; const char *says; } changed[] = {
+            {"GRUPO:AVULSOS:VENDA_VALOR", "não somam o valor do demonstrativo"},
+            {"GRUPO:1/1:COMPRA_VALOR", "somam 804,00, o demonstrativo mostra 800,00"},
+        };
+        for (const auto &t : changed) {
             try {
-                readComposition(datasets, p, *statement, *parseExplainTarget(QString::fromLatin1(target)));
-                QFAIL(target);
+                readComposition(datasets, p, *statement, *parseExplainTarget(QString::fromLatin1(t.target)));
+                QFAIL(t.target);
             } catch (const CompositionMismatch &e) {
-                QVERIFY2(e.message().contains(QString::fromUtf8("difere do valor do demonstrativo")), qPrintable(e.message()));
+                QVERIFY2(e.message().contains(QString::fromUtf8(t.says)), qPrintable(e.message()));
+                QVERIFY2(!e.message().contains(u'?'), qPrintable(e.message()));
             }
         }
         db->admin("delete from korva_fin.titulo_receber where valor = 0.01");
@@ -472,6 +572,7 @@ private:
                 case Fixture::GrossProfit: loadGrossProfit(*db); break;
                 case Fixture::Expenses: loadExpenses(*db); break;
                 case Fixture::Demo: loadDemo(*db); break;
+                case Fixture::NamelessGroup: loadNamelessGroup(*db); break;
                 }
             }
         }
