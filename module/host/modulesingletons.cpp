@@ -89,7 +89,7 @@ QStringList GetParametrosSessao()
         const qsizetype eq = setting.indexOf(u'=');
         if (eq <= 0)
             continue;
-        if (const std::optional<QString> line = parameterLine(setting.left(eq), setting.mid(eq + 1)))
+        if (const std::optional<QString> line = parameterLine(QStringLiteral("*BDE*") + setting.left(eq), setting.mid(eq + 1)))
             lines << *line;
     }
     query.close();

@@ -344,7 +344,11 @@ bool Connection::inTransaction()
 
 bool Connection::needsOwnTransaction()
 {
-    return !m_adopted && m_transactionSetup && !inTransaction();
+    if (m_adopted)
+        return false;
+    // The session first: opening it is what installs the setup.
+    PGconn *conn = handle();
+    return m_transactionSetup && PQtransactionStatus(conn) == PQTRANS_IDLE;
 }
 
 void Connection::prepareTransaction()
