@@ -269,8 +269,10 @@ void TestPagination::totalKeepsItsRows_data()
         << 0 << 5 << 10 << "H M LH L0 L1 L2 F | H LH* L3 L4 T4 L5 L6 F | H LH* L7 L8 L9 T9 LT F";
     QTest::newRow("each footer keeps its group's last rows")
         << 2 << 5 << 10 << "H M LH L0 L1 L2 F | H LH* L3 L4 T4 L5 L6 F | H LH* L7 L8 L9 T9 LT F";
-    QTest::newRow("a group's footer with one row")
-        << 0 << 6 << 12 << "H M LH L0 L1 L2 F | H LH* L3 L4 L5 L6 L7 F | H LH* T5 L6 L7 L8 L9 F | H LH* L10 L11 T11 LT F";
+    QTest::newRow("the last footers alone")
+        << 0 << 6 << 12 << "H M LH L0 L1 L2 F | H LH* L3 L4 L5 T5 L6 F | H LH* L7 L8 L9 L10 L11 F | H LH* T11 LT F";
+    QTest::newRow("the last footers with three rows")
+        << 3 << 6 << 12 << "H M LH L0 L1 L2 F | H LH* L3 L4 L5 T5 L6 F | H LH* L7 L8 F | H LH* L9 L10 L11 T11 LT F";
 }
 
 void TestPagination::totalKeepsItsRows()

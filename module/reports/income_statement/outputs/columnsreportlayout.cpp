@@ -110,8 +110,10 @@ ColumnsReportLayout::Geometry ColumnsReportLayout::measure()
             g.amount = std::max(g.amount, width(formatValue(kValor, saldo, locale), true));
     g.caption = std::max(g.caption, 40.0) + kFolga;
     g.sign += kFolga;
-    g.amount = std::max(g.amount, width(QStringLiteral("Valor"), true)) + kFolga;
-    g.share = std::max({g.share, width(verticalHeading(), true), width(horizontalHeading(), true)}) + kFolga;
+    // Text a size smaller is not quite as much narrower: a few per cent of room keep the
+    // figures from having to shrink.
+    g.amount = std::max(g.amount, width(QStringLiteral("Valor"), true)) * 1.05 + kFolga;
+    g.share = std::max({g.share, width(verticalHeading(), true), width(horizontalHeading(), true)}) * 1.05 + kFolga;
     // A column's heading prints in the figures' size: its title and its dates on one line when
     // they fit over its figures, else the dates on two ("01/01/2026 a" over "31/01/2026"), and
     // the column widened for those when even they would not fit.

@@ -789,8 +789,15 @@ private Q_SLOTS:
         // The family list's figures and the expenses' balances print as without the analysis.
         const QList<Page> without = print(fresh, plain, QStringLiteral("sem.pdf"));
         QVERIFY(!without.isEmpty());
+        // (The taller statement may push the lists onto the next page: counted over all pages.)
+        const auto count = [](const QList<Page> &printed, const char *figure) {
+            int n = 0;
+            for (const Page &page : printed)
+                n += page.count(QString::fromLatin1(figure));
+            return n;
+        };
         for (const char *figure : {"1.234,5", "1.000,00", "-250,00", "-300,00"})
-            QCOMPARE(first.count(QString::fromLatin1(figure)), without.at(0).count(QString::fromLatin1(figure)));
+            QVERIFY2(count(pages, figure) == count(without, figure), figure);
 
         const QList<Page> again = print(reused, plain, QStringLiteral("de-novo.pdf"));
         QCOMPARE(again.size(), without.size());
