@@ -150,6 +150,12 @@ public:
     // A list without rows prints nothing unless asked (then its bands print once, no detail).
     bool printWhenEmpty() const { return m_printWhenEmpty; }
     void setPrintWhenEmpty(bool on) { m_printWhenEmpty = on; }
+    // A total never stands on a page with fewer than this many of the rows it closes: when the
+    // last rows before a group footer (or the list's summary) would not fit on the page together
+    // with it, they move with it to the next one. 0, the default, leaves the breaks where the
+    // rows fall.
+    int rowsWithTotal() const { return m_rowsWithTotal; }
+    void setRowsWithTotal(int rows) { m_rowsWithTotal = rows; }
 
     Band *title() { return m_title.get(); }
     Band *detail() { return m_detail.get(); }
@@ -172,6 +178,7 @@ private:
     SubReport *m_owner;
     DataSource *m_source = nullptr;
     bool m_printWhenEmpty = false;
+    int m_rowsWithTotal = 0;
     std::unique_ptr<Band> m_title;
     std::unique_ptr<Band> m_detail;
     std::unique_ptr<Band> m_summary;

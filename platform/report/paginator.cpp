@@ -399,6 +399,59 @@ void Paginator::runBody(ReportBody &body, double xOrigin, double width)
         }
     };
 
+    // Where each run of rows ends in footers (a group's break, the list's end), for keeping a
+    // total with the last rows it closes.
+    const int keptRows = body.rowsWithTotal();
+    std::vector<int> runStart, runEnd, closing;
+    if (keptRows > 0 && run.rows > 0) {
+        const size_t n = size_t(run.rows);
+        runStart.resize(n);
+        runEnd.resize(n);
+        closing.assign(n, G); // the outermost group whose footer follows the row, G for none
+        std::vector<QVariant> previous(static_cast<size_t>(G)), current(static_cast<size_t>(G));
+        for (int i = 0; i < run.rows; ++i) {
+            if (anyKey) {
+                run.source->seek(i);
+                for (int g = 0; g < G; ++g)
+                    if (run.keyColumn[size_t(g)] >= 0)
+                        current[size_t(g)] = run.source->value(run.keyColumn[size_t(g)]);
+                for (int g = 0; g < G && i > 0; ++g)
+                    if (run.keyColumn[size_t(g)] >= 0 && current[size_t(g)] != previous[size_t(g)]) {
+                        closing[size_t(i - 1)] = g;
+                        break;
+                    }
+                std::swap(previous, current);
+            }
+        }
+        closing[n - 1] = 0;
+        for (int i = 0, start = 0; i < run.rows; ++i) {
+            runStart[size_t(i)] = start;
+            if (closing[size_t(i)] < G)
+                start = i + 1;
+        }
+        for (int i = run.rows - 1, end = run.rows - 1; i >= 0; --i) {
+            if (closing[size_t(i)] < G)
+                end = i;
+            runEnd[size_t(i)] = end;
+        }
+    }
+    // Before the first of the rows that go with their total: the page breaks here unless they and
+    // the footers after them fit.
+    auto keepWithTotal = [&](int i) {
+        if (keptRows <= 0 || isFresh())
+            return;
+        const int start = runStart[size_t(i)], end = runEnd[size_t(i)];
+        if (i <= start || i != std::max(start + 1, end - keptRows + 1))
+            return;
+        double totals = end == run.rows - 1 ? staticHeight(body.summary()) : 0;
+        for (int g = closing[size_t(end)]; g < G; ++g)
+            totals += staticHeight(groups[size_t(g)]->footer());
+        if (totals <= 0)
+            return;
+        if (!fits(double(end - i + 1) * staticHeight(body.detail()) + totals))
+            newPage();
+    };
+
     printBand(body.title(), run);
     const bool hasRows = !run.source || run.rows > 0;
     if (hasRows) {
@@ -412,6 +465,8 @@ void Paginator::runBody(ReportBody &body, double xOrigin, double width)
                     if (run.keyColumn[size_t(g)] >= 0)
                         run.keys[size_t(g)] = run.source->value(run.keyColumn[size_t(g)]);
             openGroups(level);
+            if (run.source)
+                keepWithTotal(i);
             accumulate(run);
             printBand(body.detail(), run);
             if (i + 1 < run.rows) {

@@ -9,6 +9,8 @@
 //   the outermost report to the innermost sub-report;
 // - a keep-together group header moves to the next page unless it fits with the inner headers
 //   and the first detail line that follow it;
+// - a list that asks for it (ReportBody::setRowsWithTotal) never leaves a footer or its summary
+//   on a page with fewer than that many of the rows it closes;
 // - sums run over their group or over the whole report or list, never over a page;
 // - the page footer sits at the foot of every page.
 

@@ -308,17 +308,26 @@ std::optional<double> cellNumber(QStringView text, int decimals)
 }
 }
 
+namespace {
+// The number a cell keeps for a double: its shortest fixed text, which is the text it was read
+// from when that had 17 digits or fewer, rounded as exact text would be.
+double heldNumber(double value, int decimals)
+{
+    if (decimals < 0 || !std::isfinite(value))
+        return value;
+    // Fixed notation of a finite double takes at most 1075 characters.
+    char text[1100];
+    const auto [end, failed] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (failed != std::errc())
+        return value;
+    return cellNumber(QString::fromLatin1(text, end - text), decimals).value_or(value);
+}
+}
+
 double Sheet::writeNumber(int row, int column, double value, CellFormat format)
 {
     const CNumbers numbers;
-    if (format.m_decimals >= 0 && std::isfinite(value)) {
-        // A double's shortest fixed text is the text it was read from, when that had 17 digits
-        // or fewer. Fixed notation of a finite double takes at most 1075 characters.
-        char text[1100];
-        const auto [end, failed] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-        if (failed == std::errc())
-            value = cellNumber(QString::fromLatin1(text, end - text), format.m_decimals).value_or(value);
-    }
+    value = heldNumber(value, format.m_decimals);
     check(worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, format.m_format), row, column);
     return value;
 }
@@ -338,13 +347,35 @@ double Sheet::writeNumber(int row, int column, QStringView decimalText, CellForm
     return *value;
 }
 
-void Sheet::writeFormula(int row, int column, const QString &formula, double cachedValue, CellFormat format)
+double Sheet::writeFormula(int row, int column, const QString &formula, double cachedValue, CellFormat format)
 {
     const CNumbers numbers;
+    // Cached as a number cell keeps it: a reader that does not calculate shows the digits the
+    // format shows, not a 16th digit's rounding of them.
+    const double cached = heldNumber(cachedValue, format.m_decimals);
     const QByteArray utf8 = formula.toUtf8();
     check(worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format.m_format,
-                                      cachedValue),
+                                      cached),
           row, column);
+    return cached;
+}
+
+double Sheet::writeFormula(int row, int column, const QString &formula, QStringView cachedDecimalText,
+                           CellFormat format)
+{
+    const CNumbers numbers;
+    const std::optional<double> cached = cellNumber(cachedDecimalText, format.m_decimals);
+    if (!cached)
+        throw XlsxError(QStringLiteral("\"%1\" não é um número (célula (%2, %3) da planilha \"%4\").")
+                            .arg(cachedDecimalText.toString())
+                            .arg(row)
+                            .arg(column)
+                            .arg(m_name));
+    const QByteArray utf8 = formula.toUtf8();
+    check(worksheet_write_formula_num(m_sheet, lxw_row_t(row), lxw_col_t(column), utf8.constData(), format.m_format,
+                                      *cached),
+          row, column);
+    return *cached;
 }
 
 QString cellReference(int row, int column)

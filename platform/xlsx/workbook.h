@@ -102,8 +102,12 @@ public:
     double writeNumber(int row, int column, QStringView decimalText, CellFormat format = {});
     // A formula in the spreadsheet's own (English) syntax, "=SUM(B2:B9)", with the value it gives
     // cached in the file: a program that calculates shows the formula's result as the cells
-    // change, one that does not (a viewer, a script's reader) shows the cached value.
-    void writeFormula(int row, int column, const QString &formula, double cachedValue, CellFormat format = {});
+    // change, one that does not (a viewer, a script's reader) shows the cached value. The cached
+    // value is kept as a number cell's would be (above), so it reads back as the digits shown;
+    // for a total of exact amounts, pass their exact sum as text. Both return the value cached.
+    double writeFormula(int row, int column, const QString &formula, double cachedValue, CellFormat format = {});
+    double writeFormula(int row, int column, const QString &formula, QStringView cachedDecimalText,
+                        CellFormat format = {});
     // Dates and date-times need a date number format to read as dates: without one given, the
     // workbook's "dd/mm/yyyy" and "dd/mm/yyyy hh:mm:ss".
     void writeDate(int row, int column, QDate date, CellFormat format = {});

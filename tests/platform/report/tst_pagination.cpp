@@ -84,6 +84,8 @@ private slots:
     void listHeading();
     void keepTogether_data();
     void keepTogether();
+    void totalKeepsItsRows_data();
+    void totalKeepsItsRows();
     void twoListsStacked();
     void sumsOverWholeList();
     void groupSums();
@@ -245,6 +247,67 @@ void TestPagination::keepTogether()
     g->footer()->setHeight(mm(5));
     r.detail()->setName("D#");
     r.detail()->setHeight(mm(10));
+    auto doc = r.generate();
+    QCOMPARE(trace(*doc), expected);
+    checkGeometry(*doc, r);
+}
+
+void TestPagination::totalKeepsItsRows_data()
+{
+    QTest::addColumn<int>("kept");
+    QTest::addColumn<int>("groupEvery"); // 0: one footer, the list's summary
+    QTest::addColumn<int>("rowCount");
+    QTest::addColumn<QString>("expected");
+    // paper 100: 60 mm usable; statement "M" 20, list heading "LH" 10, rows 10, footers and total 5
+    QTest::newRow("total alone on the last page")
+        << 0 << 0 << 8 << "H M LH L0 L1 L2 F | H LH* L3 L4 L5 L6 L7 F | H LH* LT F";
+    QTest::newRow("three rows move with the total")
+        << 3 << 0 << 8 << "H M LH L0 L1 L2 F | H LH* L3 L4 F | H LH* L5 L6 L7 LT F";
+    QTest::newRow("a total that fits stays where it was")
+        << 3 << 0 << 7 << "H M LH L0 L1 L2 F | H LH* L3 L4 L5 L6 LT F";
+    QTest::newRow("a group's footer alone at the top of a page")
+        << 0 << 5 << 10 << "H M LH L0 L1 L2 F | H LH* L3 L4 T4 L5 L6 F | H LH* L7 L8 L9 T9 LT F";
+    QTest::newRow("each footer keeps its group's last rows")
+        << 2 << 5 << 10 << "H M LH L0 L1 L2 F | H LH* L3 L4 T4 L5 L6 F | H LH* L7 L8 L9 T9 LT F";
+    QTest::newRow("the last footers alone")
+        << 0 << 6 << 12 << "H M LH L0 L1 L2 F | H LH* L3 L4 L5 T5 L6 F | H LH* L7 L8 L9 L10 L11 F | H LH* T11 LT F";
+    QTest::newRow("the last footers with three rows")
+        << 3 << 6 << 12 << "H M LH L0 L1 L2 F | H LH* L3 L4 L5 T5 L6 F | H LH* L7 L8 F | H LH* L9 L10 L11 T11 LT F";
+}
+
+void TestPagination::totalKeepsItsRows()
+{
+    QFETCH(int, kept);
+    QFETCH(int, groupEvery);
+    QFETCH(int, rowCount);
+    QFETCH(QString, expected);
+    Report r;
+    basicPage(r, 100);
+    r.detail()->setName("M");
+    r.detail()->setHeight(mm(20));
+    r.detail()->addLabel("demonstrativo", {0, 0, 30, 4}, Font::arial(8));
+    auto ds = rows(rowCount, groupEvery);
+    SubReport *list = r.detail()->addSubReport(mm(20), mm(0));
+    ReportBody &body = list->body();
+    body.setDataSource(ds.get());
+    body.setRowsWithTotal(kept);
+    Group *heading = body.addGroup();
+    heading->setReprintHeaderOnNewPage(true);
+    heading->header()->setName("LH");
+    heading->header()->setHeight(mm(10));
+    heading->header()->addLabel("TITULO", {0, 0, 30, 4}, Font::arial(7, true));
+    if (groupEvery > 0) {
+        Group *g = body.addGroup("GRP");
+        g->footer()->setName("T#");
+        g->footer()->setHeight(mm(5));
+        g->footer()->addLabel("Subtotal", {0, 0, 20, 4}, Font::arial(7, true));
+    }
+    body.detail()->setName("L#");
+    body.detail()->setHeight(mm(10));
+    body.detail()->addField("ID", {0, 0, 20, 4}, Font::arial(7));
+    body.summary()->setName("LT");
+    body.summary()->setHeight(mm(5));
+    body.summary()->addLabel("TOTAL", {0, 0, 20, 4}, Font::arial(7, true));
     auto doc = r.generate();
     QCOMPARE(trace(*doc), expected);
     checkGeometry(*doc, r);

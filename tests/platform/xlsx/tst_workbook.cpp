@@ -180,6 +180,43 @@ private Q_SLOTS:
         QVERIFY(cell.bold);
     }
 
+    // A formula's cached value is kept as a number cell's: it reads back as the cent the format
+    // shows, given as exact text or as a double, not as its 16 significant digits (...900,755,
+    // which reads ,75 where the exact total prints ,76).
+    void cachedValuesReadBackAsShown_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("asDouble");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("exact total") << "1207074802900.7552" << false << 1207074802900.76;
+        QTest::newRow("the same through a double") << "1207074802900.7552" << true << 1207074802900.76;
+        QTest::newRow("a sum of doubles") << "" << true << 1207074802900.76;
+        QTest::newRow("what a double would round up") << "8000000000000.2146" << false << 8000000000000.21;
+        QTest::newRow("15 digits are kept as given") << "1234567890.12345" << false << 1234567890.12345;
+    }
+    void cachedValuesReadBackAsShown()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, asDouble);
+        QFETCH(double, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("cache.xlsx"));
+        {
+            Workbook book(path, {.constantMemory = true});
+            const auto amount = book.addFormat({QStringLiteral("#,##0.00"), true});
+            Sheet &s = book.addSheet(QStringLiteral("Soma"));
+            const double value = text.isEmpty() ? 1207074802000.5 + 900.2552 : text.toDouble();
+            const double cached = asDouble ? s.writeFormula(0, 0, QStringLiteral("=1+1"), value, amount)
+                                           : s.writeFormula(0, 0, QStringLiteral("=1+1"), QStringView(text), amount);
+            QVERIFY(cached == expected);
+            book.save();
+        }
+        const tests::XlsxReadBack r(path);
+        QVERIFY2(r.error.isEmpty(), qPrintable(r.error));
+        const double read = r.cell(QStringLiteral("Soma"), 0, 0).cached.toDouble();
+        QVERIFY2(read == expected, qPrintable(QString::number(read, 'f', 6)));
+    }
+
     // Under a locale whose decimal mark is a comma, as the suite's Brazilian users run it, the
     // numbers in the file still use the point a spreadsheet reads: fractions, date-times, cached
     // formula values and column widths, written row by row or all at the end.
@@ -238,6 +275,7 @@ private Q_SLOTS:
         QTest::newRow("sheet name with a slash") << "slash";
         QTest::newRow("repeated sheet name") << "repeated";
         QTest::newRow("number text that is no number") << "number";
+        QTest::newRow("cached total that is no number") << "cached";
         QTest::newRow("folder that does not exist") << "folder";
     }
 
@@ -258,6 +296,8 @@ private Q_SLOTS:
                 book.addSheet(QStringLiteral("Dados"));
             else if (what == u"number")
                 s.writeNumber(0, 0, u"12,5");
+            else if (what == u"cached")
+                s.writeFormula(0, 0, QStringLiteral("=SUM(A2:A3)"), u"12,5");
         };
         QVERIFY_THROWS_EXCEPTION(XlsxError, attempt());
         QCOMPARE(platform::xlsx::safeSheetName(QStringLiteral("a/b:c[1]")), QStringLiteral("a_b_c_1_"));

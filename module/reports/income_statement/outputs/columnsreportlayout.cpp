@@ -27,6 +27,8 @@ constexpr double kPontosMinimos = 5.5;
 // Space between a figure and the next, and between two columns' groups of figures.
 constexpr double kFolga = 1.5;
 constexpr double kEntreColunas = 2.5;
+// The accounts a block's TOTAL keeps on its page.
+constexpr int kLinhasComTotal = 3;
 
 // How a line prints.
 enum Estilo { Normal = 0, Negrito = 1, Nota = 2 };
@@ -86,7 +88,7 @@ ColumnsReportLayout::ColumnsReportLayout(const IncomeStatement &statement)
 ColumnsReportLayout::Geometry ColumnsReportLayout::measure()
 {
     Geometry g;
-    const StatementAnalysis analysis = m_statement.analysis();
+    const StatementAnalysis analysis = shownAnalysis(m_statement);
     g.analyses = int(analysis.vertical) + int(analysis.horizontal);
     const QLocale locale = m_report.locale();
     Label probe;
@@ -108,8 +110,24 @@ ColumnsReportLayout::Geometry ColumnsReportLayout::measure()
             g.amount = std::max(g.amount, width(formatValue(kValor, saldo, locale), true));
     g.caption = std::max(g.caption, 40.0) + kFolga;
     g.sign += kFolga;
-    g.amount = std::max(g.amount, width(QStringLiteral("Valor"), true)) + kFolga;
-    g.share = std::max({g.share, width(verticalHeading(), true), width(horizontalHeading(), true)}) + kFolga;
+    // Text a size smaller is not quite as much narrower: a few per cent of room keep the
+    // figures from having to shrink.
+    g.amount = std::max(g.amount, width(QStringLiteral("Valor"), true)) * 1.05 + kFolga;
+    g.share = std::max({g.share, width(verticalHeading(), true), width(horizontalHeading(), true)}) * 1.05 + kFolga;
+    // A column's heading prints in the figures' size: its title and its dates on one line when
+    // they fit over its figures, else the dates on two ("01/01/2026 a" over "31/01/2026"), and
+    // the column widened for those when even they would not fit.
+    double oneLine = 0, twoLines = 0;
+    for (const StatementColumn &column : m_statement.columns()) {
+        const QStringList lines = columnDateLines(column);
+        oneLine = std::max(oneLine, width(columnDates(column), false));
+        for (const QString &line : lines)
+            twoLines = std::max(twoLines, width(line, false));
+        twoLines = std::max(twoLines, width(columnTitle(column), true));
+    }
+    const double heading = g.amount + g.analyses * g.share - kFolga;
+    g.amount += std::max(0.0, twoLines - heading);
+    m_dateLines = oneLine <= g.amount + g.analyses * g.share - kFolga ? 1 : 2;
 
     // The largest size, up to the statement's own, at which a block's columns fit the page;
     // blocks of fewer columns when that size is too small to read.
@@ -142,8 +160,8 @@ void ColumnsReportLayout::fillTables(const Geometry &)
     auto header = [&](DatasetTable &t, const QStringList &own) {
         t.columns = QStringList{QStringLiteral("BLOCO")} + own;
         for (int j = 0; j < m_perBlock; ++j)
-            t.columns << campo("TITULO", j) << campo("DATAS", j) << campo("CABECALHO", j) << campo("VALOR", j)
-                      << campo("AV", j) << campo("AH", j) << campo("TOTAL", j);
+            t.columns << campo("TITULO", j) << campo("DATAS", j) << campo("DATAS_FIM", j) << campo("CABECALHO", j)
+                      << campo("VALOR", j) << campo("AV", j) << campo("AH", j) << campo("TOTAL", j);
         t.types = QList<QMetaType>(t.columns.size(), QMetaType(QMetaType::QString));
     };
     // Each row carries its block's columns: the column's heading, its figures and its expense total.
@@ -154,10 +172,12 @@ void ColumnsReportLayout::fillTables(const Geometry &)
             const qsizetype k = qsizetype(block) * m_perBlock + j;
             // A block with fewer columns than the others leaves its last places empty, headings too.
             if (k >= columns.size()) {
-                out << QVariant() << QVariant() << QVariant() << QVariant() << QVariant() << QVariant() << QVariant();
+                for (int n = 0; n < 8; ++n)
+                    out << QVariant();
                 continue;
             }
-            out << columnTitle(columns[k]) << columnDates(columns[k]) << QStringLiteral("Valor") << amounts.value(k)
+            const QStringList dates = m_dateLines == 1 ? QStringList{columnDates(columns[k])} : columnDateLines(columns[k]);
+            out << columnTitle(columns[k]) << dates.value(0) << dates.value(1) << QStringLiteral("Valor") << amounts.value(k)
                 << vertical.value(k) << horizontal.value(k) << (totalDespesas ? totalDespesas->amounts.value(k) : QVariant());
         }
         return out;
@@ -200,7 +220,7 @@ void ColumnsReportLayout::buildStatementList(const Geometry &g)
     block->setReprintHeaderOnNewPage(true);
     block->setKeepTogether(true);
     Band *h = nomear(block->header(), QStringLiteral("ppGroupHeaderBandColunas"));
-    const int linhas = g.analyses ? 3 : 2;
+    const int linhas = (g.analyses ? 2 : 1) + m_dateLines;
     const double topo = 1.0;
     h->setHeight(mm(topo + linhas * g.rowHeight() + 1.6));
     h->addLine({0, 0.3, width, 0.3});
@@ -210,15 +230,16 @@ void ColumnsReportLayout::buildStatementList(const Geometry &g)
         const double w = g.slot() - kEntreColunas * g.scale - kFolga * g.scale;
         const Qt::Alignment over = g.analyses ? Qt::AlignHCenter : Qt::AlignRight;
         h->addField(campo("TITULO", j), {x, topo, w, alt}, negrito, over)->setOverflow(TextElement::Overflow::Shrink);
-        h->addField(campo("DATAS", j), {x, topo + g.rowHeight(), w, alt}, normal, over)
-            ->setOverflow(TextElement::Overflow::Shrink);
+        for (int d = 0; d < m_dateLines; ++d)
+            h->addField(campo(d == 0 ? "DATAS" : "DATAS_FIM", j), {x, topo + (1 + d) * g.rowHeight(), w, alt}, normal, over)
+                ->setOverflow(TextElement::Overflow::Shrink);
         if (g.analyses) {
-            const double y = topo + 2 * g.rowHeight();
+            const double y = topo + (1 + m_dateLines) * g.rowHeight();
             double cx = x;
             // "Valor", then the analyses' headings, over a column that is there.
             h->addField(campo("CABECALHO", j), {cx, y, g.amount - kFolga * g.scale, alt}, negrito, Qt::AlignRight);
             cx += g.amount;
-            const StatementAnalysis a = m_statement.analysis();
+            const StatementAnalysis a = shownAnalysis(m_statement);
             for (const auto &[shown, heading] : {std::pair{a.vertical, verticalHeading()}, std::pair{a.horizontal, horizontalHeading()}})
                 if (shown) {
                     DataField *f = h->addField(campo("CABECALHO", j), {cx, y, g.share - kFolga * g.scale, alt}, negrito,
@@ -247,9 +268,9 @@ void ColumnsReportLayout::buildStatementList(const Geometry &g)
     for (int j = 0; j < m_perBlock; ++j) {
         double x = g.slotLeft(j);
         QList<QPair<QString, double>> cells{{campo("VALOR", j), g.amount}};
-        if (m_statement.analysis().vertical)
+        if (shownAnalysis(m_statement).vertical)
             cells.append({campo("AV", j), g.share});
-        if (m_statement.analysis().horizontal)
+        if (shownAnalysis(m_statement).horizontal)
             cells.append({campo("AH", j), g.share});
         for (const auto &[name, w] : cells) {
             DataField *f = d->addField(name, {x, y, w - kFolga * g.scale, alt}, normal, Qt::AlignRight, kValor);
@@ -276,6 +297,8 @@ void ColumnsReportLayout::buildBalanceList(const Geometry &g)
     list->setShiftRelativeTo(statementList);
     ReportBody &body = list->body();
     body.setDataSource(&m_balanceSource);
+    // Each block's TOTAL under at least a few of its accounts, never on a page of its own.
+    body.setRowsWithTotal(kLinhasComTotal);
     const double width = m_report.pageSetup().printableWidth().mm();
     const double alt = g.rowHeight() - 0.3 * g.scale;
     const Font normal = Font::arial(g.pt());
@@ -304,20 +327,24 @@ void ColumnsReportLayout::buildBalanceList(const Geometry &g)
     block->setKeepTogether(true);
     Band *h = nomear(block->header(), QStringLiteral("ppGroupHeaderBandSaldos"));
     const double topo = 4.2 * g.scale;
-    h->setHeight(mm(topo + 2 * g.rowHeight() + 1.6));
+    const int linhas = 1 + m_dateLines;
+    h->setHeight(mm(topo + linhas * g.rowHeight() + 1.6));
     h->addLabel(QStringLiteral("DEMONSTRATIVO DE DESPESAS POR COLUNA"), {0, 0.6, 120, alt}, negrito);
     h->addLine({0, topo - 0.5, width, 0.3});
     for (const Text &t : texts)
-        h->addLabel(t.heading, {t.left, topo + g.rowHeight(), t.width, alt}, negrito, t.code ? Qt::AlignRight : Qt::AlignLeft);
+        h->addLabel(t.heading, {t.left, topo + (linhas - 1) * g.rowHeight(), t.width, alt}, negrito,
+                    t.code ? Qt::AlignRight : Qt::AlignLeft);
     // The balances have no analyses: each takes its column's whole place, its figure at the right.
     const double saldo = g.slot() - (kEntreColunas + kFolga) * g.scale;
     for (int j = 0; j < m_perBlock; ++j) {
         const double x = g.slotLeft(j);
         h->addField(campo("TITULO", j), {x, topo, saldo, alt}, negrito, Qt::AlignRight)->setOverflow(TextElement::Overflow::Shrink);
-        h->addField(campo("DATAS", j), {x, topo + g.rowHeight(), saldo, alt}, normal, Qt::AlignRight)
-            ->setOverflow(TextElement::Overflow::Shrink);
+        for (int d = 0; d < m_dateLines; ++d)
+            h->addField(campo(d == 0 ? "DATAS" : "DATAS_FIM", j), {x, topo + (1 + d) * g.rowHeight(), saldo, alt}, normal,
+                        Qt::AlignRight)
+                ->setOverflow(TextElement::Overflow::Shrink);
     }
-    h->addLine({0, topo + 2 * g.rowHeight() + 0.6, width, 0.3});
+    h->addLine({0, topo + linhas * g.rowHeight() + 0.6, width, 0.3});
 
     Band *d = nomear(body.detail(), QStringLiteral("ppDetailBandSaldos"));
     d->setHeight(mm(g.rowHeight()));

@@ -38,6 +38,7 @@ public:
     double pointSize() const { return m_pointSize; }
     int blockCount() const { return m_blocks; }
     int columnsPerBlock() const { return m_perBlock; }
+    int dateLines() const { return m_dateLines; }
 
 private:
     struct Geometry;
@@ -54,6 +55,8 @@ private:
     double m_pointSize = 7;
     int m_blocks = 1;
     int m_perBlock = 1;
+    // Lines a column's dates take in its heading: one, or two when one would not fit.
+    int m_dateLines = 1;
     // The lines (and the accounts) once per block, each row carrying its block's columns under
     // the names of their place in the block.
     DatasetTable m_lineRows;

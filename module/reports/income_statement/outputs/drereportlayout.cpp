@@ -4,6 +4,7 @@
 
 #include "module/data/sessionhelpers.h"
 #include "module/reports/income_statement/outputs/figuretargets.h"
+#include "module/reports/income_statement/statement/columnheadings.h"
 #include "module/reports/income_statement/statement/statementlists.h"
 
 #include <initializer_list>
@@ -47,6 +48,12 @@ constexpr double kTopoLinhas = 1.5;
 constexpr double kPasso = 3.6;
 constexpr double kAlturaLinha = 3.2;
 constexpr double kLinhaResultado = 41.5;
+// With the vertical analysis: the headings over each half, and the height of a row of two
+// sections (their lines, the result and the line under it).
+constexpr double kCabecalhoAnalise = 3.5;
+constexpr double kAlturaComAnalise = kCabecalhoAnalise + kLinhaResultado + kPasso + kAlturaLinha + 1.5;
+// Each line's share of the sales, under its field's name with this prefix.
+const QString kCampoAnalise = QStringLiteral("AV_");
 
 constexpr double kGrupos = kFamilyGroupsWidth;
 
@@ -187,9 +194,65 @@ void DreReportLayout::montarDemonstrativo()
     for (int c = 1; c <= 3; ++c)
         nomear(b->addLine({c * kColuna, kTopoLinhas, 0.3, 37.6}, Qt::Vertical, 0.75, Qt::DotLine),
                QStringLiteral("ppLineColuna%1").arg(c));
+    for (const auto &e : b->elements())
+        m_semAnalise << e.get();
+    montarDemonstrativoComAnalise();
 
     ppGroupFooterBand2 = nomear(ppGroup2->footer(), QStringLiteral("ppGroupFooterBand2"));
     ppGroupFooterBand2->setGrowing(true);
+}
+
+// With each line's share of the sales beside its amount a section needs about twice its width:
+// the four sections then print two by two, the first two above the last two, each across half
+// the page, under headings that say which figure is which. Hidden until a statement with the
+// vertical analysis is bound.
+void DreReportLayout::montarDemonstrativoComAnalise()
+{
+    Band *b = ppDetailBand1;
+    const size_t antes = b->elements().size();
+    const Font normal = Font::arial(7);
+    const Font negrito = Font::arial(7, true);
+    const Font cabecalho = Font::arial(7, true).withColor(kCinzaTexto);
+    const double meia = kLargura / 2;
+    auto origem = [&](int secao) { return QPointF((secao % 2) * meia, (secao / 2) * kAlturaComAnalise); };
+    for (int secao = 0; secao < 4; secao += 2) {
+        const double y = origem(secao).y();
+        for (int lado = 0; lado < 2; ++lado) {
+            const double x = lado * meia;
+            b->addLabel(QStringLiteral("Valor"), {x + 80.0, y + 0.5, 28.0, kAlturaLinha}, cabecalho, Qt::AlignRight);
+            b->addLabel(verticalHeading(), {x + 109.0, y + 0.5, 14.0, kAlturaLinha}, cabecalho, Qt::AlignRight);
+        }
+    }
+    for (const StatementLineSpec &spec : statementLineSpecs()) {
+        const double linha = spec.position == StatementLineSpec::kResult        ? kLinhaResultado
+                             : spec.position == StatementLineSpec::kUnderResult ? kLinhaResultado + kPasso
+                                                                                : kTopoLinhas + spec.position * kPasso;
+        const QPointF o = origem(spec.section);
+        const double x = o.x(), top = o.y() + kCabecalhoAnalise + linha;
+        if (spec.note) {
+            b->addLabel(spec.caption, {x + 1.0, top, 78.0, kAlturaLinha}, Font::arial(7, false, true).withColor(kCinzaTexto));
+            continue;
+        }
+        const Font f = spec.bold ? negrito : normal;
+        b->addLabel(spec.caption, {x + 1.0, top, 78.0, kAlturaLinha}, f);
+        if (!spec.field.isEmpty()) {
+            nomear(b->addField(spec.field, {x + 80.0, top, 28.0, kAlturaLinha}, f, Qt::AlignRight, kValor),
+                   QStringLiteral("ppDBTextAnalise") + spec.field);
+            nomear(b->addField(kCampoAnalise + spec.field, {x + 109.0, top, 14.0, kAlturaLinha}, f, Qt::AlignRight,
+                               kValor),
+                   QStringLiteral("ppDBTextAV") + spec.field);
+        }
+        const QString sinal = signMarker(spec.sign);
+        if (!sinal.isEmpty())
+            b->addLabel(sinal, {x + 125.0, top, 5.0, kAlturaLinha}, f);
+    }
+    b->addLine({meia, kTopoLinhas, 0.3, 2 * kAlturaComAnalise - 2 * kTopoLinhas}, Qt::Vertical, 0.75, Qt::DotLine);
+    b->addLine({0, kAlturaComAnalise - 0.5, kLargura, 0.3}, Qt::Horizontal, 0.75, Qt::DotLine);
+    for (size_t i = antes; i < b->elements().size(); ++i) {
+        Element *e = b->elements()[i].get();
+        e->setVisible(false);
+        m_comAnalise << e;
+    }
 }
 
 void DreReportLayout::montarListaFamiliaGrupo()
@@ -357,7 +420,22 @@ void DreReportLayout::bind(const IncomeStatement &statement)
         m_statementLines.types << QMetaType(QMetaType::QString);
         amounts << line.amount;
     }
+    // One period with the vertical analysis: each line's share beside its amount.
+    const bool analise = shownAnalysis(*m_statement).vertical;
+    if (analise)
+        for (const StatementLine &line : m_statement->lines()) {
+            if (line.spec.field.isEmpty())
+                continue;
+            m_statementLines.columns << kCampoAnalise + line.spec.field;
+            m_statementLines.types << QMetaType(QMetaType::QString);
+            amounts << line.vertical.value(0);
+        }
     m_statementLines.rows << amounts;
+    for (Element *e : m_semAnalise)
+        e->setVisible(!analise);
+    for (Element *e : m_comAnalise)
+        e->setVisible(analise);
+    ppDetailBand1->setHeight(mm(analise ? 2 * kAlturaComAnalise : 50.006));
     statementLines.setTable(&m_statementLines);
     ppBDEPipeline.setTable(&m_statement->familiesAndGroups());
     ppBDEPipeline_DespesaContabil.setTable(&m_statement->expenses());

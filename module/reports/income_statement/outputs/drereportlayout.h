@@ -112,6 +112,7 @@ private:
     void montarPagina();
     void montarMoldura();
     void montarDemonstrativo();
+    void montarDemonstrativoComAnalise();
     void montarListaFamiliaGrupo();
     void montarListaDespesas();
 
@@ -119,6 +120,10 @@ private:
     // After both lists (declared after the report it draws into).
     ChartPages m_chartPages{ppReport};
     DatasetTable m_statementLines;
+    // The statement band's elements without an analysis and with the vertical one beside the
+    // amounts: one set shows, as the bound statement asks.
+    QList<platform::report::Element *> m_semAnalise;
+    QList<platform::report::Element *> m_comAnalise;
     std::function<QImage()> m_fonteLogotipo;
     ReportFrame m_frame;
 };

@@ -97,7 +97,7 @@ QString columnCaption(const StatementColumn &c)
         return c.to.toString(QStringLiteral("MM/yyyy"));
     if (c.kind == StatementColumn::Kind::Quarter || c.kind == StatementColumn::Kind::Company)
         return columnTitle(c);
-    return c.from.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral(" a ") + c.to.toString(QStringLiteral("dd/MM/yy"));
+    return c.from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") + c.to.toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 } // namespace
@@ -159,10 +159,11 @@ void drawWaterfall(Band &band, const QRectF &box, const IncomeStatement &stateme
     const double plotLeft = box.left() + 26;
     const double plotWidth = box.width() - 26;
     // Room above for the highest bar's amount and below for the captions.
-    const ValueAxis axis(lowest, highest, box.top() + kTitleHeight + 5, box.bottom() - 11);
+    const ValueAxis axis(lowest, highest, box.top() + kTitleHeight + 8.2, box.bottom() - 14.2);
     grid(band, axis, plotLeft, plotWidth, locale);
 
     const double slot = plotWidth / std::max<qsizetype>(1, bars.size());
+    const double room = std::min(2 * slot, plotWidth);
     const Font amountFont = Font::arial(5.5, true);
     const Font captionFont = Font::arial(5.5);
     for (qsizetype i = 0; i < bars.size(); ++i) {
@@ -173,12 +174,16 @@ void drawWaterfall(Band &band, const QRectF &box, const IncomeStatement &stateme
                                                                        : kDecreaseColor;
         const QRectF r = bar(axis, left + slot * 0.15, slot * 0.7, b.from, b.to);
         band.addRect(r, colour);
-        // The amount above a bar that ends up, below one that ends down.
+        // The amount above a bar that ends up, below one that ends down. A 13-digit amount is
+        // wider than a bar's place: each amount may take its neighbours' places too, every other
+        // one a line further from its bar, so that none has to print smaller than it reads.
         const bool down = b.to < b.from || (b.kind == WaterfallBar::Kind::Total && b.to < 0);
-        const double y = down ? r.bottom() + 0.4 : r.top() - 3.4;
+        const double apart = i % 2 == 1 ? 3.2 : 0;
+        const double y = down ? r.bottom() + 0.4 + apart : r.top() - 3.4 - apart;
         text(band, b.kind == WaterfallBar::Kind::Total ? platform::report::formatValue(kMoney, b.amount, locale)
                                                        : stepText(b, locale),
-             {left, y, slot, 3.0}, amountFont, Qt::AlignHCenter);
+             {std::max(plotLeft, std::min(left - slot / 2, plotLeft + plotWidth - room)), y, room, 3.0}, amountFont,
+             Qt::AlignHCenter);
         Label *caption = text(band, b.caption, {left + 0.5, box.bottom() - 9.5, slot - 1, 9}, captionFont,
                               Qt::AlignHCenter, TextElement::Overflow::Visible);
         caption->setWordWrap(true);
@@ -238,6 +243,9 @@ void drawColumnResults(Band &band, const QRectF &box, const IncomeStatement &sta
     results.removeIf([](const ColumnResult &r) {
         return r.column.kind == StatementColumn::Kind::Total || r.column.kind == StatementColumn::Kind::Consolidated;
     });
+    // Read left to right as time runs: a comparison column (an earlier period) before the period.
+    std::stable_sort(results.begin(), results.end(),
+                     [](const ColumnResult &a, const ColumnResult &b) { return a.column.from < b.column.from; });
     double lowest = 0, highest = 0;
     for (const ColumnResult &r : results)
         for (const QVariant &v : {r.sales, r.grossProfit, r.netProfit}) {

@@ -1,6 +1,7 @@
 #include "module/reports/income_statement/outputs/statementworkbook.h"
 
 #include "module/reports/income_statement/statement/columnheadings.h"
+#include "module/reports/income_statement/statement/exactdecimal.h"
 #include "module/reports/income_statement/statement/incomestatement.h"
 #include "module/reports/income_statement/statement/statementanalysis.h"
 #include "module/reports/income_statement/outputs/statementchartsheet.h"
@@ -9,6 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <QLocale>
 
 namespace module::reports::income_statement {
 
@@ -37,19 +41,33 @@ bool isNull(const QVariant &v)
     return v.isNull() || !v.isValid();
 }
 
-// Amounts arrive as the server's exact decimal text and become a double only in the cell.
-// Returns the number the cell holds, 0 when it holds none (what a spreadsheet's sum counts).
-double writeAmount(Sheet &sheet, int row, int column, const QVariant &value, CellFormat format)
+// An amount's plain decimal text: the server's exact text as it came, a double (a value typed in
+// by hand) as its shortest fixed text.
+QString amountText(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
+        const double d = value.toDouble();
+        return std::isfinite(d) ? QString::number(d, 'f', QLocale::FloatingPointShortest) : QString();
+    }
+    return value.toString().trimmed();
+}
+
+// Amounts arrive as the server's exact decimal text and become a double only in the cell, rounded
+// there once from that text (a double in between would round them a second time). False when the
+// cell holds no number: nothing, or a text that is none.
+bool writeAmount(Sheet &sheet, int row, int column, const QVariant &value, CellFormat format)
 {
     if (isNull(value))
-        return 0;
-    const QString text = value.toString();
+        return false;
+    const QString text = amountText(value);
     bool ok = false;
     const double d = text.toDouble(&ok);
-    if (ok && std::isfinite(d))
-        return sheet.writeNumber(row, column, d, format);
-    sheet.writeText(row, column, text);
-    return 0;
+    if (ok && std::isfinite(d)) {
+        sheet.writeNumber(row, column, QStringView(text), format);
+        return true;
+    }
+    sheet.writeText(row, column, value.toString());
+    return false;
 }
 
 CellFormat formatOf(ListValue value, const Formats &f, bool bold = false)
@@ -89,8 +107,8 @@ public:
             if (m_columns[c].value == ListValue::Text)
                 m_labelColumn = c;
         m_labelColumn = std::max(m_labelColumn, 0);
-        m_groupSums.fill(0, m_columns.size());
-        m_totalSums.fill(0, m_columns.size());
+        m_groupSums = Sums(m_columns.size());
+        m_totalSums = Sums(m_columns.size());
     }
 
     void write(const DatasetTable &table, const QString &breakField)
@@ -113,9 +131,10 @@ public:
                 if (isNull(value))
                     continue;
                 if (m_columns[c].isFigure()) {
-                    const double held = writeAmount(m_sheet, m_row, c, value, formatOf(m_columns[c].value, m_f));
-                    m_groupSums[c] += held;
-                    m_totalSums[c] += held;
+                    if (writeAmount(m_sheet, m_row, c, value, formatOf(m_columns[c].value, m_f))) {
+                        m_groupSums[c].add(amountText(value));
+                        m_totalSums[c].add(amountText(value));
+                    }
                 } else {
                     m_sheet.writeText(m_row, c, value.toString());
                 }
@@ -151,17 +170,22 @@ private:
             ++m_subtotals;
         }
         m_groupRows = 0;
-        m_groupSums.fill(0);
+        m_groupSums = Sums(m_columns.size());
     }
 
-    void totalRow(const QString &label, int first, int last, const QString &function, const QList<double> &sums)
+    // The exact sums of the amounts the cells hold, one per column: a total's cached value is
+    // rounded once from its exact sum, as the report prints it, not summed from rounded doubles.
+    using Sums = std::vector<DecimalSum>;
+
+    void totalRow(const QString &label, int first, int last, const QString &function, const Sums &sums)
     {
         m_sheet.writeText(m_row, m_labelColumn, label, m_f.bold);
         for (int c = 0; c < m_columns.size(); ++c) {
             if (!m_columns[c].totalled())
                 continue;
             const QString range = cellReference(first, c) + u':' + cellReference(last, c);
-            m_sheet.writeFormula(m_row, c, u'=' + function + range + u')', sums[c], formatOf(m_columns[c].value, m_f, true));
+            m_sheet.writeFormula(m_row, c, u'=' + function + range + u')', QStringView(sums[c].text()),
+                                 formatOf(m_columns[c].value, m_f, true));
         }
         ++m_row;
     }
@@ -173,8 +197,8 @@ private:
     int m_row = kFirstRow;
     int m_groupRows = 0;
     int m_subtotals = 0;
-    QList<double> m_groupSums;
-    QList<double> m_totalSums;
+    Sums m_groupSums;
+    Sums m_totalSums;
 };
 
 // A percentage's exact decimal text ("12.35") as the fraction a percent format shows ("0.1235"):
@@ -234,17 +258,21 @@ StatementCells writeStatementSheet(const IncomeStatement &statement, Sheet &shee
     sheet.setColumnWidth(1, 40);
     sheet.setColumnWidth(2, 7);
 
-    // One period without analysis is the statement as it has always been: its amounts under
-    // "Valor". Several columns, or an analysis, head each column with its title over its dates
-    // and put the analyses beside its amount.
+    // One period is the statement as it has always been: its amounts under "Valor", its share of
+    // the sales beside them when asked for. Several columns head each column with its title over
+    // its dates and put the analyses beside its amount.
     const QList<StatementColumn> &columns = statement.columns();
-    const StatementAnalysis analysis = statement.analysis();
+    const StatementAnalysis analysis = shownAnalysis(statement);
     const bool sideBySide = printsInColumns(statement);
     const int first = 3;
     int row = headingRow + 1;
     if (!sideBySide) {
         sheet.writeText(headingRow, first, QStringLiteral("Valor"), f.bold);
         sheet.setColumnWidth(first, 18);
+        if (analysis.vertical) {
+            sheet.writeText(headingRow, first + 1, verticalHeading(), f.bold);
+            sheet.setColumnWidth(first + 1, 9);
+        }
         cells.amountColumns = {first};
     } else {
         // Rows go out in order: the titles' row first, then the dates and the analyses' headings.
@@ -277,6 +305,8 @@ StatementCells writeStatementSheet(const IncomeStatement &statement, Sheet &shee
             cells.rows.insert(line.spec.field, row);
         if (!sideBySide) {
             writeAmount(sheet, row, first, line.amount, f.amount);
+            if (analysis.vertical)
+                writePercent(sheet, row, first + 1, line.vertical.value(0), f);
         } else {
             int c = first;
             for (qsizetype k = 0; k < columns.size(); ++k) {

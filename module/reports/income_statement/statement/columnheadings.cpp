@@ -59,7 +59,14 @@ QString columnTitle(const StatementColumn &column)
 
 bool printsInColumns(const IncomeStatement &statement)
 {
-    return statement.columns().size() > 1 || statement.analysis().vertical || statement.analysis().horizontal;
+    return statement.columns().size() > 1;
+}
+
+StatementAnalysis shownAnalysis(const IncomeStatement &statement)
+{
+    StatementAnalysis shown = statement.analysis();
+    shown.horizontal = shown.horizontal && statement.columns().size() > 1;
+    return shown;
 }
 
 QString columnDates(const StatementColumn &column)
@@ -68,6 +75,14 @@ QString columnDates(const StatementColumn &column)
         return QString();
     return column.from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ")
            + column.to.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QStringList columnDateLines(const StatementColumn &column)
+{
+    if (!column.from.isValid() || !column.to.isValid())
+        return {};
+    return {column.from.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a"),
+            column.to.toString(QStringLiteral("dd/MM/yyyy"))};
 }
 
 } // namespace module::reports::income_statement

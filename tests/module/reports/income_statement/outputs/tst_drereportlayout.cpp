@@ -121,6 +121,23 @@ QList<Page> readPdf(const QString &file)
     return pages;
 }
 
+// The first word printed below the 5.5 pt the figures keep ("page 2: "01/01/2026" in 3.5 pt"),
+// empty when there is none. A word's box is as tall as its size times the font's height, read
+// off the report's 14 pt title.
+QString smallestWord(const QList<Page> &pages)
+{
+    const Word *title = pages.isEmpty() ? nullptr : pages.at(0).find(QStringLiteral("Demonstrativo"));
+    if (!title)
+        return QStringLiteral("no title on the first page");
+    const double perPoint = (title->y1 - title->y0) / 14.0;
+    for (int p = 0; p < pages.size(); ++p)
+        for (const Line &line : pages.at(p).lines)
+            for (const Word &w : line)
+                if ((w.y1 - w.y0) / perPoint < 5.5 - 0.05)
+                    return QStringLiteral("page %1: \"%2\" in %3 pt").arg(p + 1).arg(w.text).arg((w.y1 - w.y0) / perPoint, 0, 'f', 2);
+    return QString();
+}
+
 bool isAmount(const QString &t)
 {
     static const QRegularExpression re(QStringLiteral("^-?[\\d.]+(,\\d+)?$"));
@@ -694,6 +711,9 @@ private Q_SLOTS:
         QVERIFY(!charts.contains(QStringLiteral("por coluna")));
         // The loose sales are the only group that sold: 1.000,00 without cost, a margin of 100 %.
         QVERIFY(charts.contains(QStringLiteral("100,00%")));
+        // The 13-digit amounts in a size that reads.
+        const QString small = smallestWord(pages);
+        QVERIFY2(small.isEmpty(), qPrintable(small));
 
         // Two months side by side: the same figures in each, and their page.
         QList<ColumnFigures> figures;
@@ -707,31 +727,82 @@ private Q_SLOTS:
         QVERIFY(columns.last().contains(QString::fromUtf8("Vendas, lucro bruto e lucro líquido por coluna")));
         QVERIFY(columns.last().contains(QStringLiteral("01/2026")));
         QVERIFY(columns.last().contains(QStringLiteral("02/2026")));
+
+        // A period and the same period a year before: the earlier first, years in four digits.
+        QList<ColumnFigures> compared{figures.first(), figures.first()};
+        compared[0].column = {StatementColumn::Kind::Period, QDate(2026, 3, 1), QDate(2026, 3, 31)};
+        compared[1].column = {StatementColumn::Kind::Comparison, QDate(2025, 3, 1), QDate(2025, 3, 31)};
+        const QList<Page> comparison = print(IncomeStatement::fromColumns(compared, statement.heading()), true);
+        QVERIFY(!comparison.isEmpty());
+        // The chart's captions are the lowest of their dates on the page, under the page's heading.
+        const auto caption = [&](const QString &date) -> const Word * {
+            const Word *lowest = nullptr;
+            for (const Line &l : comparison.last().lines)
+                for (const Word &w : l)
+                    if (w.text == date && (!lowest || w.y0 > lowest->y0))
+                        lowest = &w;
+            return lowest;
+        };
+        const Word *earlier = caption(QStringLiteral("01/03/2025"));
+        const Word *later = caption(QStringLiteral("01/03/2026"));
+        QVERIFY2(earlier && later, qPrintable(comparison.last().texts().join(u'\n')));
+        QVERIFY2(earlier->x0 < later->x0, "the earlier period charted after the later one");
+        QVERIFY(std::abs(earlier->y0 - later->y0) < 1);
+        QVERIFY(caption(QStringLiteral("31/03/2025")));
+        QVERIFY(!comparison.last().contains(QStringLiteral("01/03/25 ")));
     }
 
-    // One period with its vertical analysis prints on the columns' layout, the share beside each
-    // amount; without an analysis it stays on the single-period layout.
+    // One period with its analyses is the single-period statement, every part of it (the family
+    // and group list, the expenses), with each line's share of the sales beside its amount and no
+    // column for a change, which one period has nothing to compare with. The same layout bound
+    // again to a statement without analysis prints exactly what a fresh one does.
     void singlePeriodWithAnalysis()
     {
         const StatementTables tables = tests::statement::handTables();
         const StatementHeading heading = tests::statement::handStatement(false).heading();
         const ColumnFigures period{{StatementColumn::Kind::Period, QDate(2026, 3, 1), QDate(2026, 3, 31)},
                                    tables.familiesAndGroups, tables.expenses, tables.grossProfit, tables.netProfit, {1, 2, 3}};
-        QVERIFY(!printsInColumns(IncomeStatement::fromColumns({period}, heading)));
-        const IncomeStatement statement = IncomeStatement::fromColumns({period}, heading, {true, false});
-        QVERIFY(printsInColumns(statement));
-        ColumnsReportLayout layout(statement);
-        layout.setFonteLogotipo({});
-        const QString pdf = m_dir.filePath("analise.pdf");
-        report::Report &r = layout.report();
-        r.setDevice(report::Device::PDFFile);
-        r.setOutputFileName(pdf);
-        QVERIFY(r.print());
-        const QList<Page> pages = readPdf(pdf);
+        const IncomeStatement plain = IncomeStatement::fromColumns({period}, heading);
+        const IncomeStatement analysed = IncomeStatement::fromColumns({period}, heading, {true, true});
+        QVERIFY(!printsInColumns(plain));
+        QVERIFY(!printsInColumns(analysed));
+        const auto print = [this](DreReportLayout &layout, const IncomeStatement &statement, const QString &name) {
+            layout.bind(statement);
+            report::Report &r = layout.report();
+            r.setPrintDateTime(QDateTime(QDate(2026, 4, 1), QTime(9, 30)));
+            r.setDevice(report::Device::PDFFile);
+            r.setOutputFileName(m_dir.filePath(name));
+            return r.print() ? readPdf(m_dir.filePath(name)) : QList<Page>();
+        };
+        DreReportLayout fresh, reused;
+        fresh.setFonteLogotipo({});
+        reused.setFonteLogotipo({});
+        const QList<Page> pages = print(reused, analysed, QStringLiteral("analise.pdf"));
         QVERIFY(!pages.isEmpty());
-        QVERIFY(pages.at(0).contains(QStringLiteral("AV %")));
-        QVERIFY2(pages.at(0).contains(QStringLiteral("Receitas de Vendas (+) 1.207.074.802.900,76 100,00")),
-                 qPrintable(pages.at(0).texts().filter(QStringLiteral("Receitas")).join(u'|')));
+        const Page &first = pages.at(0);
+        for (const char *part : {"DEMONSTRATIVO POR FAMILIA E GRUPO", "DEMONSTRATIVO DE DESPESAS", "AV %"})
+            QVERIFY2(first.contains(QString::fromLatin1(part)), part);
+        QCOMPARE(first.count(QStringLiteral("AH")), 0);
+        for (const char *line : {"Receitas de Vendas 1.207.074.802.900,76 100,00 (+)", "CMV 90,00 0,00 (=)",
+                                 "LUCRO LIQUIDO 1.207.074.802.555,76 100,00"})
+            QVERIFY2(first.contains(QString::fromUtf8(line)), qPrintable(first.texts().join(u'\n')));
+        // The family list's figures and the expenses' balances print as without the analysis.
+        const QList<Page> without = print(fresh, plain, QStringLiteral("sem.pdf"));
+        QVERIFY(!without.isEmpty());
+        // (The taller statement may push the lists onto the next page: counted over all pages.)
+        const auto count = [](const QList<Page> &printed, const char *figure) {
+            int n = 0;
+            for (const Page &page : printed)
+                n += page.count(QString::fromLatin1(figure));
+            return n;
+        };
+        for (const char *figure : {"1.234,5", "1.000,00", "-250,00", "-300,00"})
+            QVERIFY2(count(pages, figure) == count(without, figure), figure);
+
+        const QList<Page> again = print(reused, plain, QStringLiteral("de-novo.pdf"));
+        QCOMPARE(again.size(), without.size());
+        for (qsizetype p = 0; p < again.size(); ++p)
+            QCOMPARE(again.at(p).texts(), without.at(p).texts());
     }
 
     // A statement of twelve months and their total, both analyses, 13-digit amounts in every
@@ -757,6 +828,9 @@ private Q_SLOTS:
         QVERIFY(pages.size() >= 2);
         QVERIFY2(layout.blockCount() >= 2, "thirteen columns with both analyses do not fit one page's width");
         QVERIFY(layout.pointSize() >= 5.5);
+        // No text smaller than the figures' floor, the columns' dates included.
+        const QString small = smallestWord(pages);
+        QVERIFY2(small.isEmpty(), qPrintable(small));
         const double right = 841.89 - kMargem * 72.0 / 25.4;
         QMap<QString, int> seen;
         for (int p = 0; p < pages.size(); ++p) {

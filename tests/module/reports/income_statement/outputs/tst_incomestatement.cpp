@@ -31,6 +31,41 @@ class tst_IncomeStatement : public QObject
     std::unique_ptr<tests::XlsxReadBack> m_workbooks[2];
     // Two months and their total with both analyses.
     std::unique_ptr<tests::XlsxReadBack> m_months;
+    // One period with both analyses asked for.
+    std::unique_ptr<tests::XlsxReadBack> m_analysed;
+    // 13-digit amounts whose cents a double in between would round a second time: one period
+    // and two months.
+    std::unique_ptr<tests::XlsxReadBack> m_large[2];
+
+    // The hand tables with sales of 8.000.000.000.000,2146 (a double holds ...0.21484375, whose
+    // shortest text ...0.215 would round up to ,22) in the statement, the group and the rent's
+    // debit, and purchases of 1.207.074.802.000,50 and 900,2552 whose TOTAL, ...900,7552, prints
+    // ,76 (16 digits of it, ...900,755, read back as ,75).
+    static StatementTables largeTables()
+    {
+        StatementTables t = handTables();
+        const QVariant sales(QStringLiteral("8000000000000.2146"));
+        for (const char *field : {"RECEITAS_VENDAS", "RECEITA_LIQUIDA"})
+            t.grossProfit.rows[0][t.grossProfit.column(QString::fromLatin1(field))] = sales;
+        DatasetTable &f = t.familiesAndGroups;
+        f.rows[0][f.column(QStringLiteral("VENDA_VALOR"))] = sales;
+        f.rows[0][f.column(QStringLiteral("COMPRA_VALOR"))] = QStringLiteral("1207074802000.50");
+        f.rows[1][f.column(QStringLiteral("COMPRA_VALOR"))] = QStringLiteral("900.2552");
+        t.expenses.rows[0][t.expenses.column(QStringLiteral("DEBITO"))] = sales;
+        t.expenses.rows[0][t.expenses.column(QStringLiteral("SALDO"))] = QStringLiteral("-8000000000000.2146");
+        return t;
+    }
+    std::unique_ptr<tests::XlsxReadBack> writeWorkbook(const QString &name, const IncomeStatement &statement)
+    {
+        const QString path = m_dir.filePath(name);
+        platform::xlsx::Workbook workbook(path, {.constantMemory = true});
+        fillStatementWorkbook(statement, workbook);
+        workbook.save();
+        auto book = std::make_unique<tests::XlsxReadBack>(path);
+        if (!book->error.isEmpty())
+            qWarning("%s", qPrintable(book->error));
+        return book;
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -49,6 +84,61 @@ private Q_SLOTS:
         workbook.save();
         m_months = std::make_unique<tests::XlsxReadBack>(path);
         QVERIFY2(m_months->error.isEmpty(), qPrintable(m_months->error));
+
+        const StatementTables tables = handTables();
+        const IncomeStatement hand = handStatement(false);
+        m_analysed = writeWorkbook(QStringLiteral("a.xlsx"),
+                                   IncomeStatement::fromColumns({singlePeriodFigures({StatementColumn::Kind::Period,
+                                                                                      QDate(2026, 3, 1), QDate(2026, 3, 31)},
+                                                                                     tables)},
+                                                                hand.heading(), {true, true}));
+        m_large[0] = writeWorkbook(QStringLiteral("l.xlsx"), IncomeStatement::fromTables(hand.heading(), largeTables()));
+        QList<ColumnFigures> months;
+        for (int m = 1; m <= 2; ++m)
+            months << singlePeriodFigures({StatementColumn::Kind::Month, QDate(2026, m, 1),
+                                           QDate(2026, m, 1).addMonths(1).addDays(-1)},
+                                          largeTables());
+        m_large[1] = writeWorkbook(QStringLiteral("lm.xlsx"), IncomeStatement::fromColumns(months, hand.heading()));
+        for (const auto *book : {&m_analysed, &m_large[0], &m_large[1]})
+            QVERIFY((*book)->error.isEmpty());
+    }
+
+    // Every number a sheet stores, the totals' cached values included, reads back as the cent the
+    // statement prints: rounded once, from the exact amount.
+    void largeAmountsReadBackToTheCent_data()
+    {
+        QTest::addColumn<int>("book"); // 0 one period, 1 two months
+        QTest::addColumn<QString>("sheet");
+        QTest::addColumn<QString>("cell");
+        QTest::addColumn<double>("expected");
+        const QString statement = QStringLiteral("Demonstrativo");
+        auto row = [](const char *name, int book, const QString &sheet, const char *cell, double expected) {
+            QTest::newRow(name) << book << sheet << QString::fromLatin1(cell) << expected;
+        };
+        row("statement: sales", 0, statement, "D8", 8000000000000.21);
+        row("statement: net revenue", 0, statement, "D10", 8000000000000.21);
+        row("family: the group's sales", 0, families(), "L2", 8000000000000.21);
+        row("family: TOTAL of the sales", 0, families(), "L4", 8000000001000.21);
+        row("family: purchases keep what is below the cent", 0, families(), "I3", 900.2552);
+        row("family: TOTAL of the purchases", 0, families(), "I4", 1207074802900.76);
+        row("expenses: the rent's debit", 0, QStringLiteral("Despesas"), "D2", 8000000000000.21);
+        row("expenses: TOTAL of the balances", 0, QStringLiteral("Despesas"), "E5", -7999999999950.21);
+        row("months: january's sales", 1, statement, "D9", 8000000000000.21);
+        row("months: february's sales", 1, statement, "E9", 8000000000000.21);
+        row("months: january's rent", 1, QStringLiteral("Despesas por Coluna"), "C2", -8000000000000.21);
+        row("months: february's TOTAL", 1, QStringLiteral("Despesas por Coluna"), "D5", -7999999999950.21);
+    }
+    void largeAmountsReadBackToTheCent()
+    {
+        QFETCH(int, book);
+        QFETCH(QString, sheet);
+        QFETCH(QString, cell);
+        QFETCH(double, expected);
+        const tests::XlsxCell c = m_large[book]->cell(sheet, cell.mid(1).toInt() - 1, cell.at(0).unicode() - 'A');
+        const double read = c.type == u"f" ? c.cached.toDouble() : c.value.toDouble();
+        QVERIFY2(c.type == u"f" || c.type == u"n", qPrintable(c.type));
+        // Exactly: a cent at 1e12 is below what QCOMPARE's fuzzy compare tells apart.
+        QVERIFY2(read == expected, qPrintable(QString::number(read, 'f', 6)));
     }
 
     // Each line's amount is its source table's first row, exactly as the server wrote it.
@@ -298,6 +388,27 @@ private Q_SLOTS:
         QCOMPARE(single.cell(QStringLiteral("Demonstrativo"), 7, 1).value.toString(), QStringLiteral("Receitas de Vendas"));
         QVERIFY(single.frozenAt(QStringLiteral("Demonstrativo")).isEmpty());
         QCOMPARE(single.sheetNames().size(), 3);
+        QVERIFY(single.cell(QStringLiteral("Demonstrativo"), 6, 4).type.isEmpty());
+    }
+
+    // One period with its analyses is the single-period sheet with the share of the sales beside
+    // each amount; a change has no column to compare with, so no column is there for it.
+    void singlePeriodAnalysisWorkbook()
+    {
+        const tests::XlsxReadBack &book = *m_analysed;
+        const QString sheet = QStringLiteral("Demonstrativo");
+        QCOMPARE(book.cell(sheet, 6, 3).value.toString(), QStringLiteral("Valor"));
+        QCOMPARE(book.cell(sheet, 6, 4).value.toString(), QStringLiteral("AV %"));
+        QVERIFY2(book.cell(sheet, 6, 5).type.isEmpty(), qPrintable(book.cell(sheet, 6, 5).value.toString()));
+        QCOMPARE(book.cell(sheet, 7, 1).value.toString(), QStringLiteral("Receitas de Vendas"));
+        QVERIFY(book.cell(sheet, 7, 3).value.toDouble() == 1207074802900.76);
+        QCOMPARE(book.cell(sheet, 7, 4).value.toDouble(), 1.0);
+        QCOMPARE(book.cell(sheet, 7, 4).format, QStringLiteral("0.00%"));
+        for (int row = 7; row < book.rowCount(sheet); ++row)
+            QVERIFY2(book.cell(sheet, row, 5).type.isEmpty(), qPrintable(QString::number(row)));
+        QVERIFY(book.frozenAt(sheet).isEmpty());
+        QCOMPARE(book.sheetNames(), m_workbooks[false]->sheetNames());
+        QCOMPARE(book.rowCount(families()), m_workbooks[false]->rowCount(families()));
     }
 };
 

@@ -938,13 +938,14 @@ private Q_SLOTS:
         QVERIFY2(text.contains(despesas), qPrintable(text.mid(text.indexOf(QStringLiteral("TOTAL DESPESAS")), 200)));
         QVERIFY2(text.contains(QStringLiteral("Empresa: ( 01) Empresa Um Ltda")), qPrintable(text));
 
-        // One period with its analysis still prints beside the amounts; without it, the
-        // single-period layout again.
+        // One period, with its analysis or without, prints on the single-period layout: the
+        // share beside each amount when asked for.
         f->CmbColunas->setCurrentIndex(0);
         modals.start();
         f->B_Visualiza->click();
         modals.watch.reset();
-        QVERIFY(f->columnsLayout());
+        QVERIFY(!f->columnsLayout());
+        QCOMPARE(&f->relatorio(), &f->ppReport);
         f->ChkBxAnaliseVertical->setChecked(false);
         modals.start();
         f->B_Visualiza->click();
