@@ -12,6 +12,10 @@ namespace module::data {
 //                                                        at once (1 = the shared one alone; default 2)
 //   KORVA_DRE_LOCK_TIMEOUT  / [database] lock_timeout   seconds a statement may wait for a lock
 //                                                        another session holds (default 60)
+//   KORVA_DRE_REPLICA       / [database] replica        where the report's reading sessions go: a
+//                                                        hot standby (libpq keywords); empty: the primary
+//   KORVA_DRE_REPLICA_MAX_LAG / [database] replica_max_lag  seconds a standby may be behind its primary
+//                                                        for a run to read on it (default 300)
 // The environment wins. Neither the connection info nor the password is ever logged or shown.
 struct ModuleSettings
 {
@@ -19,6 +23,8 @@ struct ModuleSettings
     QString rolePassword;
     int sessions = 2;
     int lockTimeoutSeconds = 60;
+    QString replica;
+    int replicaMaxLagSeconds = 300;
 
     static ModuleSettings load();
 };

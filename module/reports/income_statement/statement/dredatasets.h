@@ -7,6 +7,7 @@
 #include "platform/db/query.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QLocale>
 #include <QStringList>
@@ -135,6 +136,10 @@ public:
 
     QList<platform::db::Query *> datasets();
 
+    // Up to when the latest run's data were replayed, when it read on a hot standby; unset when
+    // it read on a primary.
+    std::optional<QDateTime> replayedUntil() const { return m_replayedUntil; }
+
 private:
     // Stages the filters and reads on the run's sessions, one snapshot, cleaning up after a failure.
     bool readOnSessions(const DreParametros &p, const std::function<bool(const QStringList &sessions)> &read);
@@ -172,6 +177,8 @@ private:
     platform::db::Query m_columnGrossProfitBlocks;
 
     int m_sessions = 2;
+    int m_replicaMaxLag = 300;
+    std::optional<QDateTime> m_replayedUntil;
     std::function<void(const QString &)> m_step;
     void step(const QString &text) const
     {

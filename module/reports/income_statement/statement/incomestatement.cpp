@@ -164,12 +164,14 @@ std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const D
         if (!datasets.run(parametros))
             return std::nullopt;
         heading.user = data::GetUsuario();
+        heading.replayedUntil = datasets.replayedUntil();
         return IncomeStatement::fromColumns({singlePeriodFigures(datasets, columns.first())}, std::move(heading),
                                             parametros.analysis);
     }
     if (!datasets.runColumns(parametros, columns))
         return std::nullopt;
     heading.user = data::GetUsuario();
+    heading.replayedUntil = datasets.replayedUntil();
     return IncomeStatement::fromColumns(readColumnFigures(datasets, columns), std::move(heading), parametros.analysis);
 }
 
