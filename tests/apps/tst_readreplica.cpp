@@ -248,8 +248,8 @@ private Q_SLOTS:
         }
     }
 
-    // A run in another time zone starts while another run is under way (held on a lock after
-    // it has its companies): the first run's figures are still its own.
+    // A run in another time zone starts while another run is under way (held on a lock between
+    // taking its companies and taking its snapshot): the first run's figures are still its own.
     void anotherTimeZoneLeavesARunAlone()
     {
         const QStringList victimArgs = period("1");
@@ -262,7 +262,7 @@ private Q_SLOTS:
             t.start();
             while (t.elapsed() < 60000) {
                 if (m_db->adminValue("select count(distinct pid) from pg_locks where not granted"
-                                     " and relation = 'korva_fin.titulo_receber'::regclass").toInt() >= runs)
+                                     " and relation = 'korva_ger.param_balanco_empresa'::regclass").toInt() >= runs)
                     return true;
                 QTest::qWait(50);
             }
@@ -270,7 +270,7 @@ private Q_SLOTS:
         };
         const QMap<QString, QString> oneSession{{"KORVA_DRE_SESSIONS", "1"}};
         m_db->admin("begin");
-        m_db->admin("lock table korva_fin.titulo_receber in access exclusive mode");
+        m_db->admin("lock table korva_ger.param_balanco_empresa in access exclusive mode");
         auto unlock = qScopeGuard([this] { m_db->admin("rollback"); });
         DreProcess victim(QStringList{"--db", where("primary")} + victimArgs, oneSession);
         QVERIFY(waiting(1));
