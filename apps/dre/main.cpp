@@ -126,15 +126,31 @@ QString companiesCaption(const QList<int> &companies)
 
 QByteArray statementPdf(const IncomeStatement &statement, const apps::dre::Options &options)
 {
-    // The logo is the session's current company's: make it the company that heads the report.
-    {
+    // The logo is the session's current company's: the company that heads the report is made
+    // current for one transaction, in which the pages are drawn.
+    platform::db::Connection *session = platform::db::Connection::find(QStringLiteral("Data_Base"));
+    session->beginTransaction({QStringLiteral("begin isolation level read committed read only")});
+    try {
         platform::db::Query setEmpresa;
-        setEmpresa.setSql(QStringLiteral("select korva.pkg_korva_set_empresa(:empresa)"));
+        setEmpresa.setSql(QStringLiteral("select set_config('korva.empresa', cast(:empresa as text), true)"));
         setEmpresa.bind(QStringLiteral("empresa"), options.companies.first());
         setEmpresa.open();
+        // The bytes are written here, every write checked, rather than by the engine's file device.
+        QByteArray bytes = statementBytes(statement, StatementFormat::Pdf, {.charts = options.charts});
+        platform::db::Query commit;
+        commit.setSql(QStringLiteral("commit"));
+        commit.exec();
+        return bytes;
+    } catch (...) {
+        try {
+            platform::db::Query rollback;
+            rollback.setSql(QStringLiteral("rollback"));
+            rollback.exec();
+        } catch (...) {
+            // the first failure is the one reported
+        }
+        throw;
     }
-    // The bytes are written here, every write checked, rather than by the engine's file device.
-    return statementBytes(statement, StatementFormat::Pdf, {.charts = options.charts});
 }
 }
 
@@ -217,11 +233,8 @@ int main(int argc, char **argv)
         const int columns = int(statementColumns(options.columns, options.from, options.to).size());
         // The rows behind a figure are read in the very snapshot the statement is read in: one
         // transaction holds both (the statement then reads on this session alone).
-        if (options.explain) {
-            platform::db::Query begin;
-            begin.setSql(QStringLiteral("begin isolation level repeatable read"));
-            begin.exec();
-        }
+        if (options.explain)
+            connection.beginTransaction({QStringLiteral("begin isolation level repeatable read read only")});
         step(columns == 1 ? QStringLiteral("lendo o demonstrativo")
                           : QStringLiteral("lendo o demonstrativo, %1 colunas de uma vez").arg(columns));
         const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, heading);

@@ -132,13 +132,30 @@ int main(int argc, char **argv)
     if (parser.isSet(companyOption))
         settings << QStringLiteral("DEFAULT COMPANY=") + parser.value(companyOption);
     settings << parser.values(setOption);
+    // A standby takes no row: there the settings go as custom settings of the session, which the
+    // module reads the same way. On the primary, the rows of ended sessions go first.
+    bool readOnlyServer = false;
+    {
+        QSqlQuery recovery(db);
+        if (!recovery.exec(QStringLiteral("select pg_catalog.pg_is_in_recovery()")) || !recovery.next())
+            return fail(QStringLiteral("falha ao consultar o servidor: %1").arg(recovery.lastError().databaseText()));
+        readOnlyServer = recovery.value(0).toBool();
+    }
+    if (!readOnlyServer && !settings.isEmpty()
+        && !run(db, QStringLiteral("select korva.limpa_sessoes_encerradas()"), {}, &error))
+        return fail(QStringLiteral("falha ao gravar os parâmetros de sessão: %1").arg(error));
     int order = 0;
     for (const QString &line : settings) {
         const qsizetype eq = line.indexOf(u'=');
         if (eq <= 0)
             return fail(QStringLiteral("parâmetro inválido (use NOME=VALOR): %1").arg(line), 2);
-        if (!run(db, QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (:p1, :p2, :p3)"),
-                 QVariantList{QString(QStringLiteral("*BDE*") + line.left(eq)), line.mid(eq + 1), ++order}, &error))
+        const bool written =
+            readOnlyServer
+                ? run(db, QStringLiteral("select pg_catalog.set_config('korva.parametro_' || cast(:p1 as integer), :p2, false)"),
+                      QVariantList{++order, line}, &error)
+                : run(db, QStringLiteral("insert into korva.korva_session (name, c_value, n_value) values (:p1, :p2, :p3)"),
+                      QVariantList{QString(QStringLiteral("*BDE*") + line.left(eq)), line.mid(eq + 1), ++order}, &error);
+        if (!written)
             return fail(QStringLiteral("falha ao gravar os parâmetros de sessão: %1").arg(error));
     }
 

@@ -61,7 +61,7 @@ int main(int argc, char **argv)
         platform::db::Connection connection(QStringLiteral("Data_Base"));
         connection.adopt(db.driver());
         const QString password = qEnvironmentVariable("KORVA_ROLE_PASSWORD");
-        module::data::prepareSuiteSession(connection, password, 1);
+        module::data::prepareHostSession(connection, password, 1);
         connection.setAfterConnect([password](platform::db::Connection &c) { module::data::prepareSuiteSession(c, password, 1); });
         DreDatasets datasets;
         const DreParametros p{{"1", "2", "3"}, QDate(2026, 1, 1), QDate(2026, 12, 31), true};

@@ -100,7 +100,7 @@ int main(int argc, char **argv)
     try {
         platform::db::Connection host(QStringLiteral("bench-host"));
         host.adopt(db.driver());
-        module::data::prepareSuiteSession(host, qEnvironmentVariable("KORVA_ROLE_PASSWORD"), 1);
+        module::data::prepareHostSession(host, qEnvironmentVariable("KORVA_ROLE_PASSWORD"), 1);
     } catch (const std::exception &e) {
         std::printf("sessão do benchmark não preparada: %s\n", e.what());
         return 0;

@@ -11,6 +11,11 @@ begin
     if not exists (select 1 from pg_roles where rolname = 'korva_login') then
         create role korva_login nologin;
     end if;
+    -- Reads what a report reads and writes nothing; its rows only after the role password was
+    -- checked in the same transaction (schema/95_leitura.sql).
+    if not exists (select 1 from pg_roles where rolname = 'korva_leitura') then
+        create role korva_leitura nologin;
+    end if;
     -- the login user of the host program and of the tests
     if not exists (select 1 from pg_roles where rolname = 'korva') then
         create role korva login;
@@ -30,6 +35,8 @@ begin
     end loop;
 end $$;
 grant korva_login to korva;
+-- Granted once, on the primary: a standby takes no grant, and a report changes no catalog.
+grant korva_leitura to korva;
 -- The login role inherits nothing: whatever a DBA might grant it later reaches it only by SET ROLE.
 alter role korva noinherit;
 -- The role password travels as a bound value; statement logging must not echo bound values of

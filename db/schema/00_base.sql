@@ -19,12 +19,22 @@ create view korva.dual as select 'X'::varchar(1) as dummy;
 -- session, its start time makes it unique. A parallel worker has a pid of its own, so the
 -- function runs only in the session's own process (parallel restricted): in a worker the staged
 -- IN-lists and session rows would read as empty and a dataset would lose the rows it scanned.
--- It reads the server's activity view as its owner: a session that took the suite's role sees
--- the start time of its own process only that way.
+-- It reads the server's activity as its owner: a session that took the suite's role sees the
+-- start time of its own process only that way. The start time is written in UTC, whatever the
+-- session's time zone, so that every session, wherever it is, names another one alike (the sweep
+-- of ended sessions compares these names).
+-- Every routine of ours that runs as its owner puts pg_temp last on its path and names every
+-- object with its schema: a temporary object of the caller's (a view named pg_stat_activity, say)
+-- is never what it reads.
+create function korva.identidade_sessao(pid integer, inicio timestamptz) returns text
+language sql stable parallel safe set search_path = pg_catalog, pg_temp as $$
+    select pg_catalog.concat(pid, '@', pg_catalog.to_char(inicio at time zone 'UTC', 'YYYYMMDDHH24MISSUS'))
+$$;
+
 create function korva.sessao_atual() returns text
-language sql stable parallel restricted security definer set search_path = pg_catalog as $$
-    select pg_backend_pid()::text || '@' || to_char(backend_start, 'YYYYMMDDHH24MISSUS')
-      from pg_catalog.pg_stat_activity where pid = pg_backend_pid()
+language sql stable parallel restricted security definer set search_path = pg_catalog, pg_temp as $$
+    select korva.identidade_sessao(a.pid, a.backend_start)
+      from pg_catalog.pg_stat_get_activity(pg_catalog.pg_backend_pid()) a
 $$;
 
 -- National-language settings of the session: how text bound to number and date columns is read.
@@ -101,7 +111,7 @@ create table korva.papel_concedido (
 revoke all on korva.papel_concedido from public;
 
 create function korva.revoga_papel_concedido() returns trigger
-language plpgsql security definer set search_path = pg_catalog, korva as $$
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 begin
     execute format('revoke %I from %I', new.papel, new.usuario);
     delete from korva.papel_concedido where ctid = new.ctid;
@@ -115,7 +125,7 @@ create constraint trigger papel_concedido_ate_o_commit
     for each row execute function korva.revoga_papel_concedido();
 
 create function korva.verifica_senha_papel(papel name, senha text) returns void
-language plpgsql security definer set search_path = pg_catalog, korva as $$
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
 declare
     alvo name := lower(verifica_senha_papel.papel);
 begin
@@ -131,9 +141,9 @@ begin
     -- A login that already is a member (granted by hand) keeps what it has; otherwise the
     -- membership lasts until this transaction commits, and a check outside a transaction block
     -- ends with it taken back at once.
-    if not exists (select 1 from pg_auth_members m
-                    where m.roleid = (select oid from pg_roles where rolname = alvo)
-                      and m.member = (select oid from pg_roles where rolname = session_user)) then
+    if not exists (select 1 from pg_catalog.pg_auth_members m
+                    where m.roleid = (select r.oid from pg_catalog.pg_roles r where r.rolname = alvo)
+                      and m.member = (select r.oid from pg_catalog.pg_roles r where r.rolname = session_user)) then
         execute format('grant %I to %I', alvo, session_user);
         insert into korva.papel_concedido values (alvo, session_user);
     end if;
@@ -160,7 +170,7 @@ create table korva.permissao_usuario_empresa (
 );
 
 create function korva.permissao_empresa(codigo_empresa numeric) returns integer
-language sql stable security definer set search_path = pg_catalog, korva as $$
+language sql stable security definer set search_path = pg_catalog, pg_temp as $$
     select case when exists (select 1 from korva.permissao_usuario_empresa p
                               where p.usuario = session_user
                                 and p.codigo_empresa = permissao_empresa.codigo_empresa)

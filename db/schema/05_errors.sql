@@ -39,19 +39,29 @@ begin
 end $$;
 
 -- Rows of sessions that have ended can never be seen again (a new session has another
--- identity); this sweeps them away.
+-- identity); this sweeps them away. A session is known by its name in UTC (korva.sessao_atual), so
+-- a caller in any time zone recognises every live session. Where it cannot delete (a read-only
+-- transaction, a standby) it does nothing; and it leaves alone a transaction that reads one
+-- snapshot (repeatable read, serializable): deleting a row another sweep deleted after that
+-- snapshot would fail the caller's whole transaction, a report's reading included.
 create function korva.limpa_sessoes_encerradas() returns void
-language sql security definer set search_path = pg_catalog, korva as $$
+language plpgsql security definer set search_path = pg_catalog, pg_temp as $$
+begin
+    if pg_catalog.pg_is_in_recovery()
+       or pg_catalog.current_setting('transaction_read_only') = 'on'
+       or pg_catalog.current_setting('transaction_isolation') <> 'read committed' then
+        return;
+    end if;
     delete from korva.clausula_in_sessao s
-     where not exists (select 1 from pg_stat_activity a
-                        where a.pid::text || '@' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS') = s.sessao);
+     where not exists (select 1 from pg_catalog.pg_stat_activity a
+                        where korva.identidade_sessao(a.pid, a.backend_start) = s.sessao);
     delete from korva.korva_session_sessao s
-     where not exists (select 1 from pg_stat_activity a
-                        where a.pid::text || '@' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS') = s.sessao);
+     where not exists (select 1 from pg_catalog.pg_stat_activity a
+                        where korva.identidade_sessao(a.pid, a.backend_start) = s.sessao);
     delete from korva_fis.inconsistencia_contabilizacao_sessao s
-     where not exists (select 1 from pg_stat_activity a
-                        where a.pid::text || '@' || to_char(a.backend_start, 'YYYYMMDDHH24MISSUS') = s.sessao);
-$$;
+     where not exists (select 1 from pg_catalog.pg_stat_activity a
+                        where korva.identidade_sessao(a.pid, a.backend_start) = s.sessao);
+end $$;
 
 -- The first double-quoted name of a server message ('relation "x" does not exist' → x).
 create function korva.pkg_erro_nome_citado(mensagem text, ordem integer default 1) returns text

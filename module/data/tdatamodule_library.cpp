@@ -105,6 +105,30 @@ void TDataModule_Library::Database1AfterConnect(platform::db::Connection &Sender
 
 void prepareSuiteSession(platform::db::Connection &connection, const QString &rolePassword, double company)
 {
+    // A wrong password closes the new session at once (it fails closed); the check writes
+    // nothing, so it runs on a standby too.
+    {
+        platform::db::Query check(connection.databaseName());
+        check.setSql(QStringLiteral("select korva.prova_senha('korva_user', :senha) from dual"));
+        check.bind(QStringLiteral("senha"), rolePassword);
+        check.exec();
+    }
+    // Everything the module's statements need lives in each transaction and ends with it: the
+    // reading role, whose rows the server shows only in a transaction in which the password was
+    // checked, the national-language settings and the current company.
+    connection.setTransactionSetup([rolePassword, company](platform::db::Connection &c) {
+        platform::db::Query query(c.databaseName());
+        query.setSql(QStringLiteral("set local role korva_leitura"));
+        query.exec();
+        query.setSql(QStringLiteral("select korva.prova_senha('korva_user', :senha), korva.prepara_transacao(:empresa) from dual"));
+        query.bind(QStringLiteral("senha"), rolePassword);
+        query.bind(QStringLiteral("empresa"), company);
+        query.exec();
+    });
+}
+
+void prepareHostSession(platform::db::Connection &connection, const QString &rolePassword, double company)
+{
     platform::db::Query query(connection.databaseName());
     // The login role is no member of the suite's role: the server's check makes it one for its
     // own transaction only, long enough for this session to take the role, and revokes that

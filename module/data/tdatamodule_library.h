@@ -48,10 +48,19 @@ private:
 platform::i18n::LanguageDispatcher *languageDispatcher();
 
 // Prepares a session of the module's own for the suite: checks the role password on the server
-// (bound, never in a statement's text), takes the suite's role, sets the national-language
-// settings and the current company. Throws DatabaseError when any step fails; the caller's
-// connection then closes the session (it fails closed).
+// (bound, never in a statement's text) and has every transaction of the session take the reading
+// role, prove the password again for that transaction, and set the national-language settings and
+// the current company for it alone (Connection::setTransactionSetup); nothing is written and
+// nothing stays on the session between transactions. Throws DatabaseError when the check fails;
+// the caller's connection then closes the session (it fails closed).
 void prepareSuiteSession(platform::db::Connection &connection, const QString &rolePassword, double company);
+
+// What a host does to its own session before it hands it over (the stand-in host's way, used by
+// the benchmarks and tests that play the host): the suite's role taken for the session after the
+// server's check (a grant inside that transaction, so on a primary only), the national-language
+// settings and the current company, all of them kept by the session. The module never does this
+// to a session: its own sessions are prepared transaction by transaction (prepareSuiteSession).
+void prepareHostSession(platform::db::Connection &connection, const QString &rolePassword, double company);
 
 // "DEFAULT COMPANY" read as a decimal number in the user's regional format; 1 when missing or
 // not a number.

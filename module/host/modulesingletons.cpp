@@ -61,6 +61,13 @@ void shutDown()
 QStringList GetParametrosSessao()
 {
     platform::db::Query query(QStringLiteral("data_base"));
+    // A standby (or any read-only server) takes no row: there the host hands its settings over as
+    // custom settings of the session (korva.parametro_N = "NAME=value", N giving the order).
+    query.setSql(QStringList{
+        QStringLiteral("select case when pg_catalog.pg_is_in_recovery()"),
+        QStringLiteral("              or pg_catalog.current_setting('transaction_read_only') = 'on' then 1 else 0 end as replica")});
+    query.open();
+    const bool readOnlyServer = query.field(QStringLiteral("replica")).asInteger() == 1;
     query.setSql(QStringLiteral("select * from korva.korva_session where name like '*BDE*%' order by n_value"));
     query.open();
     QStringList lines;
@@ -69,9 +76,33 @@ QStringList GetParametrosSessao()
                                                               query.field(QStringLiteral("c_value")).asText()))
             lines << *line;
     }
+    const bool anyRow = !query.isEmpty();
+    query.setSql(QStringList{
+        QStringLiteral("select s.setting from pg_catalog.pg_settings s"),
+        QStringLiteral(" where s.name ~ '^korva\\.parametro_[0-9]+$' and s.setting <> ''"),
+        QStringLiteral(" order by cast(substring(s.name from '[0-9]+$') as integer)")});
+    query.open();
+    const bool anySetting = !query.isEmpty();
+    for (query.first(); !query.eof(); query.next()) {
+        const QString setting = query.field(QStringLiteral("setting")).asText();
+        const qsizetype eq = setting.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        if (const std::optional<QString> line = parameterLine(setting.left(eq), setting.mid(eq + 1)))
+            lines << *line;
+    }
     query.close();
-    query.setSql(QStringLiteral("delete from korva.korva_session where name like '*BDE*%'"));
-    query.exec();
+    // Consumed: a second call finds none, whichever way they came.
+    if (anyRow && !readOnlyServer) {
+        query.setSql(QStringLiteral("delete from korva.korva_session where name like '*BDE*%'"));
+        query.exec();
+    }
+    if (anySetting) {
+        query.setSql(QStringList{
+            QStringLiteral("select pg_catalog.set_config(s.name, '', false) from pg_catalog.pg_settings s"),
+            QStringLiteral(" where s.name ~ '^korva\\.parametro_[0-9]+$'")});
+        query.exec();
+    }
     return lines;
 }
 

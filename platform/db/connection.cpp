@@ -289,6 +289,7 @@ void Connection::openOwn()
     m_own = conn;
     m_adopted = false;
     m_lockTimeoutInForce = 0;
+    m_transactionSetup = nullptr;
     try {
         // Before anything else runs on it, the after-connect steps included.
         if (m_lockTimeout > 0) {
@@ -297,6 +298,10 @@ void Connection::openOwn()
         }
         if (m_afterConnect)
             m_afterConnect(*this);
+        // A session whose transactions are prepared one by one takes the lock timeout in each
+        // of them, and keeps nothing of its own.
+        if (m_transactionSetup && m_lockTimeout > 0)
+            execText(conn, "reset lock_timeout", {});
     } catch (...) {
         // A session whose preparation failed (a wrong role password, a missing routine) is
         // closed: nothing may run in it without the suite's role and settings.
@@ -335,6 +340,56 @@ std::unique_ptr<Connection> Connection::openSibling(const QString &databaseName)
 bool Connection::inTransaction()
 {
     return PQtransactionStatus(handle()) != PQTRANS_IDLE;
+}
+
+bool Connection::needsOwnTransaction()
+{
+    return !m_adopted && m_transactionSetup && !inTransaction();
+}
+
+void Connection::prepareTransaction()
+{
+    PGconn *conn = handle();
+    if (m_lockTimeout > 0) {
+        execText(conn, "select set_config('lock_timeout', $1, true)", {milliseconds(m_lockTimeout)});
+        m_lockTimeoutInForce = m_lockTimeout;
+    }
+    if (m_transactionSetup)
+        m_transactionSetup(*this);
+}
+
+void Connection::beginTransaction(const QStringList &statements)
+{
+    for (const QString &statement : statements) {
+        Query q(m_databaseName);
+        q.setSql(statement);
+        q.exec();
+    }
+    if (m_adopted)
+        return;
+    try {
+        prepareTransaction();
+    } catch (...) {
+        endOwnTransaction(false);
+        throw;
+    }
+}
+
+void Connection::endOwnTransaction(bool commit)
+{
+    PGconn *conn = handleIfHeld();
+    if (!conn || PQstatus(conn) != CONNECTION_OK)
+        return;
+    if (commit) {
+        execText(conn, "commit", {});
+        return;
+    }
+    // Cleaning up after the failure the caller reports: what fails now is not news.
+    try {
+        if (PQtransactionStatus(conn) != PQTRANS_IDLE)
+            execText(conn, "rollback", {});
+    } catch (const DatabaseError &) {
+    }
 }
 
 void Connection::applyRunLockTimeout()

@@ -35,7 +35,7 @@ using ConnectionParameters = QList<std::pair<QByteArray, QByteArray>>;
 // password, say), the new session is closed at once and nothing runs on it; the next query tries
 // again from scratch. A session of its own that the server ended is reopened on the next query,
 // except while a run is under way (RunScope): a run never goes on in a new session that has
-// lost what the old one held (staged rows, settings, a snapshot), so every later query of the run
+// lost what the old one held (settings, a snapshot), so every later query of the run
 // fails with the reason the session was lost.
 class Connection
 {
@@ -91,6 +91,20 @@ public:
     // True while the session is inside a transaction block (a failed one included).
     bool inTransaction();
 
+    // Prepares every transaction of a session of its own right after it begins (the reading role
+    // and the settings the module's statements need, all of them for that transaction only), so
+    // that nothing of it stays on the server connection once the transaction ends: behind a
+    // pooler in transaction mode the next transaction may be another client's. A statement sent
+    // while no transaction is open runs in one of its own, begun and prepared for it and
+    // committed after it (rolled back when it fails); the lock timeout, too, is taken in each
+    // transaction. The after-connect handler installs it; a new session starts without one.
+    void setTransactionSetup(Handler handler) { m_transactionSetup = std::move(handler); }
+    bool hasTransactionSetup() const { return bool(m_transactionSetup); }
+    // Begins a transaction with the statements given ("begin ...", then whatever must come
+    // before its first query, such as "set transaction snapshot ...") and prepares it. The host's
+    // session only runs the statements: the host prepares its own session.
+    void beginTransaction(const QStringList &statements);
+
     // Closes every query bound to this connection.
     void closeDatasets();
 
@@ -104,6 +118,12 @@ private:
     void detach(Query *query) { m_queries.remove(query); }
     void openOwn();
     void closeOwn();
+    // True when a statement must run in a transaction of its own, prepared (see
+    // setTransactionSetup): a session of its own with a setup, outside any transaction.
+    bool needsOwnTransaction();
+    void prepareTransaction();
+    // Ends the transaction begun for one statement (or a set read at once) on this session.
+    void endOwnTransaction(bool commit);
     // After a failed statement: a session the server ended is let go (one of its own is
     // reopened by the next query outside a run), and `failure` is kept as the reason.
     void forgetIfBroken(const DatabaseError &failure);
@@ -124,6 +144,7 @@ private:
     QString m_conninfo;
     std::optional<ConnectionParameters> m_ownParameters;
     Handler m_afterConnect;
+    Handler m_transactionSetup;
     PGconn *m_own = nullptr;
     QPointer<QSqlDriver> m_hostDriver;
     bool m_adopted = false;

@@ -7,6 +7,8 @@
 #include "platform/db/sqlparameters.h"
 #include "platform/db/pgvalues_p.h"
 
+#include <QRegularExpression>
+
 #include <libpq-fe.h>
 
 #include <optional>
@@ -270,7 +272,35 @@ Query::Prepared Query::prepare()
     return p;
 }
 
+namespace {
+// Statements that open, end or shape a transaction themselves: never wrapped in one of their own.
+bool controlsTransaction(const QString &sql)
+{
+    static const QRegularExpression control(
+        QStringLiteral("^\\s*(begin|start|commit|end|rollback|abort|savepoint|release|prepare\\s+transaction|set\\s+transaction|set\\s+session\\s+characteristics)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return control.match(sql).hasMatch();
+}
+}
+
 void Query::run(bool keepRows)
+{
+    Connection &on = connection();
+    if (!on.needsOwnTransaction() || controlsTransaction(text())) {
+        runStatement(keepRows);
+        return;
+    }
+    on.beginTransaction({QStringLiteral("begin")});
+    try {
+        runStatement(keepRows);
+    } catch (...) {
+        on.endOwnTransaction(false);
+        throw;
+    }
+    on.endOwnTransaction(true);
+}
+
+void Query::runStatement(bool keepRows)
 {
     Prepared p = prepare();
     // Whoever cleans up after a cancelled statement may still end its transaction.
@@ -346,6 +376,25 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
         if (!c)
             throw DatabaseError(QStringLiteral("Banco de dados '%1' desconhecido.").arg(name));
         sessions.push_back({name, c->handle(), -1});
+    }
+    // A session of its own outside any transaction reads in one of its own, prepared for it.
+    std::vector<Connection *> ownTransactions;
+    const auto endOwnTransactions = [&ownTransactions](bool commit) {
+        for (Connection *c : ownTransactions)
+            c->endOwnTransaction(commit);
+        ownTransactions.clear();
+    };
+    try {
+        for (const Session &s : sessions) {
+            Connection *c = Connection::find(s.name);
+            if (c->needsOwnTransaction()) {
+                c->beginTransaction({QStringLiteral("begin")});
+                ownTransactions.push_back(c);
+            }
+        }
+    } catch (...) {
+        endOwnTransactions(false);
+        throw;
     }
 
     std::vector<Result> results(size_t(queries.size()));
@@ -455,6 +504,7 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
     }
     if (failure) {
         cancelAll();
+        endOwnTransactions(false);
         for (Query *q : queries)
             q->close();
         for (const Session &s : sessions)
@@ -464,6 +514,7 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
     }
     for (qsizetype i = 0; i < queries.size(); ++i)
         queries.at(i)->take(results[size_t(i)].get(), true);
+    endOwnTransactions(true);
 }
 
 void Query::close()

@@ -103,6 +103,7 @@ private:
     Prepared prepareStatement() const;
     Connection &connection();
     void run(bool keepRows);
+    void runStatement(bool keepRows);
     void take(void *result, bool keepRows);
     // The failure of a statement of this query (result may be null): the server's reason,
     // a lock wait named, a lost session remembered by the connection.

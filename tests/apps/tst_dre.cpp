@@ -1,4 +1,4 @@
-// The batch front end and the staging steps it shares with the report form.
+// The batch front end and the steps that take the lists, shared with the report form.
 #include "module/reports/income_statement/outputs/statementjson.h"
 #include "apps/dre/options.h"
 #include "module/reports/income_statement/statement/dredatasets.h"
@@ -21,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -255,7 +256,7 @@ private Q_SLOTS:
         row("a group the statement does not have: no file", data + period
             + QStringList{"--explain", "GRUPO:9/9:VENDA_VALOR"} + json, 2, "não tem o grupo 9 da família 9");
         // A huge list is refused before the server is asked anything; a long list of companies
-        // the user may not see is staged at once and named by its first few codes and a count.
+        // the user may not see is checked at once and named by its first few codes and a count.
         // (one argument holds at most 128 KiB on Linux: 20.000 codes fit)
         QStringList many;
         for (int code = 1; code <= 20000; ++code)
@@ -590,16 +591,42 @@ private Q_SLOTS:
         QCOMPARE(entries(tmp.path()), QStringList{QFileInfo(planted).fileName()});
     }
 
+    // Runs at the same time on one server, one of them from a session in another time zone: each
+    // reads its own figures, the rows behind a figure included, and every run exits 0.
+    void runsAtOnce()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        fixture(db);
+        const QStringList explain{"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
+                                  "--explain", "GRUPO:AVULSOS:VENDA_VALOR", "--json", "-"};
+        const Run alone = dre(explain);
+        QVERIFY2(alone.code == 0, qPrintable(alone.err));
+        std::vector<std::unique_ptr<QProcess>> runs;
+        for (const char *zone : {"UTC", "America/Sao_Paulo", "Asia/Tokyo"}) {
+            auto p = std::make_unique<QProcess>();
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGTZ"), QString::fromLatin1(zone));
+            p->setProcessEnvironment(env);
+            p->start(kDre, explain);
+            runs.push_back(std::move(p));
+        }
+        for (const auto &p : runs) {
+            QVERIFY(p->waitForFinished(120000));
+            const QString err = QString::fromUtf8(p->readAllStandardError());
+            QVERIFY2(p->exitCode() == 0, qPrintable(err));
+            QCOMPARE(p->readAllStandardOutput(), alone.out);
+        }
+    }
+
     // The server's notices reach stderr as dre's own lines, like its other messages.
     void serverNoticesCarryThePrefix()
     {
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
         fixture(db);
-        db.admin("create function korva.aviso_de_teste() returns trigger language plpgsql as "
-                 "$$ begin raise notice 'aviso do servidor'; return null; end $$");
-        db.admin("create trigger aviso_de_teste after insert on korva.clausula_in_sessao "
-                 "for each statement execute function korva.aviso_de_teste()");
+        db.admin("create or replace function korva.permissao_empresa(codigo_empresa numeric) returns integer"
+                 " language plpgsql as $$ begin raise notice 'aviso do servidor'; return 1; end $$");
         const Run ok = dre({"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026",
                             "--json", "-"});
         QVERIFY2(ok.code == 0, qPrintable(ok.err));
@@ -607,7 +634,7 @@ private Q_SLOTS:
         QVERIFY2(allPrefixed(ok.err), qPrintable(ok.err));
     }
 
-    // The memo's reading of a company code, as the form stages it.
+    // The memo's reading of a company code, as the form takes it.
     void memoCompanyCode_data()
     {
         QTest::addColumn<QString>("line");
@@ -685,7 +712,9 @@ private Q_SLOTS:
         QCOMPARE(stockLocations(text), locations);
     }
 
-    void staging()
+    // The lists a run binds: blank lines skipped, a code listed twice kept twice (it filters the
+    // same), each company's locations read from its parameters; nothing is written on the server.
+    void runLists()
     {
         tests::TestDatabase db;
         REQUIRE_DATABASE(db);
@@ -693,22 +722,23 @@ private Q_SLOTS:
         platform::db::Connection connection(QStringLiteral("Data_Base"));
         connection.adopt(db.handle());
         DreDatasets datasets;
-        auto staged = [&db](int chave) {
+        auto sorted = [](const QString &array) {
             QList<int> out;
-            for (const QVariant &v : tests::TestDatabase::run(db.host(),
-                     "select numero from korva.clausula_in where chave = ? order by numero", {chave}))
-                out << v.toInt();
+            for (const QString &code : array.mid(1, array.size() - 2).split(u',', Qt::SkipEmptyParts))
+                out << code.toInt();
+            std::sort(out.begin(), out.end());
             return out;
         };
-        datasets.stageCompanies({"1", "  ", "", "1", "3"});
-        QCOMPARE(staged(1), (QList<int>{1, 1, 3}));
-        datasets.stageStockLocations(); // a company listed twice reads its locations once
-        QCOMPARE(staged(2), (QList<int>{-1, -1, 3, 7, 11, 12}));
+        datasets.setCompanies({"1", "  ", "", "1", "3"});
+        QCOMPARE(sorted(datasets.companiesArray()), (QList<int>{1, 1, 3}));
+        datasets.readStockLocations(); // a company listed twice reads its locations once
+        QCOMPARE(sorted(datasets.stockLocationsArray()), (QList<int>{-1, -1, 3, 7, 11, 12}));
 
-        // A line that is not a number: the lines before it stay staged, key 2 keeps the last run.
-        QVERIFY_THROWS_EXCEPTION(platform::app::ConversionError, datasets.stageCompanies({"2", "abc", "3"}));
-        QCOMPARE(staged(1), QList<int>{2});
-        QCOMPARE(staged(2), (QList<int>{-1, -1, 3, 7, 11, 12}));
+        // A line that is not a number: no list is left for a statement to read.
+        QVERIFY_THROWS_EXCEPTION(platform::app::ConversionError, datasets.setCompanies({"2", "abc", "3"}));
+        QCOMPARE(datasets.companiesArray(), QStringLiteral("{}"));
+        QCOMPARE(datasets.stockLocationsArray(), QStringLiteral("{}"));
+        QCOMPARE(db.adminValue("select count(*) from korva.clausula_in_sessao").toInt(), 0);
     }
 
     void statementWorkbook_data()
@@ -1016,7 +1046,7 @@ private Q_SLOTS:
         QCOMPARE(bad.code, 2);
         QCOMPARE(bad.err.count(u'\n'), 1);
 
-        db.admin("revoke select on korva_fin.titulo_receber from korva_user");
+        db.admin("revoke select on korva_fin.titulo_receber from korva_user, korva_leitura");
         const Run denied = dre({"--db", db.conninfo(), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026", "--json", "-"});
         QCOMPARE(denied.code, 1);
         QVERIFY2(denied.err.contains("permission denied"), qPrintable(denied.err));

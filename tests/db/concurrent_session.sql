@@ -17,7 +17,7 @@ select :'mine' <> '' as barreira \gset
 \set listar_objeto_custo 1
 :qr_despesacontabil
 ;
-select sum(numero) as soma_chave_1, count(*) as linhas_chave_1 from korva.clausula_in where chave = 1;
+select :empresas as empresas, :almoxarifados as almoxarifados;
 \set qr_relatorio `cat "$SQLDIR/qr_relatorio.sql"`
 select receitas_vendas, estoque_inicial, compras, estoque_final from (
 :qr_relatorio

@@ -2,8 +2,8 @@
 # Regression tests of the income statement datasets against the real PostgreSQL.
 # Each case in cases/ runs in a database cloned from $KORVA_TEST_TEMPLATE: it loads its rows as the
 # superuser, reconnects as the module's login user korva (which takes the suite's role as the
-# module does, papel_do_sistema.psql), stages its IN-lists in that session, sets
-# the parameters as psql variables and opens the statements; the output is compared with
+# module does, papel_do_sistema.psql), sets its lists (as array literals) and the parameters as
+# psql variables and opens the statements; the output is compared with
 # expected/<case>.out. Then two sessions run the datasets at the same time for different companies.
 #   KORVA_TEST_TEMPLATE, KORVA_PGHOST, KORVA_PGPORT, KORVA_PGUSER (superuser) select the server.
 #   run_sql_tests.sh [case-name-pattern]
@@ -56,8 +56,9 @@ for c in "$HERE"/cases/*.sql; do
     fi
 done
 
-# Two sessions, each with its own staged companies and locations, run the datasets at the same
-# time: both must get exactly what each got alone. A barrier makes both stage before either reads.
+# Two sessions, each with its own companies and locations, run the datasets at the same time:
+# both must get exactly what each got alone. A barrier makes both take their lists before either
+# reads.
 if [ -z "$PATTERN" ] || [[ concurrent_sessions == *$PATTERN* ]]; then
     name=concurrent_sessions
     if fresh_db && KORVA_PGHOST="$KORVA_PGHOST" KORVA_PGPORT="$KORVA_PGPORT" KORVA_PGUSER="$KORVA_PGUSER" \

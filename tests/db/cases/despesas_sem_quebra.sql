@@ -3,7 +3,8 @@
 \ir ../fixtures/despesas.sql
 \c - korva
 \ir ../papel_do_sistema.psql
-insert into korva.clausula_in (chave, numero) values (1, 1);
+\set empresas '''{1}'''
+\set almoxarifados '''{}'''
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
 \set listar_objeto_custo 0

@@ -23,7 +23,8 @@ insert into korva_mat.nota_entrada (sequencial_nota_entrada, situacao, data_entr
 insert into korva_mat.vencimentos_nota (sequencial_nota_entrada, sequencial_titulo_pagar, valor_pago) values (1, 3, 40);
 \c - korva
 \ir ../papel_do_sistema.psql
-insert into korva.clausula_in (chave, numero) values (1, 1);
+\set empresas '''{1}'''
+\set almoxarifados '''{}'''
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
 \set listar_objeto_custo 0

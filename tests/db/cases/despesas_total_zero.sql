@@ -7,11 +7,12 @@ insert into korva_fin.movimento_bancario (sequencial_movimento_bancario, sequenc
     (1, 1, 2, 3, 101, 'M', '2026-03-05', 100), (2, 1, 1, 3, 201, 'M', '2026-03-06', 100);
 \c - korva
 \ir ../papel_do_sistema.psql
-insert into korva.clausula_in (chave, numero) values (1, 1);
+\set empresas '''{1}'''
+\set almoxarifados '''{}'''
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
 \set listar_objeto_custo 0
 \i :sqldir/qr_despesacontabil.sql
-delete from korva.clausula_in where chave = 1;
-insert into korva.clausula_in (chave, numero) values (1, 2);
+\set empresas '''{2}'''
+\set almoxarifados '''{}'''
 \i :sqldir/qr_despesacontabil.sql

@@ -19,7 +19,7 @@ delete from korva_mat.custo_material where codigo_material % 7 = 0 and data > '2
 \o /dev/null
 \ir ../stage.sql
 \o
-insert into korva.clausula_in (chave, numero) values (2, -1), (2, 1);
+select quote_literal(cast(cast(:almoxarifados as integer[]) || array[-1, 1] as text)) as almoxarifados \gset
 \set data_inicial '''2026-03-10'''
 \set data_final '''2026-08-20'''
 \o /dev/null
@@ -45,7 +45,7 @@ select g.codigo_familia, g.codigo_grupo, g.nome as nome_grupo,
   join korva_mat.estoque es on es.codigo_material = m.codigo_material
   join korva_mat.almoxarifado al on al.codigo_almoxarifado = es.codigo_almoxarifado
   left join korva_ven.produto pr on pr.codigo_material = m.codigo_material
- where al.codigo_almoxarifado in (select numero from korva.clausula_in where chave = 2)
+ where al.codigo_almoxarifado = any(cast(:almoxarifados as integer[]))
    and m.tipo_material = 'P' and m.aplicacao_direta <> 1
  group by g.codigo_familia, g.codigo_grupo, g.nome;
 delete from referencia

@@ -25,7 +25,8 @@ insert into korva_mat.item_entrada (sequencial_nota_entrada, codigo_material, qu
     (1, 1, 2, 'UN', 100);
 insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, sequencial_nota_entrada, codigo_empresa, valor) values (1, 1, 1, 100);
 insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor) values (1, 57, 100);
-insert into korva.clausula_in (chave, numero) values (1, 1), (2, 1);
+\set empresas '''{1}'''
+\set almoxarifados '''{1}'''
 \setenv DBNAME :DBNAME
 \setenv SQLDIR :sqldir
 \set qr_relatorio_estoques `cat "$SQLDIR/qr_relatorio_estoques.sql"`

@@ -4,7 +4,8 @@
 \ir ../fixtures/lucro_bruto.sql
 \c - korva
 \ir ../papel_do_sistema.psql
-insert into korva.clausula_in (chave, numero) values (1, 1);
+\set empresas '''{1}'''
+\set almoxarifados '''{}'''
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
 \set receitas_vendas 10000
@@ -12,6 +13,6 @@ insert into korva.clausula_in (chave, numero) values (1, 1);
 \set compras 5000
 \set estoque_final 2500
 \ir ../lucro_bruto.psql
-delete from korva.clausula_in where chave = 1;
-insert into korva.clausula_in (chave, numero) values (1, 3);
+\set empresas '''{3}'''
+\set almoxarifados '''{}'''
 \ir ../lucro_bruto.psql

@@ -23,7 +23,8 @@ insert into korva_fin.historico_ocorrencia (sequencial_titulo_pagar, id_ocorrenc
     (1, 5, '2026-03-20', '12,00'), (2, 5, '2026-03-20', '7,00');
 \c - korva
 \ir ../papel_do_sistema.psql
-insert into korva.clausula_in (chave, numero) values (1, 1);
+\set empresas '''{1}'''
+\set almoxarifados '''{}'''
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
 \set receitas_vendas 0

@@ -19,7 +19,8 @@ insert into korva_fin.titulo_pagar (sequencial_titulo_pagar, sequencial_nota_ent
 insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenho, valor) values (1, 57, 500), (2, 57, 10);
 \c - korva
 \ir ../papel_do_sistema.psql
-insert into korva.clausula_in (chave, numero) values (1, 1);
+\set empresas '''{1}'''
+\set almoxarifados '''{}'''
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
 \ir ../relatorio.psql

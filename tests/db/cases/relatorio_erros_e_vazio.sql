@@ -1,4 +1,4 @@
--- Nothing staged: no row (the form then shows its no-data message). A purchase note of total zero
+-- No company: no row (the form then shows its no-data message). A purchase note of total zero
 -- whose title allocates to account 57 has no share: no error, and its only item adds nothing, so
 -- there is still no row.
 \ir ../fixtures/base.sql
@@ -12,6 +12,9 @@ insert into korva_fin.custo_titulo_pagar (sequencial_titulo_pagar, codigo_empenh
 \ir ../papel_do_sistema.psql
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
+\set empresas '''{}'''
+\set almoxarifados '''{}'''
 \ir ../relatorio.psql
-insert into korva.clausula_in (chave, numero) values (1, 1);
+\set empresas '''{1}'''
+\set almoxarifados '''{}'''
 \ir ../relatorio.psql

@@ -4,7 +4,7 @@
 --      opening row 28/02 (the day before; the 01/03 row is later)  q 12, e 24, cost 2,5 (01/02)
 --        value 2,5 x 24 = 60; doubled by the two products  q 24, e 48, v 120
 --      closing row 31/03  q 15, e 30, cost 3,123457 (15/03)  value 93,70371; doubled q 30, e 60, v 187,40742
---      m1 in location 3 is not staged.
+--      m1 in location 3 is not listed.
 --   m2 (group 1/1, no product) in location 1  row 15/01 q 5, e 7,3333, cost 1,111111
 --        value 7,3333 x 1,111111 = 8,1481102963, rounded 8,148110 (opening and closing alike)
 --   m2 in location 2 (company 1): a row of company 2 dated 10/02 (q 8, e 16) and one of company 1
@@ -37,7 +37,8 @@ insert into korva_mat.custo_material (codigo_empresa, codigo_material, data, cus
     (1, 3, '2026-01-01', 1), (1, 4, '2026-01-01', 1), (1, 5, '2026-01-01', 1), (1, 6, '2026-01-01', 1);
 \c - korva
 \ir ../papel_do_sistema.psql
-insert into korva.clausula_in (chave, numero) values (1, 3), (2, 1), (2, 2), (2, 2);
+\set empresas '''{3}'''
+\set almoxarifados '''{1,2,2}'''
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
 \ir ../relatorio.psql

@@ -25,7 +25,8 @@ insert into korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, 
     (1, 1), (3, 2), (4, 3), (8, 4), (5, 1);
 \c - korva
 \ir ../papel_do_sistema.psql
-insert into korva.clausula_in (chave, numero) values (1, 1);
+\set empresas '''{1}'''
+\set almoxarifados '''{}'''
 \set data_inicial '''2026-03-01'''
 \set data_final '''2026-03-31'''
 \ir ../relatorio.psql

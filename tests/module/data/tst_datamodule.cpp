@@ -49,8 +49,8 @@ private Q_SLOTS:
         QTest::newRow("regional decimal") << QStringList{"DEFAULT COMPANY=2,0"} << 2;
         QTest::newRow("first line wins") << QStringList{"DEFAULT COMPANY=3", "DEFAULT COMPANY=5"} << 3;
     }
-    // A connection the module opens by itself activates the suite's role, sets the
-    // national-language settings and makes DEFAULT COMPANY current.
+    // A connection the module opens by itself reads in the reading role, with the
+    // national-language settings and DEFAULT COMPANY current (each transaction takes them).
     void defaultCompany()
     {
         QFETCH(QStringList, params);
@@ -66,7 +66,7 @@ private Q_SLOTS:
                  " current_setting('korva.nls_numeric_characters') as nls from dual");
         q.open();
         QCOMPARE(int(q.field("empresa").asInteger()), company);
-        QCOMPARE(q.field("papel").asText(), QStringLiteral("korva_user"));
+        QCOMPARE(q.field("papel").asText(), QStringLiteral("korva_leitura"));
         QCOMPARE(q.field("usuario").asText(), QStringLiteral("korva"));
         QCOMPARE(q.field("nls").asText(), QStringLiteral(",."));
     }
@@ -113,12 +113,12 @@ private Q_SLOTS:
         Query q;
         q.setSql("select current_user as papel, (select count(*) from korva_fis.empresa) as n");
         q.open();
-        QCOMPARE(q.field("papel").asText(), QStringLiteral("korva_user"));
+        QCOMPARE(q.field("papel").asText(), QStringLiteral("korva_leitura"));
         good.Database1.drop();
 
         QTest::qWait(200); // the server writes its log asynchronously
         const QByteArray lines = log.readAll();
-        QVERIFY2(lines.contains("verifica_senha_papel"), "log_statement did not log the check");
+        QVERIFY2(lines.contains("prova_senha"), "log_statement did not log the check");
         QVERIFY(!lines.contains(wrong));
         QVERIFY(!lines.contains(right));
     }
@@ -197,6 +197,81 @@ private Q_SLOTS:
         QCOMPARE(db.adminValue("select count(*) from pg_auth_members"
                                " where roleid = 'korva_user'::regrole").toInt(), 0);
         QCOMPARE(db.adminValue("select count(*) from korva.papel_concedido").toInt(), 0);
+    }
+
+    // The reading role, which any login of the suite may take without a password, reads no
+    // business row unless the role password was checked in the same transaction of the same
+    // server process; a proof set by hand, or kept from an earlier transaction, shows nothing. It
+    // writes nothing even with the proof.
+    void readingRoleNeedsTheProof_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QStringList>("steps"); // "check", "wrong check", "keep" (the proof), "replay" (set it again)
+        QTest::addColumn<QString>("refused");   // SQLSTATE of the first refusal
+        QTest::addColumn<int>("rows");          // companies read at the end, when nothing was refused
+        QTest::newRow("no check") << "korva" << QStringList{"begin", "set local role korva_leitura"} << "" << 0;
+        QTest::newRow("a proof made up")
+            << "korva" << QStringList{"begin", "set local role korva_leitura",
+                                       "select set_config('korva.prova', repeat('ab', 32), true)"} << "" << 0;
+        QTest::newRow("the proof of an earlier transaction")
+            << "korva" << QStringList{"begin", "check", "keep", "commit", "begin", "set local role korva_leitura", "replay"}
+            << "" << 0;
+        QTest::newRow("wrong password") << "korva" << QStringList{"begin", "set local role korva_leitura", "wrong check"}
+                                        << "28P01" << 0;
+        QTest::newRow("a login that is not the suite's")
+            << "korva_consulta" << QStringList{"begin", "set local role korva_leitura"} << "42501" << 0;
+        QTest::newRow("checked in this transaction")
+            << "korva" << QStringList{"begin", "set local role korva_leitura", "check"} << "" << 2;
+        QTest::newRow("checked, yet no write")
+            << "korva" << QStringList{"begin", "set local role korva_leitura", "check",
+                                       "insert into korva_fis.empresa (codigo_empresa) values (9)"} << "42501" << 0;
+    }
+    void readingRoleNeedsTheProof()
+    {
+        QFETCH(QString, login);
+        QFETCH(QStringList, steps);
+        QFETCH(QString, refused);
+        QFETCH(int, rows);
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        db.admin("insert into korva_fis.empresa (codigo_empresa, razao_social) values (1, 'Um'), (2, 'Dois')");
+        platform::db::Connection session(QStringLiteral("leitura"));
+        session.setOwnConnectionInfo(db.conninfo(login));
+        Query q(QStringLiteral("leitura"));
+        QString state;
+        QString kept;
+        for (const QString &step : steps) {
+            q.clearBindings();
+            if (step.endsWith(QLatin1String("check"))) {
+                q.setSql("select korva.prova_senha('korva_user', :senha)");
+                q.bind("senha", step == QLatin1String("check") ? qEnvironmentVariable("KORVA_ROLE_PASSWORD")
+                                                                : QStringLiteral("OUTRA"));
+            } else if (step == QLatin1String("keep")) {
+                q.setSql("select current_setting('korva.prova') as prova");
+                q.open();
+                kept = q.field("prova").asText();
+                QCOMPARE(kept.size(), 64);
+                continue;
+            } else if (step == QLatin1String("replay")) {
+                q.setSql("select set_config('korva.prova', :prova, true)");
+                q.bind("prova", kept);
+            } else {
+                q.setSql(step);
+            }
+            try {
+                q.exec();
+            } catch (const platform::db::DatabaseError &e) {
+                state = e.sqlState();
+                break;
+            }
+        }
+        QCOMPARE(state, refused);
+        if (refused.isEmpty()) {
+            q.setSql("select current_user as papel, (select count(*) from korva_fis.empresa) as n");
+            q.open();
+            QCOMPARE(q.field("papel").asText(), QStringLiteral("korva_leitura"));
+            QCOMPARE(int(q.field("n").asInteger()), rows);
+        }
     }
 
     // While one session of the login is between the check and its commit, another session of

@@ -179,6 +179,32 @@ private Q_SLOTS:
         QCOMPARE(m_db->adminValue("select count(*) from korva.clausula_in_sessao where numero = 20").toInt(), 0);
     }
 
+    // The sweep of ended sessions, called by a session that sees the server's clock in another
+    // time zone, or that has put a view of its own in place of the server's activity view, leaves
+    // a live session's rows where they are.
+    void sweepLeavesLiveSessionsAlone_data()
+    {
+        QTest::addColumn<QString>("sweeperFirst");
+        QTest::newRow("from another time zone") << "set timezone = 'America/Sao_Paulo'";
+        QTest::newRow("behind a temporary view named pg_stat_activity")
+            << "create temp view pg_stat_activity as select * from pg_catalog.pg_stat_activity where false";
+    }
+    void sweepLeavesLiveSessionsAlone()
+    {
+        QFETCH(QString, sweeperFirst);
+        QSqlDatabase writer = m_db->openSession(QStringLiteral("writer %1").arg(QTest::currentDataTag()));
+        tests::TestDatabase::run(writer, "set timezone = 'Asia/Tokyo'");
+        tests::TestDatabase::run(writer, "insert into korva.clausula_in (chave, numero) values (1, 30)");
+        tests::TestDatabase::run(writer, "insert into korva.korva_session (name, c_value, n_value) values ('*BDE*X', 'y', 1)");
+        QSqlDatabase sweeper = m_db->openSession(QStringLiteral("sweeper %1").arg(QTest::currentDataTag()));
+        tests::TestDatabase::run(sweeper, sweeperFirst);
+        tests::TestDatabase::run(sweeper, "select korva.limpa_sessoes_encerradas()");
+        QCOMPARE(tests::TestDatabase::run(writer, "select count(*) from korva.clausula_in").value(0).toInt(), 1);
+        QCOMPARE(tests::TestDatabase::run(writer, "select count(*) from korva.korva_session").value(0).toInt(), 1);
+        sweeper.close();
+        writer.close();
+    }
+
     void variantText_data()
     {
         QTest::addColumn<QVariant>("value");

@@ -154,6 +154,25 @@ private Q_SLOTS:
         QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 1);
     }
 
+    // Where the host cannot write rows (a standby; here a session the server keeps read-only) it
+    // hands its settings over as custom settings of the session: they become the parameter list
+    // in their order, nothing is written, and a second call finds none.
+    void settingsHandedOverWithoutRows()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        tests::TestDatabase::run(db.host(), "select set_config('korva.parametro_10', 'USER NAME=ana=b', false),"
+                                            " set_config('korva.parametro_2', 'LANGUAGE=3', false),"
+                                            " set_config('korva.parametro_3', 'sem sinal de igual', false)");
+        tests::TestDatabase::run(db.host(), "set default_transaction_read_only = on");
+        DBSync(nullptr, db.handle(), nullptr);
+        QCOMPARE(DataModule_Library->Database1.params(), (QStringList{"LANGUAGE=3", "USER NAME=ana=b"}));
+        QCOMPARE(DataModule_Library->siLangDispatcher_Main->activeLanguage(), 3);
+        DBSync(nullptr, db.handle(), nullptr);
+        QCOMPARE(DataModule_Library->Database1.params(), QStringList{});
+        tests::TestDatabase::run(db.host(), "set default_transaction_read_only = off");
+    }
+
     void failingStepsEndTheCall()
     {
         tests::TestDatabase db;

@@ -1,5 +1,5 @@
 -- Composicao - compras de um grupo do demonstrativo por familia e grupo, item a item.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- One row per item of the group in the purchase notes of the period (qr_relatorio_compras.sql):
 -- the item whole, the note's share booked to account 57 (the sum over its titles and their
 -- account-57 allocations of (title / note total) x (allocation / title), as the arm works it out
@@ -15,8 +15,7 @@ with partes_compra as (
                                            and ctp.codigo_empenho = 57
      where n.situacao = 'F'
        and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-       and n.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+       and n.codigo_empresa = any(cast(:empresas as integer[]))
        -- only the notes with an item of the group
        and exists (select 1
                      from korva_mat.item_entrada i

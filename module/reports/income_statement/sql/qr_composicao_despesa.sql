@@ -1,6 +1,6 @@
 -- Composicao - uma linha do demonstrativo de despesas: os lancamentos do periodo na conta contabil
 -- (e no objeto de custo, com a quebra por objeto de custo; sem objeto, os lancamentos sem ele).
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- Each block below is the one of the same name in qr_despesacontabil.sql, with one row per row
 -- that block adds to the account, its credit or debit worked out as the block works it out;
 -- VALOR = credit - debit (a missing one taken as 0), so the row's balance is the sum of VALOR.
@@ -30,8 +30,7 @@ select u.origem, u.numero, u.data, u.historico, u.contraparte, u.credito, u.debi
            and e.tipo in ('C', 'D')
            and h.transferencia = 0
            and c.conta <> 1074
-           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and cc.codigo_empresa = any(cast(:empresas as integer[]))
            -- profit and loss current accounts of the period
            and cc.sequencial_conta_corrente not in (66, 76)
 
@@ -60,8 +59,7 @@ select u.origem, u.numero, u.data, u.historico, u.contraparte, u.credito, u.debi
                  on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
                                                  then ctp.codigo_objeto_custo end
          where m.data between cast(:data_inicial as date) and cast(:data_final as date)
-           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and cc.codigo_empresa = any(cast(:empresas as integer[]))
            and t.origem <> 'A'
            -- account 57 and the loan accounts are not expenses
            and ctp.codigo_empenho not in (57, 49, 362, 1021, 1006, 1008, 1061, 128, 1067, 1071, 1073)
@@ -89,8 +87,7 @@ select u.origem, u.numero, u.data, u.historico, u.contraparte, u.credito, u.debi
           left join korva_ger.objeto_custo o
                  on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
                                                  then ctp.codigo_objeto_custo end
-         where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+         where t.codigo_empresa = any(cast(:empresas as integer[]))
            and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
            and ctp.codigo_empenho <> 57
        ) u

@@ -1,6 +1,6 @@
 -- Composicao - estoque inicial (final = 0) ou final (final = 1) de um grupo do demonstrativo por
 -- familia e grupo, por almoxarifado, material e produto.
--- korva.clausula_in - chave 2 = almoxarifados.
+-- The stock locations of the companies are bound as one integer array (almoxarifados).
 -- One row per base row of the stock arm (qr_relatorio_estoques.sql): a material of the group
 -- stocked in a staged location, once per product of the material (once when it has none), with
 -- the stock routines' quantity, balance in the stock unit and average cost on the day the figure
@@ -9,8 +9,7 @@
 with locais as (
     select al.codigo_almoxarifado, al.codigo_empresa
       from korva_mat.almoxarifado al
-     where al.codigo_almoxarifado in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 2 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+     where al.codigo_almoxarifado = any(cast(:almoxarifados as integer[]))
 ),
 dia as (
     select case when cast(:final as integer) = 1 then cast(:data_final as date)

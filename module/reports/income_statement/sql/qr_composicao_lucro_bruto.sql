@@ -1,7 +1,7 @@
 -- Composicao - uma linha do lucro bruto atualizado alimentada pelos blocos do periodo
 -- (devolucoes, liquidacoes, abatimentos, baixas, outras receitas e creditos indefinidos):
 -- os documentos do bloco (ou dos blocos) que a somam, cada um com o que contribui.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- :campo names the line (DEVOLUCAO_VENDAS, JUROS_COBRADOS, ...); the server plans only the blocks
 -- of that line. Each block below is the one of the same name in qr_lucrobruto_blocos.sql, on the
 -- same frames, with one row per row that block sums and VALOR what that row adds to it, worked
@@ -29,8 +29,7 @@ with receber as not materialized (
       left join korva_fin.especie_titulo et on et.sequencial_especie_titulo = t.sequencial_especie_titulo
       left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
       left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
-     where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+     where t.codigo_empresa = any(cast(:empresas as integer[]))
        and (ns.situacao = 'I' or ns.situacao is null)
 ),
 pagar as not materialized (
@@ -44,8 +43,7 @@ pagar as not materialized (
                                            and ctp.codigo_empenho = 57
       join korva_fis.conta_contabil c on c.conta = ctp.codigo_empenho
       join korva_mat.fornecedor f on f.codigo_fornecedor = t.codigo_fornecedor
-     where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+     where t.codigo_empresa = any(cast(:empresas as integer[]))
        and t.origem <> 'A'
 )
 select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contraparte, b.historico,
@@ -67,14 +65,12 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
                   from korva_ven.boletim_ocorrencia_dev b
                   join korva_mat.nota_entrada ne on ne.sequencial_nota_entrada = b.sequencial_nota_entrada
                  where ne.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-                   and ne.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)) bo
+                   and ne.codigo_empresa = any(cast(:empresas as integer[]))) bo
           join korva_fin.cliente c on c.codigo_cliente = bo.codigo_cliente
           join korva_mat.nota_entrada ne on ne.sequencial_nota_entrada = bo.sequencial_nota_entrada
          where cast(:campo as varchar) = 'DEVOLUCAO_VENDAS'
            and ne.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-           and ne.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and ne.codigo_empresa = any(cast(:empresas as integer[]))
 
         union all
 
@@ -88,8 +84,7 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
          where cast(:campo as varchar) = 'DEVOLUCAO_COMPRAS'
            and ns.situacao = 'I'
            and ns.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
-           and ns.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and ns.codigo_empresa = any(cast(:empresas as integer[]))
 
         union all
 
@@ -250,8 +245,7 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
           join korva_fin.credito_indefinido ci on ci.sequencial_movimento_bancario = m.sequencial_movimento_bancario
          where cast(:campo as varchar) = 'AJUSTES_CC'
            and m.data between cast(:data_inicial as date) and cast(:data_final as date)
-           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and cc.codigo_empresa = any(cast(:empresas as integer[]))
            and ci.tipo in ('A', 'I')
        ) b
  where b.valor <> 0

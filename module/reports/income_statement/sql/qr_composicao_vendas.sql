@@ -1,6 +1,6 @@
 -- Composicao - vendas de um grupo do demonstrativo por familia e grupo, titulo a titulo e item a
 -- item; sem grupo (codigo_grupo nulo), a linha dos TITULOS AVULSOS.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- One row per receivable title of the period and item of its invoice (qr_relatorio_vendas.sql),
 -- on the arm's joins: the item whole, the title's share of its note (title / note total) and the
 -- item's volumes, quantity and value by that share - the title's whole value for a note without
@@ -33,8 +33,7 @@ select t.codigo_empresa as empresa,
   left join korva_fin.cliente cl on cl.codigo_cliente = t.codigo_cliente
  where t.origem = 'F'
    and t.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
-   and t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                              where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+   and t.codigo_empresa = any(cast(:empresas as integer[]))
    and (ns.situacao = 'I' or ns.situacao is null)
    -- a group of a family, or no group at all; the server plans only the case bound (for a group,
    -- from the group's materials and their items)

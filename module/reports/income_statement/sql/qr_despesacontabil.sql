@@ -1,6 +1,6 @@
 -- Demonstrativo de despesas - creditos e debitos do periodo por conta contabil, com quebra
 -- opcional por objeto de custo (listar_objeto_custo = 1).
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- Credits count positive and debits negative, so the total is negative when expenses exceed
 -- income. Books whose credits equal their debits have a zero total; their rows then carry no
 -- share instead of failing the whole statement, and so does a paid title of value zero - its
@@ -52,8 +52,7 @@ select d.codigo_empenho,
                            and e.tipo in ('C', 'D')
                            and h.transferencia = 0
                            and c.conta <> 1074
-                           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                           and cc.codigo_empresa = any(cast(:empresas as integer[]))
                            -- profit and loss current accounts of the period
                            and cc.sequencial_conta_corrente not in (66, 76)
 
@@ -78,8 +77,7 @@ select d.codigo_empenho,
                                  on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
                                                                  then ctp.codigo_objeto_custo end
                          where m.data between cast(:data_inicial as date) and cast(:data_final as date)
-                           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                           and cc.codigo_empresa = any(cast(:empresas as integer[]))
                            and t.origem <> 'A'
                            -- account 57 and the loan accounts are not expenses
                            and ctp.codigo_empenho not in (57, 49, 362, 1021, 1006, 1008, 1061, 128, 1067, 1071, 1073)
@@ -103,8 +101,7 @@ select d.codigo_empenho,
                           left join korva_ger.objeto_custo o
                                  on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
                                                                  then ctp.codigo_objeto_custo end
-                         where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                         where t.codigo_empresa = any(cast(:empresas as integer[]))
                            and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
                            and ctp.codigo_empenho <> 57
                        ) u

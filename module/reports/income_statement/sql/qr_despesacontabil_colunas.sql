@@ -1,6 +1,6 @@
 -- Demonstrativo de despesas de cada coluna do demonstrativo - creditos e debitos por conta
 -- contabil, com quebra opcional por objeto de custo (listar_objeto_custo = 1).
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- The columns are the periods in inicios and fins (first and last day, the column numbered by its
 -- place in the lists); data_inicial and data_final are the first and last day any column covers.
 -- The blocks and conditions are those of qr_despesacontabil.sql. The credits and debits of each account
@@ -85,8 +85,7 @@ select d.coluna,
                            and e.tipo in ('C', 'D')
                            and h.transferencia = 0
                            and c.conta <> 1074
-                           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                           and cc.codigo_empresa = any(cast(:empresas as integer[]))
                            -- profit and loss current accounts of the period
                            and cc.sequencial_conta_corrente not in (66, 76)
 
@@ -112,8 +111,7 @@ select d.coluna,
                                  on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
                                                                  then ctp.codigo_objeto_custo end
                          where m.data between cast(:data_inicial as date) and cast(:data_final as date)
-                           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                           and cc.codigo_empresa = any(cast(:empresas as integer[]))
                            and t.origem <> 'A'
                            -- account 57 and the loan accounts are not expenses
                            and ctp.codigo_empenho not in (57, 49, 362, 1021, 1006, 1008, 1061, 128, 1067, 1071, 1073)
@@ -138,8 +136,7 @@ select d.coluna,
                           left join korva_ger.objeto_custo o
                                  on o.codigo_objeto_custo = case when cast(:listar_objeto_custo as integer) = 1
                                                                  then ctp.codigo_objeto_custo end
-                         where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                         where t.codigo_empresa = any(cast(:empresas as integer[]))
                            and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
                            and ctp.codigo_empenho <> 57
                                ) u

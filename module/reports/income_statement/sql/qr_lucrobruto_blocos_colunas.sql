@@ -1,6 +1,6 @@
 -- Lucro bruto atualizado - os blocos de cada coluna do demonstrativo - devolucoes, ajustes, baixas,
 -- outras receitas e creditos indefinidos.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- The columns are the periods in inicios and fins (first and last day, the column numbered by its
 -- place in the lists); data_inicial and data_final are the first and last day any column covers.
 -- The blocks, frames and conditions are those of qr_lucrobruto_blocos.sql. Each block sums its rows
@@ -41,8 +41,7 @@ receber as materialized (
       left join korva_fin.especie_titulo et on et.sequencial_especie_titulo = t.sequencial_especie_titulo
       left join korva_fin.relacionamento_titulo_receber rt on rt.sequencial_titulo_receber = t.sequencial_titulo_receber
       left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
-     where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+     where t.codigo_empresa = any(cast(:empresas as integer[]))
        and (ns.situacao = 'I' or ns.situacao is null)
        and t.origem in ('F', 'O', 'D', 'T')
 ),
@@ -55,8 +54,7 @@ pagar as materialized (
                                            and ctp.codigo_empenho = 57
       join korva_fis.conta_contabil c on c.conta = ctp.codigo_empenho
       join korva_mat.fornecedor f on f.codigo_fornecedor = t.codigo_fornecedor
-     where t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+     where t.codigo_empresa = any(cast(:empresas as integer[]))
        and t.origem <> 'A'
 ),
 -- one row per block figure and stretch - the figure named, its sum over the stretch
@@ -68,13 +66,11 @@ blocos as (
                   from korva_ven.boletim_ocorrencia_dev b
                   join korva_mat.nota_entrada ne on ne.sequencial_nota_entrada = b.sequencial_nota_entrada
                  where ne.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-                   and ne.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)) bo
+                   and ne.codigo_empresa = any(cast(:empresas as integer[]))) bo
           join korva_fin.cliente c on c.codigo_cliente = bo.codigo_cliente
           join korva_mat.nota_entrada ne on ne.sequencial_nota_entrada = bo.sequencial_nota_entrada
          where ne.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-           and ne.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and ne.codigo_empresa = any(cast(:empresas as integer[]))
          group by bo.trecho
 
         union all
@@ -86,8 +82,7 @@ blocos as (
           left join korva_mat.fornecedor f on f.codigo_fornecedor = ns.codigo_fornecedor
          where ns.situacao = 'I'
            and ns.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
-           and ns.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and ns.codigo_empresa = any(cast(:empresas as integer[]))
          group by 1
 
         union all
@@ -228,8 +223,7 @@ blocos as (
           join korva_fin.historico_bancario hb on hb.codigo_historico_bancario = m.codigo_historico
           join korva_fin.credito_indefinido ci on ci.sequencial_movimento_bancario = m.sequencial_movimento_bancario
          where m.data between cast(:data_inicial as date) and cast(:data_final as date)
-           and cc.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+           and cc.codigo_empresa = any(cast(:empresas as integer[]))
            and ci.tipo in ('A', 'I')
          group by 1
 ),

@@ -1,5 +1,5 @@
 -- Demonstrativo por familia e grupo - compras do periodo, por grupo.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- A note or title of value zero gives no share - the share is null, as a null value
 -- would be, and the rows it scales add nothing - instead of failing the whole statement.
 -- Read apart from the other arms (on a session of its own, when the run has several) and met
@@ -19,8 +19,7 @@ with partes_compra as (
                                            and ctp.codigo_empenho = 57
      where n.situacao = 'F'
        and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-       and n.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+       and n.codigo_empresa = any(cast(:empresas as integer[]))
        -- the grouped materials are found first, so each item is tested against them in one step
        and exists (select 1
                      from korva_mat.item_entrada i

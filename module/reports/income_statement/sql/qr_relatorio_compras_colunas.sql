@@ -1,5 +1,5 @@
 -- Demonstrativo por familia e grupo - compras de cada coluna do demonstrativo, por grupo.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- The columns are the periods in inicios and fins (first and last day, the column numbered by its
 -- place in the lists); data_inicial and data_final are the first and last day any column covers.
 -- Each note is summed once, in the stretch between two consecutive column edges its date falls in,
@@ -34,8 +34,7 @@ partes_compra as (
                                            and ctp.codigo_empenho = 57
      where n.situacao = 'F'
        and n.data_entrada between cast(:data_inicial as date) and cast(:data_final as date)
-       and n.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+       and n.codigo_empresa = any(cast(:empresas as integer[]))
        and exists (select 1
                      from korva_mat.item_entrada i
                     where i.sequencial_nota_entrada = n.sequencial_nota_entrada

@@ -1,5 +1,5 @@
 -- Demonstrativo por familia e grupo - estoque inicial e estoque final, por grupo.
--- korva.clausula_in - chave 2 = almoxarifados.
+-- The stock locations of the companies are bound as one integer array (almoxarifados).
 -- The stock figures come from the stock routines of the database. The balance as a table function
 -- is joined laterally, so the server expands it into this statement and reads it on the balance
 -- index; the balance in the stock unit is asked once per date and row, the average cost once per
@@ -10,8 +10,7 @@
 with locais as (
     select al.codigo_almoxarifado, al.codigo_empresa
       from korva_mat.almoxarifado al
-     where al.codigo_almoxarifado in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 2 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+     where al.codigo_almoxarifado = any(cast(:almoxarifados as integer[]))
 ),
 -- Average costs of each company and stocked material, asked once per pair and not once per
 -- location of the company (materialized, so the calls are not copied into every stock row).

@@ -1,6 +1,6 @@
 -- Demonstrativo por familia e grupo - o estoque de cada grupo nas datas em que as colunas do
 -- demonstrativo abrem e fecham.
--- korva.clausula_in - chave 2 = almoxarifados.
+-- The stock locations of the companies are bound as one integer array (almoxarifados).
 -- The dates are those in datas - for a column, the day before its first day and its last day, the
 -- closing of a month being the opening of the next. The stock routines are asked once per date,
 -- as qr_relatorio_estoques.sql asks them for its two dates - the balance as a table function
@@ -16,8 +16,7 @@ with datas as (
 locais as (
     select al.codigo_almoxarifado, al.codigo_empresa
       from korva_mat.almoxarifado al
-     where al.codigo_almoxarifado in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                  where ci.chave = 2 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+     where al.codigo_almoxarifado = any(cast(:almoxarifados as integer[]))
 ),
 -- Average costs of each company and stocked material on each date, asked once per pair and date
 -- and not once per location of the company, kept in the order of the dates (one row per pair, so

@@ -1,5 +1,5 @@
 -- Demonstrativo por familia e grupo - vendas do periodo (titulos a receber), por grupo.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- An outgoing note of value zero gives no share - the share is null, as a null value
 -- would be, and the rows it scales add nothing - instead of failing the whole statement.
 -- Read apart from the other arms (on a session of its own, when the run has several) and met
@@ -25,8 +25,7 @@ select json_agg(v) as linhas
                          left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
                         where t.origem = 'F'
                           and t.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
-                          and t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                     where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                          and t.codigo_empresa = any(cast(:empresas as integer[]))
                           and (ns.situacao = 'I' or ns.situacao is null)
                        -- the share of the title is worked out once per title, not once per item
                        offset 0) t

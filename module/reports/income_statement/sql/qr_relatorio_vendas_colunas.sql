@@ -1,5 +1,5 @@
 -- Demonstrativo por familia e grupo - vendas de cada coluna do demonstrativo, por grupo.
--- korva.clausula_in - chave 1 = empresas.
+-- The companies are bound as one integer array (empresas).
 -- The columns are the periods in inicios and fins (first and last day, the column numbered by its
 -- place in the lists); data_inicial and data_final are the first and last day any column covers.
 -- Each title is summed once, in the stretch between two consecutive column edges its date falls in,
@@ -46,8 +46,7 @@ select json_agg(v) as linhas
                           left join korva_mat.nota_saida ns on ns.sequencial_nota_saida = rt.sequencial_nota_saida
                          where t.origem = 'F'
                            and t.data_emissao between cast(:data_inicial as date) and cast(:data_final as date)
-                           and t.codigo_empresa in (select cast(ci.numero as integer) from korva.clausula_in ci
-                                      where ci.chave = 1 and ci.numero = trunc(ci.numero) and ci.numero between -2147483648 and 2147483647)
+                           and t.codigo_empresa = any(cast(:empresas as integer[]))
                            and (ns.situacao = 'I' or ns.situacao is null)
                         -- the share of the title is worked out once per title, not once per item
                         offset 0) t

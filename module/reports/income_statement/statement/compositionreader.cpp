@@ -265,11 +265,11 @@ void addColumn(Composition &c, const QString &key, QMetaType type)
     c.types << type;
 }
 
-void stage(DreDatasets &datasets, const DreParametros &p)
+void takeLists(DreDatasets &datasets, const DreParametros &p)
 {
-    // The staged lists are the session's; something else may have staged others since the run.
-    datasets.stageCompanies(p.linhasEmpresa);
-    datasets.stageStockLocations();
+    // The lists are taken again as the run took them: the user may have lost a company since.
+    datasets.setCompanies(p.linhasEmpresa);
+    datasets.readStockLocations();
 }
 
 void bindPeriod(platform::db::Query &q, const TargetColumn &column)
@@ -371,7 +371,7 @@ Composition familyGroupComposition(DreDatasets &datasets, const DreParametros &p
                                         .arg(g.family.toLongLong())
                                         .arg(g.group.toLongLong()))
               + columnSuffix(statement, target, column);
-    stage(datasets, p);
+    takeLists(datasets, p);
     platform::db::Query q;
     switch (field->list) {
     case GroupField::List::Stock:
@@ -386,6 +386,7 @@ Composition familyGroupComposition(DreDatasets &datasets, const DreParametros &p
         break;
     }
     bindPeriod(q, column);
+    datasets.bindLists(q);
     q.bind(QStringLiteral("codigo_familia"), g.family);
     q.bind(QStringLiteral("codigo_grupo"), g.group);
     readRows(c, q);
@@ -424,10 +425,11 @@ Composition expenseComposition(DreDatasets &datasets, const DreParametros &p, co
     if (p.quebrarObjetoCusto)
         c.title += QStringLiteral(" - ") + balance->descricaoObjetoCusto.toString();
     c.title += columnSuffix(statement, target, column);
-    stage(datasets, p);
+    takeLists(datasets, p);
     platform::db::Query q;
     q.setSql(statementText(resource("qr_composicao_despesa")));
     bindPeriod(q, column);
+    datasets.bindLists(q);
     q.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
     q.bind(QStringLiteral("codigo_empenho"), target.account);
     q.bind(QStringLiteral("codigo_objeto_custo"), target.costObject ? QVariant(*target.costObject) : QVariant());
@@ -563,10 +565,11 @@ Composition lineComposition(DreDatasets &datasets, const DreParametros &p, const
     c.target = target;
     c.title = lineTitle(line) + columnSuffix(statement, target, column);
     if (fedByBlocks(target.field)) {
-        stage(datasets, p);
+        takeLists(datasets, p);
         platform::db::Query q;
         q.setSql(statementText(resource("qr_composicao_lucro_bruto")));
         bindPeriod(q, column);
+        datasets.bindLists(q);
         q.bind(QStringLiteral("campo"), target.field);
         readRows(c, q);
         c.amountColumn = int(c.columns.indexOf(QStringLiteral("VALOR")));

@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 static void initIncomeStatementResources()
@@ -98,7 +99,7 @@ DreDatasets::DreDatasets()
     Q_ParamEmpresa.setSql(QStringList{
         QStringLiteral("select *"),
         QStringLiteral("  from korva_ger.param_balanco_empresa"),
-        QStringLiteral(" where codigo_empresa in (select numero from korva.clausula_in where chave = 1)")});
+        QStringLiteral(" where codigo_empresa = any(cast(:empresas as integer[]))")});
     Qr_Relatorio.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio.sql")));
     Qr_DespesaContabil.setSql(lines(QStringLiteral(":/income_statement/sql/qr_despesacontabil.sql")));
     Qr_LucroBrutoAtualizado.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobrutoatualizado.sql")));
@@ -136,36 +137,59 @@ void refuseTooManyCompanies(qsizetype count)
                                  .arg(locale.toString(count), locale.toString(maxCompanies())));
 }
 
-void DreDatasets::stageCompanies(const QStringList &linhasEmpresa)
+namespace {
+// Company codes as the statements compare them: a code that is no whole number of the integer
+// range names no company (the permission check has refused it already).
+QString integerArray(const QList<double> &codes)
 {
-    // Every line is read before the server is asked anything: a list too long is refused at once.
-    QList<double> codes;
-    std::exception_ptr badLine;
-    for (const QString &line : linhasEmpresa) {
-        try {
-            if (const std::optional<double> code = companyCode(line))
-                codes << *code;
-        } catch (const platform::app::ConversionError &) {
-            badLine = std::current_exception();
-            break;
-        }
+    QStringList items;
+    items.reserve(codes.size());
+    for (const double code : codes) {
+        if (code == std::trunc(code) && code >= -2147483648.0 && code <= 2147483647.0)
+            items << QString::number(qint64(code));
     }
-    refuseTooManyCompanies(codes.size());
-    {
-        // Staged rows of sessions that have ended can never be read again; sweeping them at each
-        // run keeps the staging table as small as the sessions alive.
-        platform::db::Query sweep;
-        sweep.setSql(QStringLiteral("select korva.limpa_sessoes_encerradas()"));
-        sweep.exec();
-    }
-    data::DeleteClausulaIn(1);
-    data::stageNumbers(1, codes);
-    if (badLine)
-        std::rethrow_exception(badLine);
-    refuseCompaniesNotPermitted();
+    return arrayLiteral(items);
 }
 
-void DreDatasets::refuseCompaniesNotPermitted()
+// The codes exactly as typed, for the permission check (1.5 is no company and must be refused).
+QString numericArray(const QList<double> &codes)
+{
+    QStringList items;
+    items.reserve(codes.size());
+    for (const double code : codes)
+        items << QString::number(code, 'g', QLocale::FloatingPointShortest);
+    return arrayLiteral(items);
+}
+}
+
+QList<double> DreDatasets::readCompanyLines(const QStringList &linhasEmpresa)
+{
+    m_companies = QStringLiteral("{}");
+    m_stockLocations = QStringLiteral("{}");
+    // Every line is read before the server is asked anything: a list too long is refused at once.
+    QList<double> codes;
+    for (const QString &line : linhasEmpresa) {
+        if (const std::optional<double> code = companyCode(line))
+            codes << *code;
+    }
+    refuseTooManyCompanies(codes.size());
+    return codes;
+}
+
+void DreDatasets::takeCompanies(const QList<double> &codes)
+{
+    m_companies = QStringLiteral("{}");
+    m_stockLocations = QStringLiteral("{}");
+    refuseCompaniesNotPermitted(numericArray(codes));
+    m_companies = integerArray(codes);
+}
+
+void DreDatasets::setCompanies(const QStringList &linhasEmpresa)
+{
+    takeCompanies(readCompanyLines(linhasEmpresa));
+}
+
+void DreDatasets::refuseCompaniesNotPermitted(const QString &codes)
 {
     // A typed code reaches the report only when the user may see that company, as the form's
     // list of companies shows only those; otherwise nothing of the run is read. The message
@@ -174,51 +198,60 @@ void DreDatasets::refuseCompaniesNotPermitted()
     platform::db::Query check;
     check.setSql(QStringList{
         QStringLiteral("select numero, count(*) over () as quantas"),
-        QStringLiteral("  from (select distinct numero from korva.clausula_in"),
-        QStringLiteral("         where chave = 1 and korva.permissao_empresa(numero) <> 1) as recusadas"),
+        QStringLiteral("  from (select distinct e.numero from unnest(cast(:empresas as numeric[])) as e(numero)"),
+        QStringLiteral("         where korva.permissao_empresa(e.numero) <> 1) as recusadas"),
         QStringLiteral(" order by numero"),
         QStringLiteral(" limit %1").arg(named)});
+    check.bind(QStringLiteral("empresas"), codes);
     check.open();
     if (check.isEmpty())
         return;
     const qint64 total = check.field(QStringLiteral("quantas")).asInteger();
-    QStringList codes;
+    QStringList refused;
     for (check.first(); !check.eof(); check.next())
-        codes << check.field(QStringLiteral("numero")).asText();
-    data::DeleteClausulaIn(1);
+        refused << check.field(QStringLiteral("numero")).asText();
     if (total == 1)
         throw CompanyNotPermitted(QStringLiteral("O seu usuário não tem acesso à empresa %1 (ou ela não existe). "
-                                                 "Retire-a da lista de empresas.").arg(codes.first()));
-    QString listed = codes.join(QStringLiteral(", "));
-    if (total > codes.size())
-        listed += QStringLiteral(" e mais %1").arg(QLocale().toString(total - codes.size()));
+                                                 "Retire-a da lista de empresas.").arg(refused.first()));
+    QString listed = refused.join(QStringLiteral(", "));
+    if (total > refused.size())
+        listed += QStringLiteral(" e mais %1").arg(QLocale().toString(total - refused.size()));
     throw CompanyNotPermitted(QStringLiteral("O seu usuário não tem acesso às empresas %1 (ou elas não existem). "
                                              "Retire-as da lista de empresas.").arg(listed));
 }
 
-void DreDatasets::stageStockLocations()
+void DreDatasets::readStockLocations()
 {
-    data::DeleteClausulaIn(2);
     Q_ParamEmpresa.close();
+    bindLists(Q_ParamEmpresa);
     Q_ParamEmpresa.open();
-    QList<double> locations;
+    QStringList locations;
     for (Q_ParamEmpresa.first(); !Q_ParamEmpresa.eof(); Q_ParamEmpresa.next()) {
         for (int location : stockLocations(Q_ParamEmpresa.field(QStringLiteral("ALMOXARIFADOS")).asText()))
-            locations << location;
+            locations << QString::number(location);
     }
-    data::stageNumbers(2, locations);
+    m_stockLocations = arrayLiteral(locations);
+}
+
+void DreDatasets::bindLists(platform::db::Query &q) const
+{
+    q.bind(QStringLiteral("empresas"), m_companies);
+    q.bind(QStringLiteral("almoxarifados"), m_stockLocations);
 }
 
 void DreDatasets::bindParts(const DreParametros &p)
 {
-    for (platform::db::Query *q : {&m_stockArm, &m_purchasesArm, &m_salesArm, &m_grossProfitBlocks})
+    for (platform::db::Query *q : {&m_stockArm, &m_purchasesArm, &m_salesArm, &m_grossProfitBlocks}) {
         bindPeriod(*q, p.dataInicial, p.dataFinal);
+        bindLists(*q);
+    }
     bindDespesaContabil(p.dataInicial, p.dataFinal, p.quebrarObjetoCusto);
 }
 
 void DreDatasets::bindDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
 {
     bindPeriod(Qr_DespesaContabil, dataInicial, dataFinal);
+    bindLists(Qr_DespesaContabil);
     Qr_DespesaContabil.bind(QStringLiteral("listar_objeto_custo"), quebrarObjetoCusto ? 1 : 0);
 }
 
@@ -248,8 +281,10 @@ void DreDatasets::meetLucroBrutoAtualizado(const QDate &dataInicial, const QDate
 bool DreDatasets::openRelatorio(const QDate &dataInicial, const QDate &dataFinal)
 {
     const QList<platform::db::Query *> arms{&m_purchasesArm, &m_stockArm, &m_salesArm};
-    for (platform::db::Query *q : arms)
+    for (platform::db::Query *q : arms) {
         bindPeriod(*q, dataInicial, dataFinal);
+        bindLists(*q);
+    }
     platform::db::Query::openAll(arms, {kSharedSession});
     return meetRelatorio();
 }
@@ -263,6 +298,7 @@ void DreDatasets::openDespesaContabil(const QDate &dataInicial, const QDate &dat
 void DreDatasets::openLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal)
 {
     bindPeriod(m_grossProfitBlocks, dataInicial, dataFinal);
+    bindLists(m_grossProfitBlocks);
     platform::db::Query::openAll({&m_grossProfitBlocks}, {kSharedSession});
     meetLucroBrutoAtualizado(dataInicial, dataFinal);
 }
@@ -324,17 +360,17 @@ bool DreDatasets::readOnSessions(const DreParametros &p, const std::function<boo
     refuseStaleReplica(replica, m_replicaMaxLag);
     if (replica.standby)
         m_replayedUntil = replica.replayedUntil;
-    stageCompanies(p.linhasEmpresa);
-    stageStockLocations();
+    const QList<double> codes = readCompanyLines(p.linhasEmpresa);
     const QStringList sessions = readingSessions();
     platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
     // A transaction the host left open is the host's: the run reads inside it and does not end it.
     const bool ownTransaction = shared && !shared->inTransaction();
     try {
-        for (const QString &worker : sessions.mid(1))
-            copyStaging(worker);
         if (ownTransaction)
             beginSnapshot(sessions);
+        // The companies the user may see and their stock locations, as of the run's instant.
+        takeCompanies(codes);
+        readStockLocations();
         const bool temDados = read(sessions);
         if (ownTransaction) {
             for (const QString &worker : sessions.mid(1))
@@ -377,6 +413,7 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
         // what lies between the first and the last day is read once and sorted into the columns
         q->bind(QStringLiteral("data_inicial"), first);
         q->bind(QStringLiteral("data_final"), last);
+        bindLists(*q);
     }
     columnExpenses.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
 
@@ -399,6 +436,7 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
         part.close();
         part.clearBindings();
         part.bind(QStringLiteral("datas"), arrayLiteral(datas));
+        bindLists(part);
         costed.append({1.2 * double(to - from), &part});
     }
     std::stable_sort(costed.begin(), costed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
@@ -481,9 +519,9 @@ QStringList DreDatasets::readingSessions()
         const QString name = QStringLiteral("Data_Base_DRE_%1_%2").arg(m_instance).arg(m_workers.size() + 1);
         try {
             m_workers.push_back(shared->openSibling(name));
-            // The new session must read the staging as the shared one does (the suite's role
-            // taken); a host that prepares its session itself leaves a sibling without it.
-            execOn(name, QStringLiteral("select count(*) from korva.clausula_in"));
+            // The new session must read what the shared one reads (the suite's role taken); a host
+            // that prepares its session itself leaves a sibling without it.
+            execOn(name, QStringLiteral("select count(*) from korva_fis.empresa where false"));
         } catch (const platform::db::DatabaseError &) {
             // No usable other session (the server's connection limit, say): read on those
             // already open, or on the shared one alone.
@@ -498,36 +536,14 @@ QStringList DreDatasets::readingSessions()
     return names;
 }
 
-void DreDatasets::copyStaging(const QString &worker)
-{
-    // Staged rows are private to the session that wrote them; each worker stages its own copy.
-    platform::db::Query read(kSharedSession);
-    read.setSql(QStringLiteral("select chave, numero from korva.clausula_in where chave in (1, 2)"));
-    read.open();
-    QStringList chaves;
-    QStringList numeros;
-    for (read.first(); !read.eof(); read.next()) {
-        chaves << read.field(QStringLiteral("chave")).asText();
-        numeros << read.field(QStringLiteral("numero")).asText();
-    }
-    execOn(worker, QStringLiteral("delete from korva.clausula_in where chave in (1, 2)"));
-    platform::db::Query write(worker);
-    write.setSql(QStringList{
-        QStringLiteral("insert into korva.clausula_in (chave, numero)"),
-        QStringLiteral("select x.chave, x.numero"),
-        QStringLiteral("  from unnest(cast(:chaves as integer[]), cast(:numeros as numeric[])) as x(chave, numero)")});
-    write.bind(QStringLiteral("chaves"), arrayLiteral(chaves));
-    write.bind(QStringLiteral("numeros"), arrayLiteral(numeros));
-    write.exec();
-}
-
 void DreDatasets::beginSnapshot(const QStringList &sessions)
 {
     // The statements of a run are read as of one instant: on the shared session alone, one
     // transaction holds them; with others, the shared session exports the snapshot its
     // transaction reads and every other reads that same one, so a sale or a receipt committed
     // meanwhile is in all of them or in none.
-    execOn(kSharedSession, QStringLiteral("begin isolation level repeatable read read only"));
+    platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
+    shared->beginTransaction({QStringLiteral("begin isolation level repeatable read read only")});
     if (sessions.size() < 2)
         return;
     platform::db::Query exported(kSharedSession);
@@ -536,10 +552,10 @@ void DreDatasets::beginSnapshot(const QStringList &sessions)
     const QString snapshot = checkedSnapshotName(exported.field(QStringLiteral("instantaneo")).asText());
     if (m_afterSnapshotExported)
         m_afterSnapshotExported();
-    for (const QString &worker : sessions.mid(1)) {
-        execOn(worker, QStringLiteral("begin isolation level repeatable read read only"));
-        execOn(worker, QStringLiteral("set transaction snapshot '%1'").arg(snapshot));
-    }
+    for (const QString &worker : sessions.mid(1))
+        platform::db::Connection::find(worker)->beginTransaction(
+            {QStringLiteral("begin isolation level repeatable read read only"),
+             QStringLiteral("set transaction snapshot '%1'").arg(snapshot)});
 }
 
 void DreDatasets::endAfterFailure(bool ownTransaction)

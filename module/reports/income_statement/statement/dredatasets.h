@@ -61,7 +61,7 @@ constexpr int maxCompanies() { return 5000; }
 // Throws CompanyListTooLong when `count` codes are more than a run takes.
 void refuseTooManyCompanies(qsizetype count);
 
-// The datasets of the income statement and the steps that stage the filters and open them,
+// The datasets of the income statement and the steps that take the filters and open them,
 // in order, each fed from the ones before. Shared by the report form and the batch front end.
 class DreDatasets
 {
@@ -77,14 +77,20 @@ public:
     platform::db::Query Qr_LucroBrutoAtualizado;
     platform::db::Query Qr_LucroLiquido;
 
-    // Stages the companies under key 1, all of them in one statement. A non-blank line that is
-    // not a number stops here with a conversion error; the lines before it stay staged. More
-    // codes than maxCompanies() stop the run with CompanyListTooLong before anything reaches the
-    // server. A company the user may not see stops the run with CompanyNotPermitted naming the
-    // first few of them and how many, and nothing stays staged.
-    void stageCompanies(const QStringList &linhasEmpresa);
-    // Stages the stock locations of the staged companies under key 2.
-    void stageStockLocations();
+    // Takes the companies of the run, kept by the datasets and bound to every statement as one
+    // array; nothing is written on the server. A non-blank line that is not a number stops here
+    // with a conversion error. More codes than maxCompanies() stop the run with
+    // CompanyListTooLong before anything reaches the server. A company the user may not see
+    // stops the run with CompanyNotPermitted naming the first few of them and how many. After
+    // any refusal the datasets hold no company.
+    void setCompanies(const QStringList &linhasEmpresa);
+    // Reads the stock locations of the companies taken, kept as the second bound array.
+    void readStockLocations();
+    // Binds the two lists (empresas, almoxarifados) to a statement of the run, as integer arrays
+    // in the server's notation.
+    void bindLists(platform::db::Query &q) const;
+    QString companiesArray() const { return m_companies; }
+    QString stockLocationsArray() const { return m_stockLocations; }
     // Reads the stock, purchase and sales arms and meets them in the inventory, purchases and
     // sales query; false when it has no row.
     bool openRelatorio(const QDate &dataInicial, const QDate &dataFinal);
@@ -141,9 +147,13 @@ public:
     std::optional<QDateTime> replayedUntil() const { return m_replayedUntil; }
 
 private:
-    // Stages the filters and reads on the run's sessions, one snapshot, cleaning up after a failure.
+    // Takes the lists and reads on the run's sessions, one snapshot, cleaning up after a failure.
     bool readOnSessions(const DreParametros &p, const std::function<bool(const QStringList &sessions)> &read);
-    void refuseCompaniesNotPermitted();
+    void refuseCompaniesNotPermitted(const QString &codes);
+    // The codes of the memo's lines (setCompanies' refusals that need no server), and the server's
+    // check of them; both leave the datasets without lists first.
+    QList<double> readCompanyLines(const QStringList &linhasEmpresa);
+    void takeCompanies(const QList<double> &codes);
     void bindParts(const DreParametros &p);
     void bindDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto);
     // The statements of a run that need nothing of each other, costliest first.
@@ -161,7 +171,6 @@ private:
     // host's transaction, or no other can be opened.
     QStringList readingSessions();
     void beginSnapshot(const QStringList &sessions);
-    void copyStaging(const QString &worker);
     void endAfterFailure(bool ownTransaction);
 
     // The parts the inventory and gross-profit queries are met from.
@@ -176,6 +185,9 @@ private:
     platform::db::Query m_columnSalesArm;
     platform::db::Query m_columnGrossProfitBlocks;
 
+    // The lists of the run, as integer arrays in the server's notation.
+    QString m_companies = QStringLiteral("{}");
+    QString m_stockLocations = QStringLiteral("{}");
     int m_sessions = 2;
     int m_replicaMaxLag = 300;
     std::optional<QDateTime> m_replayedUntil;

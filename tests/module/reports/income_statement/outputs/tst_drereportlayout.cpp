@@ -608,7 +608,7 @@ private Q_SLOTS:
         QCOMPARE(imageCount(pdf), 0);
 
         db.admin("update korva_fis.empresa set logotipo = ?", {png});
-        db.admin("revoke select on korva_fis.empresa from korva_user");
+        db.admin("revoke select on korva_fis.empresa from korva_user, korva_leitura");
         DreReportLayout denied;
         bindRun(datasets, denied, false, QStringLiteral("Empresa"));
         denied.report().setDevice(report::Device::PDFFile);

@@ -51,8 +51,8 @@ QString dump(const ColumnFigures &f)
 ColumnFigures alone(const DreParametros &p, const StatementColumn &column)
 {
     DreDatasets single;
-    single.stageCompanies(p.linhasEmpresa);
-    single.stageStockLocations();
+    single.setCompanies(p.linhasEmpresa);
+    single.readStockLocations();
     single.openRelatorio(column.from, column.to);
     single.openDespesaContabil(column.from, column.to, p.quebrarObjetoCusto);
     single.openLucroBrutoAtualizado(column.from, column.to);

@@ -228,7 +228,7 @@ private Q_SLOTS:
                          " where datname = current_database() and usename = 'korva'"
                          "   and pid <> all (string_to_array(?, ',')::integer[])", {before});
             else // only the purchases arm reads this table, and it is the first a worker takes
-                db.admin("revoke select on korva_mat.categoria_nota_entrada from korva_user");
+                db.admin("revoke select on korva_mat.categoria_nota_entrada from korva_user, korva_leitura");
         });
         try {
             together.run(kMarco);
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(!connection.inTransaction());
 
         // The shared session goes on: the next run gives the figures of a run alone.
-        db.admin("grant select on korva_mat.categoria_nota_entrada to korva_user");
+        db.admin("grant select on korva_mat.categoria_nota_entrada to korva_user, korva_leitura");
         together.setAfterSnapshotExported({});
         QVERIFY(together.run(kMarco));
         DreDatasets alone;

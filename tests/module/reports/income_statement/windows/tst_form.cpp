@@ -38,6 +38,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -173,12 +174,13 @@ class tst_Form : public QObject
     std::unique_ptr<tests::TestDatabase> m_db;
     std::unique_ptr<platform::db::Connection> m_connection;
 
-    QList<int> staged(int chave) const
+    // A list the run binds to its statements ("{1,2}"), its codes in order.
+    static QList<int> listed(const QString &array)
     {
         QList<int> out;
-        for (const QVariant &v : tests::TestDatabase::run(
-                 m_db->host(), QStringLiteral("select numero from korva.clausula_in where chave = ? order by numero"), {chave}))
-            out << v.toInt();
+        for (const QString &code : array.mid(1, array.size() - 2).split(u',', Qt::SkipEmptyParts))
+            out << code.toInt();
+        std::sort(out.begin(), out.end());
         return out;
     }
 
@@ -325,8 +327,8 @@ private Q_SLOTS:
         modals.watch.reset();
         QCOMPARE(failures.messages, QStringList());
         QCOMPARE(modals.previews, 1);
-        QCOMPARE(staged(1), (QList<int>{1, 2}));
-        QCOMPARE(staged(2), (QList<int>{1, 2}));
+        QCOMPARE(listed(f.datasets.companiesArray()), (QList<int>{1, 2}));
+        QCOMPARE(listed(f.datasets.stockLocationsArray()), (QList<int>{1, 2}));
         QCOMPARE(f.layout.ppDataBase->text(), QStringLiteral("01/03/2026 a 31/03/2026"));
         QVERIFY(f.layout.myCheckBoxQuebrarObjetoCusto->isChecked());
         QCOMPARE(number(f.datasets.Qr_LucroLiquido, "LUCRO_LIQUIDO"), 750.0);
@@ -364,7 +366,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(QString, message);
         Failures failures;
-        auto f = form(QStringLiteral("100")); // a run would stage company 100
+        auto f = form(QStringLiteral("100")); // a run would take company 100
         f->Edt_DataInicial->clearDate();
         f->Edt_DataInicial->setFocus(Qt::TabFocusReason);
         QTest::keyClick(f->Edt_DataInicial, Qt::Key_Home);
@@ -377,7 +379,7 @@ private Q_SLOTS:
         QCOMPARE(failures.messages, QStringList{message});
         QCOMPARE(modals.previews, 0);
         QCOMPARE(QApplication::focusWidget(), f->Edt_DataInicial);
-        QVERIFY(!staged(1).contains(100));
+        QVERIFY(!listed(f->datasets.companiesArray()).contains(100));
     }
 
     // The date check belongs to this window: "..." settles a half-typed date before the search
@@ -1079,8 +1081,8 @@ private Q_SLOTS:
         QCOMPARE(number(f->datasets.Qr_LucroLiquido, "LUCRO_LIQUIDO"), 750.0);
     }
 
-    // A line that is no number stops the run in the staging: key 1 holds the lines before it,
-    // key 2 the previous run's locations, nothing is reopened or shown.
+    // A line that is no number stops the run before the server is asked anything: the datasets
+    // hold no list (the lines before it are no run of their own), nothing is reopened or shown.
     void badCompanyLine()
     {
         Failures failures;
@@ -1089,7 +1091,7 @@ private Q_SLOTS:
         modals.start();
         f->B_Visualiza->click();
         QCOMPARE(modals.previews, 1);
-        QCOMPARE(staged(2), (QList<int>{1, 2}));
+        QCOMPARE(listed(f->datasets.stockLocationsArray()), (QList<int>{1, 2}));
 
         f->MemoEmpresa->setPlainText(QStringLiteral("1\n\nabc\n2"));
         f->B_Imprime->click();
@@ -1098,8 +1100,8 @@ private Q_SLOTS:
         QVERIFY2(failures.messages.value(0).contains(QStringLiteral("abc")), qPrintable(failures.messages.value(0)));
         QCOMPARE(modals.previews, 1);
         QCOMPARE(modals.printDialogs, 0);
-        QCOMPARE(staged(1), QList<int>{1});
-        QCOMPARE(staged(2), (QList<int>{1, 2}));
+        QCOMPARE(listed(f->datasets.companiesArray()), QList<int>{});
+        QCOMPARE(listed(f->datasets.stockLocationsArray()), QList<int>{});
         QVERIFY(!f->isRunning());
         QCOMPARE(number(f->datasets.Qr_Relatorio, "RECEITAS_VENDAS"), 1000.0);
     }
@@ -1137,7 +1139,7 @@ private Q_SLOTS:
                                                   &f->datasets.Qr_LucroBrutoAtualizado, &f->datasets.Qr_LucroLiquido};
         for (int i = 0; i < report.size(); ++i)
             QVERIFY2(report[i]->isOpen() == (i < datasetsOpen), qPrintable(QString::number(i)));
-        QCOMPARE(staged(1), QList<int>{1});
+        QCOMPARE(listed(f->datasets.companiesArray()), QList<int>{1});
     }
 
     // A period that ends before it starts would print zero sales and a meaningless result: the
@@ -1146,7 +1148,7 @@ private Q_SLOTS:
     {
         Failures failures;
         auto f = form(QStringLiteral("2"));
-        const QList<int> before = staged(1);
+        const QString before = f->datasets.companiesArray();
         f->Edt_DataInicial->setDate(QDate(2026, 12, 31));
         f->Edt_DataFinal->setDate(QDate(2026, 1, 1));
         Modals modals;
@@ -1158,7 +1160,7 @@ private Q_SLOTS:
         QCOMPARE(modals.boxes.value(0).icon, QMessageBox::Warning);
         QCOMPARE(modals.previews + modals.printDialogs, 0);
         QCOMPARE(failures.messages, QStringList());
-        QCOMPARE(staged(1), before);
+        QCOMPARE(f->datasets.companiesArray(), before);
         QCOMPARE(f->focusWidget(), f->Edt_DataInicial);
     }
 
@@ -1177,7 +1179,7 @@ private Q_SLOTS:
         QFETCH(bool, fim);
         Failures failures;
         auto f = form(QStringLiteral("2"));
-        const QList<int> before = staged(1);
+        const QString before = f->datasets.companiesArray();
         if (!inicio)
             f->Edt_DataInicial->clearDate();
         if (!fim)
@@ -1191,7 +1193,7 @@ private Q_SLOTS:
         QCOMPARE(modals.boxes.value(0).icon, QMessageBox::Warning);
         QCOMPARE(modals.previews + modals.printDialogs, 0);
         QCOMPARE(failures.messages, QStringList());
-        QCOMPARE(staged(1), before);
+        QCOMPARE(f->datasets.companiesArray(), before);
         QVERIFY(!f->datasets.Qr_Relatorio.isOpen());
         QCOMPARE(f->focusWidget(), inicio ? f->Edt_DataFinal : f->Edt_DataInicial);
     }
