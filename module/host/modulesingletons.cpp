@@ -77,10 +77,11 @@ QStringList GetParametrosSessao()
             lines << *line;
     }
     const bool anyRow = !query.isEmpty();
+    // Custom settings are not listed by the server: N is asked from 1 to 999.
     query.setSql(QStringList{
-        QStringLiteral("select s.setting from pg_catalog.pg_settings s"),
-        QStringLiteral(" where s.name ~ '^korva\\.parametro_[0-9]+$' and s.setting <> ''"),
-        QStringLiteral(" order by cast(substring(s.name from '[0-9]+$') as integer)")});
+        QStringLiteral("select x.setting from (select n, pg_catalog.current_setting('korva.parametro_' || n, true) as setting"),
+        QStringLiteral("                         from pg_catalog.generate_series(1, 999) as n) as x"),
+        QStringLiteral(" where x.setting <> '' order by x.n")});
     query.open();
     const bool anySetting = !query.isEmpty();
     for (query.first(); !query.eof(); query.next()) {
@@ -88,7 +89,7 @@ QStringList GetParametrosSessao()
         const qsizetype eq = setting.indexOf(u'=');
         if (eq <= 0)
             continue;
-        if (const std::optional<QString> line = parameterLine(setting.left(eq), setting.mid(eq + 1)))
+        if (const std::optional<QString> line = parameterLine(QStringLiteral("*BDE*") + setting.left(eq), setting.mid(eq + 1)))
             lines << *line;
     }
     query.close();
@@ -99,8 +100,9 @@ QStringList GetParametrosSessao()
     }
     if (anySetting) {
         query.setSql(QStringList{
-            QStringLiteral("select pg_catalog.set_config(s.name, '', false) from pg_catalog.pg_settings s"),
-            QStringLiteral(" where s.name ~ '^korva\\.parametro_[0-9]+$'")});
+            QStringLiteral("select pg_catalog.set_config('korva.parametro_' || n, '', false)"),
+            QStringLiteral("  from pg_catalog.generate_series(1, 999) as n"),
+            QStringLiteral(" where pg_catalog.current_setting('korva.parametro_' || n, true) <> ''")});
         query.exec();
     }
     return lines;

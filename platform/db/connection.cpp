@@ -344,7 +344,11 @@ bool Connection::inTransaction()
 
 bool Connection::needsOwnTransaction()
 {
-    return !m_adopted && m_transactionSetup && !inTransaction();
+    if (m_adopted)
+        return false;
+    // The session first: opening it is what installs the setup.
+    PGconn *conn = handle();
+    return m_transactionSetup && PQtransactionStatus(conn) == PQTRANS_IDLE;
 }
 
 void Connection::prepareTransaction()
@@ -360,11 +364,11 @@ void Connection::prepareTransaction()
 
 void Connection::beginTransaction(const QStringList &statements)
 {
-    for (const QString &statement : statements) {
-        Query q(m_databaseName);
-        q.setSql(statement);
-        q.exec();
-    }
+    // What must come before the transaction's first query (a snapshot import) comes first, sent
+    // as it stands: a "begin" sent through a query would be prepared at once.
+    PGconn *conn = handle();
+    for (const QString &statement : statements)
+        execText(conn, statement.toUtf8().constData(), {});
     if (m_adopted)
         return;
     try {

@@ -281,13 +281,35 @@ bool controlsTransaction(const QString &sql)
         QRegularExpression::CaseInsensitiveOption);
     return control.match(sql).hasMatch();
 }
+
+// The statements that open a transaction block.
+bool beginsTransaction(const QString &sql)
+{
+    static const QRegularExpression begin(QStringLiteral("^\\s*(begin|start\\s+transaction)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return begin.match(sql).hasMatch();
+}
 }
 
 void Query::run(bool keepRows)
 {
     Connection &on = connection();
-    if (!on.needsOwnTransaction() || controlsTransaction(text())) {
+    if (!on.needsOwnTransaction()) {
         runStatement(keepRows);
+        return;
+    }
+    if (controlsTransaction(text())) {
+        // A transaction begun by a plain "begin" is prepared like any other of the session.
+        const bool begins = beginsTransaction(text());
+        runStatement(keepRows);
+        if (begins) {
+            try {
+                on.prepareTransaction();
+            } catch (...) {
+                on.endOwnTransaction(false);
+                throw;
+            }
+        }
         return;
     }
     on.beginTransaction({QStringLiteral("begin")});

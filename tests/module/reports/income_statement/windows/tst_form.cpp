@@ -712,7 +712,7 @@ private Q_SLOTS:
             });
             f->B_Visualiza->click();
         }
-        QCOMPARE(failures.kinds, QStringList{QStringLiteral("database")});
+        QVERIFY2(failures.kinds == QStringList{QStringLiteral("database")}, qPrintable(failures.messages.join(u'|')));
         QVERIFY2(failures.messages.value(0).contains(QStringLiteral("terminat")), qPrintable(failures.messages.value(0)));
         QCOMPARE(pages, 0);
         QTRY_COMPARE(sessions(), before - 1);
