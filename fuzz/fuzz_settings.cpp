@@ -53,6 +53,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     qunsetenv("KORVA_ROLE_PASSWORD");
     qunsetenv("KORVA_DRE_SESSIONS");
     qunsetenv("KORVA_DRE_LOCK_TIMEOUT");
+    qunsetenv("KORVA_DRE_REPLICA");
+    qunsetenv("KORVA_DRE_REPLICA_MAX_LAG");
     return 0;
 }
 
@@ -72,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             fuzz::broken("fewer than one session", QString::number(s.sessions));
         if (s.lockTimeoutSeconds < 1 || s.lockTimeoutSeconds > 24 * 60 * 60)
             fuzz::broken("a lock wait out of bounds", QString::number(s.lockTimeoutSeconds));
+        if (s.replicaMaxLagSeconds < 1 || s.replicaMaxLagSeconds > 24 * 60 * 60)
+            fuzz::broken("a replica lag out of bounds", QString::number(s.replicaMaxLagSeconds));
         return 0;
     }
 
@@ -79,14 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString password = in.text();
     const QString sessions = in.text();
     const QString lockTimeout = in.text();
+    const QString replica = in.text();
+    const QString maxLag = in.text();
     const bool quote = form & 2;
-    if (!plain(sessions) || !plain(lockTimeout))
+    if (!plain(sessions) || !plain(lockTimeout) || !plain(maxLag))
         return 0;
-    if (!quote && !(plain(conninfo) && plain(password)))
+    if (!quote && !(plain(conninfo) && plain(password) && plain(replica)))
         return 0;
-    if (quote && (conninfo.contains(u'\n') || password.contains(u'\n') || conninfo.contains(u'\r')
-                  || password.contains(u'\r')))
-        return 0;
+    for (const QString &v : {conninfo, password, replica})
+        if (quote && (v.contains(u'\n') || v.contains(u'\r')))
+            return 0;
     auto value = [quote](const QString &v) { return quote ? quoted(v) : v.toUtf8(); };
     // Blanks around the "=" and a comment line or another section on the way change nothing.
     const QByteArray equals = form & 4 ? " = " : "=";
@@ -95,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     text += (form & 8 ? "\r\n# the role's password\r\n" : "") + QByteArray("role_password") + equals + value(password) + '\n';
     text += "sessions" + equals + sessions.toUtf8() + '\n';
     text += "lock_timeout" + equals + lockTimeout.toUtf8() + '\n';
+    text += "replica" + equals + value(replica) + '\n';
+    text += "replica_max_lag" + equals + maxLag.toUtf8() + '\n';
     if (!writeFile(text))
         std::abort();
     const module::data::ModuleSettings s = module::data::ModuleSettings::load();
@@ -119,5 +127,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::broken("a lock wait refused otherwise", text);
     if (!s.problem.isEmpty() && !s.problem.contains(QStringLiteral("lock_timeout")))
         fuzz::broken("a refusal that does not name the setting", s.problem);
+    if (s.replica != replica)
+        fuzz::broken("replica read otherwise", text);
+    const int lag = maxLag.trimmed().toInt(&ok);
+    if (s.replicaMaxLagSeconds != (ok && lag >= 1 && lag <= 24 * 60 * 60 ? lag : 300))
+        fuzz::broken("replica lag read otherwise", text);
     return 0;
 }

@@ -320,6 +320,9 @@ int main(int argc, char **argv)
     } catch (const platform::xlsx::XlsxError &e) {
         return fail(e.message(), Failure);
     } catch (const platform::db::DatabaseError &e) {
+        if (e.recoveryConflict())
+            return fail(QString::fromUtf8("os dados mudaram na réplica durante a leitura; execute novamente (%1)").arg(e.message()),
+                        Failure);
         return fail(e.message(), Failure);
     } catch (const std::exception &e) {
         return fail(QString::fromUtf8(e.what()), Failure);

@@ -12,6 +12,14 @@ else
 fi
 PGDATA_DIR="$PGVAR/pgdata"
 PGSOCKDIR="$PGVAR/run"
+# The hot standby of the cluster and the transaction pooler in front of it, started by the tests:
+# each its own folder under var/, its own port, its socket beside the server's (the standby) or
+# in its own folder (the pooler).
+STANDBY_DIR="$PGVAR/standby"
+STANDBY_PORT="${KORVA_STANDBY_PORT:-$((PGPORT + 1))}"
+POOL_DIR="$PGVAR/pgbouncer"
+POOL_PORT="${KORVA_POOL_PORT:-$((PGPORT + 2))}"
+REPLICATION_ROLE=korva_replicacao
 
 as_pg() { runuser -u postgres -- "$@"; }
 psql_admin() { PGOPTIONS='-c client_min_messages=warning' as_pg "$PGBIN/../bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$PGSOCKDIR" -p "$PGPORT" -U "$PGADMIN" "$@"; }
@@ -24,6 +32,8 @@ write_access_rules() {
 # TYPE  DATABASE  USER      METHOD
 local   all       $PGADMIN  peer map=korva_admin
 local   all       all       scram-sha-256
+# the standby's WAL stream, by the replication role's SCRAM password
+local   replication $REPLICATION_ROLE scram-sha-256
 HBA
     as_pg tee "$PGDATA_DIR/pg_ident.conf" >/dev/null <<IDENT
 # MAPNAME      SYSTEM-USERNAME  PG-USERNAME
@@ -49,6 +59,11 @@ max_wal_size = 4GB
 max_connections = 200
 # Shared buffers on huge pages when the kernel has them reserved (see db/README.md for the count).
 huge_pages = try
+# Enough WAL for a standby made from this cluster (see standby_start) to follow it, and to catch
+# up after a while stopped.
+wal_level = replica
+wal_keep_size = 1GB
+hot_standby = on
 jit = off
 lc_messages = 'C'
 log_parameter_max_length = 0
@@ -152,10 +167,183 @@ PY
 }
 
 cluster_stop() {
+    pooler_stop
+    standby_stop
     if [ -f "$PGDATA_DIR/PG_VERSION" ] && as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" status >/dev/null 2>&1; then
         step "parando o PostgreSQL"
         as_pg "$PGBIN/pg_ctl" -D "$PGDATA_DIR" -m fast -w stop >/dev/null
     fi
+}
+
+# ---- the hot standby ------------------------------------------------------------------------
+# A copy of the cluster made by pg_basebackup -R that replays its WAL and answers read-only
+# sessions. Its password is kept like the login roles' (var/replication_password, root only); the
+# standby's server reads it from a password file of the postgres user's own, so no password is
+# written into the standby's settings.
+standby_running() { [ -f "$STANDBY_DIR/PG_VERSION" ] && as_pg "$PGBIN/pg_ctl" -D "$STANDBY_DIR" status >/dev/null 2>&1; }
+
+system_identifier() { as_pg "$PGBIN/pg_controldata" -D "$1" 2>/dev/null | sed -n 's/^Database system identifier: *//p'; }
+
+write_standby_settings() {
+    as_pg tee "$STANDBY_DIR/korva.conf" >/dev/null <<CONF
+listen_addresses = ''
+unix_socket_directories = '$PGSOCKDIR'
+unix_socket_permissions = 0700
+port = $STANDBY_PORT
+password_encryption = 'scram-sha-256'
+shared_buffers = 256MB
+work_mem = 64MB
+max_connections = 200
+hot_standby = on
+# A read the replay conflicts with is ended after 5 s (the default 30 s would hold the replay,
+# and the tests that wait for it, that long).
+max_standby_streaming_delay = 5s
+primary_conninfo = 'host=$PGSOCKDIR port=$PGPORT user=$REPLICATION_ROLE passfile=$PGVAR/replication.pgpass application_name=korva_standby'
+jit = off
+lc_messages = 'C'
+log_parameter_max_length = 0
+log_parameter_max_length_on_error = 0
+CONF
+    # pg_basebackup -R wrote its own primary_conninfo; ours (above) names the password file.
+    as_pg sed -i '/^primary_conninfo/d' "$STANDBY_DIR/postgresql.auto.conf"
+}
+
+standby_make() {
+    step "criando a réplica (hot standby) em $STANDBY_DIR"
+    rm -rf "$STANDBY_DIR"
+    ( close_inherited_descriptors
+      as_pg env PGPASSFILE="$PGVAR/replication.pgpass" "$PGBIN/pg_basebackup" -D "$STANDBY_DIR" -R -X stream -c fast \
+          -h "$PGSOCKDIR" -p "$PGPORT" -U "$REPLICATION_ROLE" -w ) || fail "pg_basebackup falhou"
+}
+
+# Waits until the standby has replayed everything the primary had written when asked.
+standby_catch_up() {
+    local seconds="${1:-60}" target
+    target="$(psql_admin -d postgres -tAc 'select pg_current_wal_lsn()')" || return 1
+    local i
+    for ((i = 0; i < seconds * 10; i++)); do
+        [ "$(psql_admin -p "$STANDBY_PORT" -d postgres -tAc "select coalesce(pg_last_wal_replay_lsn() >= '$target'::pg_lsn, false)" 2>/dev/null)" = t ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+standby_launch() {
+    ( close_inherited_descriptors
+      as_pg "$PGBIN/pg_ctl" -D "$STANDBY_DIR" -l "$PGVAR/standby.log" -w -t 120 start >/dev/null ) \
+        || { tail -20 "$PGVAR/standby.log" >&2; return 1; }
+}
+
+standby_start() {
+    make_secret "$PGVAR/replication_password"
+    local pw; pw="$(cat "$PGVAR/replication_password")"
+    psql_admin -d postgres -v role="$REPLICATION_ROLE" -v verifier="$(scram_verifier "$pw")" >/dev/null <<'SQL' \
+        || fail "senha do papel de replicação"
+alter role :"role" password :'verifier';
+SQL
+    ( umask 077; printf '*:*:*:%s:%s\n' "$REPLICATION_ROLE" "$pw" >"$PGVAR/replication.pgpass" )
+    chown postgres:postgres "$PGVAR/replication.pgpass"
+    # A standby of an earlier cluster (made again since) cannot follow this one.
+    if [ -f "$STANDBY_DIR/PG_VERSION" ] && [ "$(system_identifier "$STANDBY_DIR")" != "$(system_identifier "$PGDATA_DIR")" ]; then
+        standby_stop
+        rm -rf "$STANDBY_DIR"
+    fi
+    [ -f "$STANDBY_DIR/PG_VERSION" ] || standby_make
+    write_standby_settings
+    if standby_running; then
+        as_pg "$PGBIN/pg_ctl" -D "$STANDBY_DIR" reload >/dev/null
+    else
+        step "iniciando a réplica (porta $STANDBY_PORT)"
+        standby_launch || fail "a réplica não iniciou (log: $PGVAR/standby.log)"
+    fi
+    # Stopped for long, it may need WAL the primary no longer keeps: then it is made anew.
+    if ! standby_catch_up 120; then
+        step "a réplica não alcançou o servidor principal; refazendo-a"
+        standby_stop
+        standby_make
+        write_standby_settings
+        standby_launch || fail "a réplica não iniciou (log: $PGVAR/standby.log)"
+        standby_catch_up 120 || fail "a réplica não alcançou o servidor principal (log: $PGVAR/standby.log)"
+    fi
+}
+
+standby_stop() {
+    if standby_running; then
+        step "parando a réplica"
+        as_pg "$PGBIN/pg_ctl" -D "$STANDBY_DIR" -m fast -w stop >/dev/null
+    fi
+}
+
+# ---- the transaction pooler ------------------------------------------------------------------
+# pgbouncer in transaction pooling mode in front of the primary, as a process of its own (not the
+# system service), socket only. Clients authenticate by SCRAM against the same verifiers the
+# server keeps (read back from the server), and pgbouncer logs into the server with the client's
+# own SCRAM keys: no password is written anywhere for it.
+pooler_pid() {
+    local pid
+    [ -f "$POOL_DIR/pgbouncer.pid" ] && pid="$(cat "$POOL_DIR/pgbouncer.pid" 2>/dev/null)" \
+        && [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = pgbouncer ] \
+        && printf '%s' "$pid"
+}
+
+pooler_start() {
+    command -v pgbouncer >/dev/null || [ -x /usr/sbin/pgbouncer ] || fail "pgbouncer não está instalado"
+    mkdir -p "$POOL_DIR"
+    chown postgres:postgres "$POOL_DIR"
+    chmod 0700 "$POOL_DIR"
+    local users
+    users="$(psql_admin -d postgres -tA -F ' ' <<'SQL'
+select '"' || rolname || '" "' || rolpassword || '"' from pg_authid
+ where rolname in ('korva', 'korva_consulta') and rolpassword like 'SCRAM-SHA-256$%' order by rolname
+SQL
+)" || fail "verificadores SCRAM para o pgbouncer"
+    printf '%s\n' "$users" | as_pg tee "$POOL_DIR/userlist.txt" >/dev/null
+    as_pg chmod 0600 "$POOL_DIR/userlist.txt"
+    as_pg tee "$POOL_DIR/pgbouncer.ini" >/dev/null <<INI
+[databases]
+* = host=$PGSOCKDIR port=$PGPORT
+
+[pgbouncer]
+listen_addr =
+listen_port = $POOL_PORT
+unix_socket_dir = $POOL_DIR
+unix_socket_mode = 0700
+auth_type = scram-sha-256
+auth_file = $POOL_DIR/userlist.txt
+pool_mode = transaction
+default_pool_size = 8
+max_client_conn = 200
+logfile = $POOL_DIR/pgbouncer.log
+pidfile = $POOL_DIR/pgbouncer.pid
+ignore_startup_parameters = extra_float_digits
+INI
+    local pid; pid="$(pooler_pid || true)"
+    if [ -n "$pid" ]; then
+        kill -HUP "$pid"
+        return 0
+    fi
+    step "iniciando o pgbouncer (porta $POOL_PORT, modo transaction)"
+    local bin; bin="$(command -v pgbouncer || echo /usr/sbin/pgbouncer)"
+    ( close_inherited_descriptors
+      as_pg "$bin" -d "$POOL_DIR/pgbouncer.ini" >/dev/null 2>&1 ) \
+        || { tail -20 "$POOL_DIR/pgbouncer.log" >&2 2>/dev/null; fail "o pgbouncer não iniciou"; }
+    local i
+    for ((i = 0; i < 100; i++)); do
+        [ -S "$POOL_DIR/.s.PGSQL.$POOL_PORT" ] && [ -n "$(pooler_pid || true)" ] && return 0
+        sleep 0.1
+    done
+    tail -20 "$POOL_DIR/pgbouncer.log" >&2 2>/dev/null
+    fail "o pgbouncer não iniciou (log: $POOL_DIR/pgbouncer.log)"
+}
+
+pooler_stop() {
+    local pid; pid="$(pooler_pid || true)"
+    [ -n "$pid" ] || return 0
+    step "parando o pgbouncer"
+    kill -TERM "$pid"
+    local i
+    for ((i = 0; i < 100; i++)); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null || true
 }
 
 db_exists() {

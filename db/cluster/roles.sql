@@ -23,6 +23,10 @@ begin
     if not exists (select 1 from pg_roles where rolname = 'korva_consulta') then
         create role korva_consulta login;
     end if;
+    -- the WAL stream of the project's hot standby; it reads no database
+    if not exists (select 1 from pg_roles where rolname = 'korva_replicacao') then
+        create role korva_replicacao login replication;
+    end if;
     -- Nobody is a member of the suite's role: a member could take it without the password
     -- (clusters made before this rule granted it to the login role).
     for membro in select m.rolname from pg_auth_members a join pg_roles m on m.oid = a.member

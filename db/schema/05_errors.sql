@@ -83,6 +83,12 @@ begin
         return null;
     end if;
 
+    -- A hot standby ends a read that the WAL it replays conflicts with, as a statement error or
+    -- by ending the session; either way the same run again succeeds.
+    if m ~* 'conflict with recovery' then
+        return 'Os dados mudaram na réplica durante a leitura; execute novamente.';
+    end if;
+
     if estado like '08%' or estado in ('57P01', '57P02', '57P03')
        or m ~* 'server closed the connection|no connection to the server|terminating connection'
        or m ~* 'could not connect|connection to server .*(lost|failed|closed)|ssl connection has been closed' then

@@ -133,6 +133,14 @@ ModuleSettings ModuleSettings::load()
                             .arg(lockTimeout.name, platform::app::quotedValue(lockTimeout.value))
                             .arg(kMaxLockTimeoutSeconds);
     }
+    s.replica = qEnvironmentVariable("KORVA_DRE_REPLICA", file.value(QStringLiteral("database/replica")).toString());
+    // Whole seconds from one to a day: a standby further behind than the user accepts is refused
+    // with a message, never read as if it were current.
+    const int maxLag = qEnvironmentVariable("KORVA_DRE_REPLICA_MAX_LAG",
+                                            file.value(QStringLiteral("database/replica_max_lag")).toString())
+                           .trimmed().toInt(&ok);
+    if (ok && maxLag >= 1 && maxLag <= 24 * 60 * 60)
+        s.replicaMaxLagSeconds = maxLag;
     return s;
 }
 

@@ -12,6 +12,10 @@ namespace module::data {
 //                                                        at once (1 = the shared one alone; default 2)
 //   KORVA_DRE_LOCK_TIMEOUT  / [database] lock_timeout   seconds a statement may wait for a lock
 //                                                        another session holds (default 60)
+//   KORVA_DRE_REPLICA       / [database] replica        where the report's reading sessions go: a
+//                                                        hot standby (libpq keywords); empty: the primary
+//   KORVA_DRE_REPLICA_MAX_LAG / [database] replica_max_lag  seconds a standby may be behind its primary
+//                                                        for a run to read on it (default 300)
 // The environment wins. Neither the connection info nor the password is ever logged or shown.
 // The longest lock wait the setting takes: a day.
 inline constexpr int kMaxLockTimeoutSeconds = 24 * 60 * 60;
@@ -27,6 +31,8 @@ struct ModuleSettings
     // 1.5), as a message naming the setting; empty when every setting given is good. A run
     // refuses to start on it rather than go on with the default the user did not ask for.
     QString problem;
+    QString replica;
+    int replicaMaxLagSeconds = 300;
 
     static ModuleSettings load();
     // The settings file read: $KORVA_SETTINGS, else ~/.config/korva/dre.conf.

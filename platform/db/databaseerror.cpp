@@ -21,6 +21,14 @@ bool DatabaseError::interrupted() const
     return m_sqlState == QLatin1String("57014") || m_sqlState == QLatin1String("55P03");
 }
 
+bool DatabaseError::recoveryConflict() const
+{
+    // 40001 is also a serialization failure on a primary; the server's text tells them apart. A
+    // session the standby ended may reach the client as a connection lost, its text kept.
+    return (m_sqlState == QLatin1String("40001") || sessionLost())
+           && message().contains(QLatin1String("conflict with recovery"));
+}
+
 bool endsRun(const std::exception &failure)
 {
     const auto *error = dynamic_cast<const DatabaseError *>(&failure);

@@ -22,6 +22,10 @@ public:
     bool sessionLost() const;
     // The statement was stopped before it ended: cancelled, or it waited too long for a lock.
     bool interrupted() const;
+    // A hot standby cancelled the statement, or ended the session, because the WAL it replays
+    // removes or locks what the statement was reading: nothing is wrong with the request, and
+    // the same run again reads a newer snapshot.
+    bool recoveryConflict() const;
 
 private:
     QString m_sqlState;

@@ -16,7 +16,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        for (const char *name : {"KORVA_DRE_DB", "KORVA_ROLE_PASSWORD", "KORVA_DRE_SESSIONS"})
+        for (const char *name : {"KORVA_DRE_DB", "KORVA_ROLE_PASSWORD", "KORVA_DRE_SESSIONS", "KORVA_DRE_REPLICA",
+                                 "KORVA_DRE_REPLICA_MAX_LAG"})
             qunsetenv(name);
     }
 
@@ -57,6 +58,46 @@ private Q_SLOTS:
         QCOMPARE(s.conninfo, conninfo);
         QCOMPARE(s.rolePassword, password);
         QCOMPARE(s.sessions, sessions);
+    }
+
+    // The standby the report reads on and the lag accepted: from the file, the environment first,
+    // a lag out of bounds (or none) as the default five minutes.
+    void replica_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("environment"); // "replica|lag", empty for none
+        QTest::addColumn<QString>("replica");
+        QTest::addColumn<int>("maxLag");
+        const QByteArray file("[database]\nreplica = host=/var/run/standby port=5433 dbname=x\nreplica_max_lag = 30\n");
+        QTest::newRow("file") << file << QByteArray() << "host=/var/run/standby port=5433 dbname=x" << 30;
+        QTest::newRow("environment wins") << file << QByteArray("dbname=y|7") << "dbname=y" << 7;
+        QTest::newRow("none") << QByteArray("[database]\nsessions=2\n") << QByteArray() << "" << 300;
+        QTest::newRow("lag zero") << QByteArray("[database]\nreplica_max_lag=0\n") << QByteArray() << "" << 300;
+        QTest::newRow("lag over a day") << QByteArray("[database]\nreplica_max_lag=86401\n") << QByteArray() << "" << 300;
+        QTest::newRow("lag a day, blanks") << QByteArray("[database]\nreplica_max_lag=\" 86400 \"\n") << QByteArray() << "" << 86400;
+        QTest::newRow("lag not a number") << QByteArray("[database]\nreplica_max_lag=1m\n") << QByteArray() << "" << 300;
+    }
+    void replica()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, environment);
+        QFETCH(QString, replica);
+        QFETCH(int, maxLag);
+        const QString path = m_dir.filePath(QStringLiteral("replica_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')
+                                            + QStringLiteral(".conf"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(text) == text.size());
+        f.close();
+        qputenv("KORVA_SETTINGS", QFile::encodeName(path));
+        if (!environment.isEmpty()) {
+            qputenv("KORVA_DRE_REPLICA", environment.split('|').at(0));
+            qputenv("KORVA_DRE_REPLICA_MAX_LAG", environment.split('|').at(1));
+        }
+        const ModuleSettings s = ModuleSettings::load();
+        qunsetenv("KORVA_DRE_REPLICA");
+        qunsetenv("KORVA_DRE_REPLICA_MAX_LAG");
+        QCOMPARE(s.replica, replica);
+        QCOMPARE(s.replicaMaxLagSeconds, maxLag);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "module/reports/income_statement/outputs/reportframe.h"
 
+#include "module/reports/income_statement/statement/replicastate.h"
 #include "platform/db/databaseerror.h"
 
 namespace module::reports::income_statement {
@@ -63,6 +64,9 @@ ReportFrame buildReportFrame(Report &report, double width)
     nomear(b->addLabel(QStringLiteral("Quebrar por Objeto de Custo"), {22, 29.4, 80, 3.6}, italico),
            QStringLiteral("ppLblQuebrarObjetoCusto"));
 
+    frame.replica = nomear(b->addLabel(QString(), {width - 124, 30.4, 102, 3.6}, italico, Qt::AlignRight),
+                           QStringLiteral("ppDadosReplicados"));
+    frame.replica->setVisible(false);
     nomear(b->addRect({width - 20, 29.8, 20, 5.6}, kCinzaCodigo), QStringLiteral("ppShapeCodigoRelatorio"));
     nomear(b->addLabel(QStringLiteral("CTB003"), {width - 20, 30.5, 20, 4.4}, Font::arial(10, true), Qt::AlignHCenter),
            QStringLiteral("ppLblCodigoRelatorio"));
@@ -110,6 +114,8 @@ void fillReportFrame(ReportFrame &frame, Report &report, const StatementHeading 
     // A PDF's subject: the companies and the period.
     report.setDocumentSubject(frame.company->text() + QStringLiteral("; ") + frame.period->text());
     frame.user->setText(heading.user);
+    frame.replica->setText(replicaHeading(heading.replayedUntil));
+    frame.replica->setVisible(heading.replayedUntil.has_value());
 }
 
 } // namespace module::reports::income_statement

@@ -19,6 +19,8 @@ struct ReportFrame
     platform::report::Label *period = nullptr;
     platform::report::CheckBox *costObjects = nullptr;
     platform::report::Label *user = nullptr;
+    // "Dados replicados até …" when the statement was read on a hot standby; hidden otherwise.
+    platform::report::Label *replica = nullptr;
     // The logo is asked for once per frame, found or not.
     bool logoLoaded = false;
 };

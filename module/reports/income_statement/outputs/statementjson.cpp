@@ -54,7 +54,13 @@ QByteArray statementToJson(const IncomeStatement &statement)
     // The four datasets as they have always been written, then the statement under its own key.
     QByteArray out = datasetsToJson(statement.datasets());
     out.chop(3); // "\n}\n"
-    out += ",\n  \"statement\": " + statementLinesToJson(statement) + "\n}\n";
+    out += ",\n  \"statement\": " + statementLinesToJson(statement);
+    // Only a statement read on a hot standby says so: a primary's JSON is what it always was.
+    if (const std::optional<QDateTime> &until = statement.heading().replayedUntil) {
+        out += ",\n  \"replica\": {\"replayed_until\": "
+               + (until->isValid() ? jsonString(until->toUTC().toString(Qt::ISODateWithMs)) : QByteArray("null")) + "}";
+    }
+    out += "\n}\n";
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include "module/reports/income_statement/statement/columnheadings.h"
 #include "module/reports/income_statement/statement/exactdecimal.h"
+#include "module/reports/income_statement/statement/replicastate.h"
 #include "module/reports/income_statement/statement/incomestatement.h"
 #include "module/reports/income_statement/statement/statementanalysis.h"
 #include "module/reports/income_statement/outputs/statementchartsheet.h"
@@ -249,6 +250,9 @@ StatementCells writeStatementSheet(const IncomeStatement &statement, Sheet &shee
     sheet.writeDateTime(3, 1, h.emission);
     sheet.writeText(4, 0, QStringLiteral("Quebrar por Objeto de Custo:"), f.bold);
     sheet.writeText(4, 1, h.costObjects ? QStringLiteral("Sim") : QString::fromUtf8("Não"));
+    // The row under the heading is empty on a primary's statement.
+    if (h.replayedUntil)
+        sheet.writeText(5, 0, replicaHeading(h.replayedUntil), f.bold);
 
     const int headingRow = 6;
     const QStringList headings{QString::fromUtf8("Seção"), QString::fromUtf8("Descrição"), QStringLiteral("Sinal")};

@@ -2,6 +2,7 @@
 
 #include "module/data/modulesettings.h"
 #include "module/data/sessionhelpers.h"
+#include "module/reports/income_statement/statement/replicastate.h"
 #include "platform/app/failure.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
@@ -91,6 +92,7 @@ QString checkedSnapshotName(const QString &name)
 
 DreDatasets::DreDatasets()
     : m_sessions(data::ModuleSettings::load().sessions)
+    , m_replicaMaxLag(data::ModuleSettings::load().replicaMaxLagSeconds)
 {
     static QAtomicInt instances;
     m_instance = instances.fetchAndAddRelaxed(1) + 1;
@@ -367,6 +369,12 @@ bool DreDatasets::runColumns(const DreParametros &p, const QList<StatementColumn
 bool DreDatasets::readOnSessions(const DreParametros &p, const std::function<bool(const QStringList &)> &read)
 {
     step(QString::fromUtf8("Conferindo as empresas e os almoxarifados"));
+    // Asked before the snapshot is taken: the snapshot then holds at least what was replayed.
+    m_replayedUntil.reset();
+    const ReplicaState replica = readReplicaState(kSharedSession);
+    refuseStaleReplica(replica, m_replicaMaxLag);
+    if (replica.standby)
+        m_replayedUntil = replica.replayedUntil;
     const QList<double> codes = readCompanyLines(p.linhasEmpresa);
     const QStringList sessions = readingSessions();
     platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);

@@ -8,6 +8,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QDateTime>
 #include <QList>
 #include <QLocale>
 #include <QStringList>
@@ -147,6 +148,10 @@ public:
 
     QList<platform::db::Query *> datasets();
 
+    // Up to when the latest run's data were replayed, when it read on a hot standby; unset when
+    // it read on a primary.
+    std::optional<QDateTime> replayedUntil() const { return m_replayedUntil; }
+
 private:
     // Takes the lists and reads on the run's sessions, one snapshot, cleaning up after a failure.
     bool readOnSessions(const DreParametros &p, const std::function<bool(const QStringList &sessions)> &read);
@@ -192,6 +197,8 @@ private:
     QString m_companies = QStringLiteral("{}");
     QString m_stockLocations = QStringLiteral("{}");
     int m_sessions = 2;
+    int m_replicaMaxLag = 300;
+    std::optional<QDateTime> m_replayedUntil;
     std::function<void(const QString &)> m_step;
     void step(const QString &text) const
     {

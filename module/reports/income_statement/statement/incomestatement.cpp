@@ -168,6 +168,7 @@ std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const D
         if (!datasets.run(parametros))
             return std::nullopt;
         heading.user = data::GetUsuario();
+        heading.replayedUntil = datasets.replayedUntil();
         return IncomeStatement::fromColumns({singlePeriodFigures(datasets, columns.first())}, std::move(heading),
                                             parametros.analysis);
     }
@@ -175,6 +176,7 @@ std::optional<IncomeStatement> runIncomeStatement(DreDatasets &datasets, const D
         return std::nullopt;
     nameCompanies(columns);
     heading.user = data::GetUsuario();
+    heading.replayedUntil = datasets.replayedUntil();
     return IncomeStatement::fromColumns(readColumnFigures(datasets, columns), std::move(heading), parametros.analysis);
 }
 

@@ -101,6 +101,9 @@ struct StatementHeading
     bool costObjects = false;
     QDateTime emission {};  // when the statement was read
     QString user {};        // the session's login user, who signs the printed pages
+    // Read on a hot standby: up to when its data are replayed (see replicaHeading); unset on a
+    // primary, whose outputs say nothing of it.
+    std::optional<QDateTime> replayedUntil {};
 };
 
 // The four datasets a statement is read from, by the names the report gives them.

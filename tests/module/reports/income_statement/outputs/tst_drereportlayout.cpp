@@ -752,6 +752,58 @@ private Q_SLOTS:
         QVERIFY(!comparison.last().contains(QStringLiteral("01/03/25 ")));
     }
 
+    // A statement read on a hot standby says on every page's heading up to when its data were
+    // replayed, one period or several columns; a primary's pages say nothing of it.
+    void replicaHeading_data()
+    {
+        QTest::addColumn<int>("months");
+        QTest::addColumn<bool>("standby");
+        QTest::newRow("one period, standby") << 1 << true;
+        QTest::newRow("months, standby") << 2 << true;
+        QTest::newRow("one period, primary") << 1 << false;
+    }
+    void replicaHeading()
+    {
+        QFETCH(int, months);
+        QFETCH(bool, standby);
+        const StatementTables tables = tests::statement::handTables();
+        StatementHeading heading = tests::statement::handStatement(false).heading();
+        const QDateTime until(QDate(2026, 3, 31), QTime(23, 59, 58), Qt::UTC);
+        if (standby)
+            heading.replayedUntil = until;
+        QList<ColumnFigures> figures;
+        for (int month = 1; month <= months; ++month)
+            figures << ColumnFigures{{months > 1 ? StatementColumn::Kind::Month : StatementColumn::Kind::Period,
+                                      QDate(2026, month, 1), QDate(2026, month, 28)},
+                                     tables.familiesAndGroups, tables.expenses, tables.grossProfit, tables.netProfit, {1, 2, 3}};
+        const IncomeStatement statement = IncomeStatement::fromColumns(figures, heading);
+        DreReportLayout single;
+        single.setFonteLogotipo({});
+        single.bind(statement);
+        ColumnsReportLayout columns(statement);
+        columns.setFonteLogotipo({});
+        const QString pdf = m_dir.filePath(QStringLiteral("replica.pdf"));
+        report::Report &r = months > 1 ? columns.report() : single.report();
+        r.setDevice(report::Device::PDFFile);
+        r.setOutputFileName(pdf);
+        QVERIFY(r.print());
+        const QList<Page> pages = readPdf(pdf);
+        QVERIFY(!pages.isEmpty());
+        const QString text = QStringLiteral("Dados replicados até ")
+                             + until.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        for (const Page &page : pages) {
+            QCOMPARE(page.contains(text), standby);
+            QVERIFY(standby || !page.contains(QStringLiteral("replicados")));
+            // Under the title, beside the cost-object tick, clear of the report's code.
+            if (standby) {
+                const Word *word = page.find(QStringLiteral("replicados"));
+                const Word *code = page.find(QStringLiteral("CTB003"));
+                QVERIFY(word && code);
+                QVERIFY(word->x1 < code->x0);
+            }
+        }
+    }
+
     // One period with its analyses is the single-period statement, every part of it (the family
     // and group list, the expenses), with each line's share of the sales beside its amount and no
     // column for a change, which one period has nothing to compare with. The same layout bound

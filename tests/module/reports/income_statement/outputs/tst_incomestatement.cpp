@@ -256,6 +256,37 @@ private Q_SLOTS:
         QVERIFY2(json.startsWith(datasetsThenStatement), json.constData());
     }
 
+    // A statement read on a hot standby says up to when its data were replayed, at the end of the
+    // JSON and under the workbook's heading; a primary's outputs are as they always were.
+    void replicaHeading()
+    {
+        const IncomeStatement primary = handStatement(false);
+        StatementHeading heading = primary.heading();
+        const QDateTime until(QDate(2026, 3, 31), QTime(18, 4, 5, 123), Qt::UTC);
+        heading.replayedUntil = until;
+        const IncomeStatement standby = IncomeStatement::fromTables(heading, handTables());
+        const QByteArray key = ",\n  \"replica\": {\"replayed_until\": \"2026-03-31T18:04:05.123Z\"}\n}\n";
+        const QByteArray json = statementToJson(standby);
+        QVERIFY2(json.endsWith(key), json.right(120).constData());
+        QCOMPARE(json.chopped(key.size()) + "\n}\n", statementToJson(primary));
+        QVERIFY(!statementToJson(primary).contains("replica"));
+
+        const QString path = m_dir.filePath(QStringLiteral("r.xlsx"));
+        platform::xlsx::Workbook workbook(path, {.constantMemory = true});
+        fillStatementWorkbook(standby, workbook);
+        workbook.save();
+        const tests::XlsxReadBack book(path);
+        QVERIFY2(book.error.isEmpty(), qPrintable(book.error));
+        const QString sheet = m_workbooks[0]->sheetNames().first();
+        QCOMPARE(book.cell(sheet, 5, 0).value.toString(),
+                 QStringLiteral("Dados replicados até ") + until.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+        QVERIFY(m_workbooks[0]->cell(sheet, 5, 0).type.isEmpty());
+        // The rest of the sheet is the primary's.
+        for (int row = 6; row < m_workbooks[0]->rowCount(sheet); ++row)
+            for (int column = 0; column < 4; ++column)
+                QCOMPARE(book.cell(sheet, row, column).value, m_workbooks[0]->cell(sheet, row, column).value);
+    }
+
     // The lists' totals in the workbook, as the report prints them: formulas over the cells, the
     // value cached, in bold; each cost object's subtotal when it has more than one row, and a
     // total that leaves the subtotals out.
