@@ -236,11 +236,13 @@ standby_launch() {
 
 standby_start() {
     make_secret "$PGVAR/replication_password"
-    local pw; pw="$(cat "$PGVAR/replication_password")"
-    psql_admin -d postgres -v role="$REPLICATION_ROLE" -v verifier="$(scram_verifier "$pw")" >/dev/null <<'SQL' \
-        || fail "senha do papel de replicação"
-alter role :"role" password :'verifier';
-SQL
+    local pw; pw="$(<"$PGVAR/replication_password")"
+    # As for the login roles: the verifier is worked out from a descriptor and reaches psql on
+    # its standard input, never on a command line.
+    local verifier; verifier="$(scram_verifier 3<"$PGVAR/replication_password")" || fail "senha do papel de replicação"
+    { printf "\\set verifier '%s'\n" "$verifier"
+      printf '%s\n' "alter role :\"role\" password :'verifier';"
+    } | psql_admin -d postgres -v role="$REPLICATION_ROLE" >/dev/null || fail "senha do papel de replicação"
     ( umask 077; printf '*:*:*:%s:%s\n' "$REPLICATION_ROLE" "$pw" >"$PGVAR/replication.pgpass" )
     chown postgres:postgres "$PGVAR/replication.pgpass"
     # A standby of an earlier cluster (made again since) cannot follow this one.
