@@ -984,7 +984,7 @@ private Q_SLOTS:
         QCOMPARE(failures.messages, QStringList());
         const QString text = pdfLayoutText(file);
         QFile::remove(file);
-        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("02 Empresa D\\S*\\s+01 Empresa U\\S*\\s+Consolidado"))),
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("02 Empresa Dois\\s+01 Empresa Um Ltda\\s+Consolidado"))),
                  qPrintable(text));
         // company 2 sold nothing; the consolidated column is company 1's sales
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Receitas de Vendas\\s+\\(\\+\\)\\s+0,00\\s+1\\.000,00\\s+1\\.000,00\\n"))),
