@@ -377,13 +377,18 @@ db_create() {
 }
 
 # The test template is rebuilt only when a schema file changed.
+# The schema a database was made with, as a stamp of the schema files kept in its comment: a
+# database made from other files (an earlier version's) is made again where that is safe.
+schema_stamp() { cat "$ROOT"/db/schema/*.sql | md5sum | cut -c1-32; }
+db_current() {
+    db_exists "$1" && [ "$(psql_admin -d "$1" -tAc "select obj_description(oid, 'pg_database') from pg_database where datname = current_database()")" = "$(schema_stamp)" ]
+}
+db_stamp() { psql_admin -d postgres -c "comment on database $1 is '$(schema_stamp)'" >/dev/null; }
+
 template_ensure() {
-    local stamp; stamp="$(cat "$ROOT"/db/schema/*.sql | md5sum | cut -c1-32)"
-    if db_exists "$1" && [ "$(psql_admin -d "$1" -tAc "select obj_description(oid, 'pg_database') from pg_database where datname = current_database()")" = "$stamp" ]; then
-        return 0
-    fi
+    db_current "$1" && return 0
     db_create "$1"
-    psql_admin -d postgres -c "comment on database $1 is '$stamp'" >/dev/null
+    db_stamp "$1"
 }
 
 db_url() {
