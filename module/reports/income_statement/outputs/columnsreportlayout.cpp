@@ -15,7 +15,7 @@ using namespace platform::report;
 
 namespace {
 
-const QString kValor = QStringLiteral("##,#0.00");
+const QString kValor = amountFormat();
 const QColor kCinzaTexto(128, 128, 128);
 // Light enough for the figures to stay black on it: it only guides the eye along a long row.
 const QColor kFaixa(232, 232, 232);

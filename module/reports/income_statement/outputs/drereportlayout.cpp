@@ -18,7 +18,7 @@ namespace {
 // Printable width of Letter landscape with 6.35 mm margins.
 constexpr double kLargura = kListWidth;
 
-const QString kValor = QStringLiteral("##,#0.00");
+const QString kValor = amountFormat();
 
 const QColor kCinzaTexto(128, 128, 128);
 const QColor kPrata(192, 192, 192);

@@ -125,11 +125,6 @@ std::optional<ExplainTarget> figureTarget(const IncomeStatement &statement, cons
     return std::nullopt;
 }
 
-QString amountFormat()
-{
-    return QStringLiteral("##,#0.00");
-}
-
 QString figureFormat(const ExplainTarget &target)
 {
     if (target.kind == ExplainTarget::Kind::FamilyGroup)

@@ -2,6 +2,7 @@
 
 #include "module/reports/income_statement/statement/composition.h"
 #include "module/reports/income_statement/statement/incomestatement.h"
+#include "module/reports/income_statement/statement/statementlists.h"
 
 #include <QString>
 
@@ -36,8 +37,6 @@ struct PrintedField
 std::optional<ExplainTarget> figureTarget(const IncomeStatement &statement, const PrintedField &printed,
                                           int columnsPerBlock = 0);
 
-// The display format the statement prints money in, on its lines and in its lists.
-QString amountFormat();
 // The display format the statement prints the figure `target` names in: a family/group row's
 // measure as its list column prints it (weights with three decimals, quantities whole), every
 // other figure as money. What shows a figure beside the statement formats it with this and the

@@ -345,7 +345,7 @@ void writeExpenseBalanceSheet(const IncomeStatement &statement, Sheet &sheet, co
         spec.field = field;
         spec.sheetCaption = columnTitle(column) + QStringLiteral(" (") + columnDates(column) + u')';
         spec.value = ListValue::Amount;
-        spec.totalFormat = spec.format = QStringLiteral("##,#0.00");
+        spec.totalFormat = spec.format = amountFormat();
         spec.sheetWidth = 16;
         specs << spec;
     }

@@ -3,10 +3,16 @@
 namespace module::reports::income_statement {
 
 namespace {
-const QString kAmountFormat = QStringLiteral("##,#0.00");
+const QString kAmountFormat = amountFormat();
 const QString kWeightFormat = QStringLiteral("##,#0.000");
 const QString kQuantityFormat = QStringLiteral("##,#0");
 const QString kQuantityTotalFormat = QStringLiteral("#,0;-#,0");
+}
+
+// A literal, not an object: constants of other files are initialised from it at start-up.
+QString amountFormat()
+{
+    return QStringLiteral("##,#0.00");
 }
 
 const QList<ListColumnSpec> &familyGroupColumns()

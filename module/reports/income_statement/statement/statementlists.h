@@ -45,6 +45,9 @@ struct ListColumnSpec
 
 // "DEMONSTRATIVO POR FAMILIA E GRUPO": the group's codes and name, then four blocks (opening
 // stock, purchases, sales, closing stock) of quantity, stock-unit quantity and value.
+// The display format the statement prints money in, on its lines, its lists and its sheets.
+QString amountFormat();
+
 const QList<ListColumnSpec> &familyGroupColumns();
 // "DEMONSTRATIVO DE DESPESAS": the cost object (when broken down by it), the account, then
 // credits, debits, balance and share of the total.
