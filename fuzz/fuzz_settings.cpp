@@ -115,22 +115,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::broken("password read otherwise", text);
     if (s.sessions != expectedSessions)
         fuzz::broken("sessions read otherwise", text);
-    // Whole seconds from 1 to a day, in ASCII digits; anything else given is refused, named.
-    const QString given = lockTimeout.trimmed();
-    const bool digits = !given.isEmpty() && given.size() <= 5
-                        && std::all_of(given.cbegin(), given.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const int seconds = digits ? given.toInt() : 0;
-    const bool good = seconds >= 1 && seconds <= 24 * 60 * 60;
-    if (s.lockTimeoutSeconds != (good ? seconds : 60))
+    // Whole seconds from 1 to a day, in ASCII digits; anything else given is refused, named
+    // (the lock wait first when both are refused).
+    auto wholeSeconds = [](const QString &text) {
+        const QString given = text.trimmed();
+        const bool digits = !given.isEmpty() && given.size() <= 5
+                            && std::all_of(given.cbegin(), given.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const int seconds = digits ? given.toInt() : 0;
+        return std::make_pair(given.isEmpty(), seconds >= 1 && seconds <= 24 * 60 * 60 ? seconds : 0);
+    };
+    const auto [lockEmpty, lockSeconds] = wholeSeconds(lockTimeout);
+    const auto [lagEmpty, lagSeconds] = wholeSeconds(maxLag);
+    if (s.lockTimeoutSeconds != (lockSeconds ? lockSeconds : 60))
         fuzz::broken("lock wait read otherwise", text);
-    if (s.problem.isEmpty() != (given.isEmpty() || good))
-        fuzz::broken("a lock wait refused otherwise", text);
-    if (!s.problem.isEmpty() && !s.problem.contains(QStringLiteral("lock_timeout")))
+    if (s.replicaMaxLagSeconds != (lagSeconds ? lagSeconds : 300))
+        fuzz::broken("replica lag read otherwise", text);
+    const bool lockRefused = !lockEmpty && !lockSeconds;
+    const bool lagRefused = !lagEmpty && !lagSeconds;
+    if (s.problem.isEmpty() == (lockRefused || lagRefused))
+        fuzz::broken("a setting refused otherwise", text);
+    const char *named = lockRefused ? "lock_timeout" : "replica_max_lag";
+    if (!s.problem.isEmpty() && !s.problem.contains(QLatin1StringView(named)))
         fuzz::broken("a refusal that does not name the setting", s.problem);
     if (s.replica != replica)
         fuzz::broken("replica read otherwise", text);
-    const int lag = maxLag.trimmed().toInt(&ok);
-    if (s.replicaMaxLagSeconds != (ok && lag >= 1 && lag <= 24 * 60 * 60 ? lag : 300))
-        fuzz::broken("replica lag read otherwise", text);
     return 0;
 }

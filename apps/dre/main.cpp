@@ -242,8 +242,12 @@ int main(int argc, char **argv)
         const int columns = int(optionColumns(options).size());
         // The rows behind a figure are read in the very snapshot the statement is read in: one
         // transaction holds both (the statement then reads on this session alone).
-        if (options.explain)
-            connection.beginTransaction({QStringLiteral("begin isolation level repeatable read read only")});
+        // On the standby the settings name when they name one: the statement is read there.
+        platform::db::Connection *reading = &connection;
+        if (options.explain) {
+            reading = platform::db::Connection::find(datasets.session());
+            reading->beginTransaction({QStringLiteral("begin isolation level repeatable read read only")});
+        }
         step(columns == 1 ? QStringLiteral("lendo o demonstrativo")
                           : QStringLiteral("lendo o demonstrativo, %1 colunas de uma vez").arg(columns));
         const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, heading);
@@ -259,7 +263,7 @@ int main(int argc, char **argv)
                 return fail(QStringLiteral("--explain %1: %2").arg(explainTargetText(*options.explain), e.message()),
                             BadArguments);
             }
-            platform::db::Query commit;
+            platform::db::Query commit(reading->databaseName());
             commit.setSql(QStringLiteral("commit"));
             commit.exec();
         }

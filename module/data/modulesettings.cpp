@@ -117,30 +117,31 @@ ModuleSettings ModuleSettings::load()
     const int sessions = setting("KORVA_DRE_SESSIONS", "sessions").value.toInt(&ok);
     if (ok && sessions >= 1)
         s.sessions = sessions;
-    // Whole seconds from one: a wait without end is what the setting is there to prevent, and a
-    // value read some other way (2s as 2, 1.5 as 1) would be a bound nobody set.
-    const Given lockTimeout = setting("KORVA_DRE_LOCK_TIMEOUT", "lock_timeout");
-    const QString seconds = lockTimeout.value.trimmed();
-    if (!seconds.isEmpty()) {
-        const bool digits = seconds.size() <= 5 && std::all_of(seconds.cbegin(), seconds.cend(), [](QChar c) {
+    // Whole seconds from one: a wait without end is what the lock timeout is there to prevent,
+    // and a standby further behind than the user accepts is refused, never read as if it were
+    // current; a value read some other way (2s as 2, 1.5 as 1) would be a bound nobody set.
+    auto seconds = [&](const Given &given, int fallback) {
+        const QString text = given.value.trimmed();
+        if (text.isEmpty())
+            return fallback;
+        const bool digits = text.size() <= 5 && std::all_of(text.cbegin(), text.cend(), [](QChar c) {
                                 return c >= u'0' && c <= u'9';
                             });
-        const int value = digits ? seconds.toInt() : 0;
+        const int value = digits ? text.toInt() : 0;
         if (value >= 1 && value <= kMaxLockTimeoutSeconds)
-            s.lockTimeoutSeconds = value;
-        else
+            return value;
+        // The first setting refused is the one named; the user mends them one at a time.
+        if (s.problem.isEmpty())
             s.problem = QString::fromUtf8("Configuração inválida: %1 = '%2'; informe segundos inteiros de 1 a %3.")
-                            .arg(lockTimeout.name, platform::app::quotedValue(lockTimeout.value))
+                            .arg(given.name, platform::app::quotedValue(given.value))
                             .arg(kMaxLockTimeoutSeconds);
-    }
-    s.replica = qEnvironmentVariable("KORVA_DRE_REPLICA", file.value(QStringLiteral("database/replica")).toString());
-    // Whole seconds from one to a day: a standby further behind than the user accepts is refused
-    // with a message, never read as if it were current.
-    const int maxLag = qEnvironmentVariable("KORVA_DRE_REPLICA_MAX_LAG",
-                                            file.value(QStringLiteral("database/replica_max_lag")).toString())
-                           .trimmed().toInt(&ok);
-    if (ok && maxLag >= 1 && maxLag <= 24 * 60 * 60)
-        s.replicaMaxLagSeconds = maxLag;
+        return fallback;
+    };
+    s.lockTimeoutSeconds = seconds(setting("KORVA_DRE_LOCK_TIMEOUT", "lock_timeout"), s.lockTimeoutSeconds);
+    const Given replica = setting("KORVA_DRE_REPLICA", "replica");
+    s.replica = replica.value;
+    s.replicaSource = replica.value.isEmpty() ? QString() : replica.name;
+    s.replicaMaxLagSeconds = seconds(setting("KORVA_DRE_REPLICA_MAX_LAG", "replica_max_lag"), s.replicaMaxLagSeconds);
     return s;
 }
 

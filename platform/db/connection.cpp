@@ -12,6 +12,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -328,9 +329,23 @@ ConnectionParameters Connection::liveParameters()
 
 std::unique_ptr<Connection> Connection::openSibling(const QString &databaseName)
 {
+    return openElsewhere(databaseName, {});
+}
+
+std::unique_ptr<Connection> Connection::openElsewhere(const QString &databaseName, const ConnectionParameters &instead)
+{
+    const auto given = [&instead](const QByteArray &keyword) {
+        return std::any_of(instead.cbegin(), instead.cend(), [&keyword](const auto &p) { return p.first == keyword; });
+    };
+    const bool placeGiven = given("host") || given("hostaddr");
+    ConnectionParameters parameters;
+    for (const auto &p : liveParameters())
+        if (!given(p.first) && !(placeGiven && (p.first == "host" || p.first == "hostaddr")))
+            parameters.append(p);
+    parameters += instead;
     auto sibling = std::make_unique<Connection>(databaseName);
     sibling->setParams(m_params);
-    sibling->setOwnConnectionParameters(liveParameters());
+    sibling->setOwnConnectionParameters(parameters);
     sibling->setAfterConnect(m_afterConnect);
     sibling->setLockTimeout(m_lockTimeout);
     sibling->handle();

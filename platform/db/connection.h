@@ -87,6 +87,10 @@ public:
     // Another session to the same database as the same user, under another name, prepared by the
     // same after-connect handler (role check included). Throws DatabaseError when it cannot open.
     std::unique_ptr<Connection> openSibling(const QString &databaseName);
+    // The same, to another server of the same database (a hot standby of this one): the keywords
+    // given replace the live session's ones of the same name, host and hostaddr together (a
+    // primary's address beside a standby's name would be a third place).
+    std::unique_ptr<Connection> openElsewhere(const QString &databaseName, const ConnectionParameters &instead);
 
     // True while the session is inside a transaction block (a failed one included).
     bool inTransaction();

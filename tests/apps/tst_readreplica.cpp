@@ -2,6 +2,11 @@
 // beside the private cluster: the same figures as on the primary, one user's run untouched by
 // another's, nothing of a run left on a pooled server connection, and a standby's outputs saying
 // how fresh their data are.
+#include "module/data/tdatamodule_library.h"
+#include "module/reports/income_statement/outputs/compositionjson.h"
+#include "module/reports/income_statement/outputs/statementjson.h"
+#include "module/reports/income_statement/statement/compositionreader.h"
+#include "module/reports/income_statement/statement/incomestatement.h"
 #include "platform/db/connection.h"
 #include "platform/db/databaseerror.h"
 #include "platform/db/query.h"
@@ -76,7 +81,7 @@ void fixture(const tests::TestDatabase &db)
 }
 
 // The JSON's replica key, taken out: what is left is what the primary writes.
-const QRegularExpression kReplicaKey(QStringLiteral(",\\n  \"replica\": \\{\"replayed_until\": [^}]*\\}"));
+const QRegularExpression kReplicaKey(QStringLiteral(",\\n +\"replica\": \\{\"replayed_until\": [^}]*\\}"));
 } // namespace
 
 class tst_ReadReplica : public QObject
@@ -161,7 +166,9 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<QStringList>("args");
-        for (const char *server : {"standby", "pool"}) {
+        // "replica": the primary named as the database and the standby by the setting, which
+        // gives only the keyword that differs.
+        for (const char *server : {"standby", "pool", "replica"}) {
             const QString name = QString::fromLatin1(server);
             QTest::addRow("%s, one period", server) << name << period("1,2,3") + QStringList{"--cost-objects"};
             QTest::addRow("%s, months", server) << name << period("1,2") + QStringList{"--columns", "months"};
@@ -175,11 +182,12 @@ private Q_SLOTS:
         const Run primary = dre(QStringList{"--db", where("primary")} + args);
         QVERIFY2(primary.code == 0, qPrintable(primary.err));
         QVERIFY(!primary.out.contains("\"replica\""));
-        const Run other = dre(QStringList{"--db", where(server)} + args);
+        const Run other = server == u"replica"
+            ? dre(QStringList{"--db", where("primary")} + args, {{"KORVA_DRE_REPLICA", "port=" + env("KORVA_STANDBY_PORT")}})
+            : dre(QStringList{"--db", where(server)} + args);
         QVERIFY2(other.code == 0, qPrintable(other.err));
         QByteArray out = other.out;
-        const bool explain = args.contains(QStringLiteral("--explain"));
-        if (server == u"standby" && !explain) {
+        if (server != u"pool") {
             const QJsonObject replica = QJsonDocument::fromJson(out).object().value("replica").toObject();
             QVERIFY2(QDateTime::fromString(replica.value("replayed_until").toString(), Qt::ISODateWithMs).isValid(), out.right(200).constData());
             out = QString::fromUtf8(out).remove(kReplicaKey).toUtf8();
@@ -339,6 +347,84 @@ private Q_SLOTS:
             QVERIFY2(pages.count(heading) >= std::max(1, pageCount), qPrintable(heading + "\n" + pages.left(1500)));
             QCOMPARE(cell.value.toString(), heading);
         }
+    }
+
+    // The form's run (the host's session adopted, on the primary) with the replica setting: the
+    // statement and the list behind a figure are read on the standby, as the primary would give
+    // them; the host's session stays where it is. A conflict the standby raises while the run
+    // holds its snapshot is read over once, in new sessions.
+    void replicaSettingSendsTheRunToTheStandby_data()
+    {
+        QTest::addColumn<bool>("conflict");
+        QTest::newRow("quiet") << false;
+        QTest::newRow("a conflict on the way") << true;
+    }
+    void replicaSettingSendsTheRunToTheStandby()
+    {
+        using namespace module::reports::income_statement;
+        QFETCH(bool, conflict);
+        const DreParametros p{{"1", "2", "3"}, QDate(2026, 1, 1), QDate(2026, 12, 31)};
+        const ExplainTarget sales = *parseExplainTarget(QStringLiteral("RECEITAS_VENDAS"));
+        platform::db::Connection host(QStringLiteral("Data_Base"));
+        host.adopt(m_db->handle());
+        host.setAfterConnect([](platform::db::Connection &c) {
+            module::data::prepareSuiteSession(c, qEnvironmentVariable("KORVA_ROLE_PASSWORD"), 1);
+        });
+        DreDatasets onPrimary;
+        const std::optional<IncomeStatement> expected = runIncomeStatement(onPrimary, p, {});
+        QVERIFY(expected && !expected->heading().replayedUntil);
+        const QByteArray expectedList = compositionToJson(readComposition(onPrimary, p, *expected, sales));
+
+        if (conflict) {
+            m_db->admin("create table if not exists public.limpeza (x integer)");
+            QVERIFY(standbyCaughtUp());
+        }
+        qputenv("KORVA_DRE_REPLICA", "port=" + qgetenv("KORVA_STANDBY_PORT"));
+        auto unset = qScopeGuard([] { qunsetenv("KORVA_DRE_REPLICA"); });
+        DreDatasets datasets;
+        QStringList steps;
+        bool conflictRaised = false;
+        datasets.setStepHandler([&](const QString &step) {
+            steps << step;
+            // Once the run holds its snapshot on every session and starts its statements: rows
+            // that snapshot may still see, removed on the primary. The standby cancels the
+            // snapshot's holders before it replays their removal (after its streaming delay).
+            if (!conflict || conflictRaised || !step.startsWith(QStringLiteral("Lendo estoque")))
+                return;
+            conflictRaised = true;
+            m_db->admin("insert into public.limpeza values (1)");
+            m_db->admin("delete from public.limpeza");
+            m_db->admin("vacuum public.limpeza");
+            QVERIFY(standbyCaughtUp());
+        });
+        const std::optional<IncomeStatement> read = runIncomeStatement(datasets, p, {});
+        QVERIFY(read && read->heading().replayedUntil);
+        QCOMPARE(conflictRaised, conflict);
+        QCOMPARE(steps.filter(QStringLiteral("lendo outra vez")).size(), conflict ? 1 : 0);
+        QCOMPARE(QString::fromUtf8(statementToJson(*read)).remove(kReplicaKey).toUtf8(), statementToJson(*expected));
+        const QByteArray list = compositionToJson(readComposition(datasets, p, *read, sales));
+        QVERIFY2(list.contains("\"replica\": {\"replayed_until\": \""), list.constData());
+        QCOMPARE(QString::fromUtf8(list).remove(kReplicaKey).toUtf8(), expectedList);
+
+        // Where each session is: the run's on the standby, the host's on the primary.
+        platform::db::Query where(datasets.session());
+        where.setSql(QStringLiteral("select case when pg_is_in_recovery() then 1 else 0 end as r from dual"));
+        where.open();
+        QCOMPARE(where.field(QStringLiteral("r")).asInteger(), 1);
+        platform::db::Query primary(QStringLiteral("Data_Base"));
+        primary.setSql(QStringLiteral("select case when pg_is_in_recovery() then 1 else 0 end as r from dual"));
+        primary.open();
+        QCOMPARE(primary.field(QStringLiteral("r")).asInteger(), 0);
+    }
+
+    // A replica setting that leads nowhere stops the run with the setting named and libpq's reason.
+    void unreachableReplicaIsNamed()
+    {
+        const Run r = dre({"--db", where("primary"), "--companies", "1", "--from", "01/03/2026", "--to", "31/03/2026", "--json", "-"},
+                          {{"KORVA_DRE_REPLICA", "port=1 connect_timeout=2"}});
+        QCOMPARE(r.code, 1);
+        QVERIFY2(r.err.contains(QString::fromUtf8("Não foi possível ler na réplica indicada em KORVA_DRE_REPLICA")), qPrintable(r.err));
+        QVERIFY(r.out.isEmpty());
     }
 
     // A standby further behind than the user accepts is refused with a message; nothing is written.

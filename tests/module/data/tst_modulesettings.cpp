@@ -61,21 +61,27 @@ private Q_SLOTS:
     }
 
     // The standby the report reads on and the lag accepted: from the file, the environment first,
-    // a lag out of bounds (or none) as the default five minutes.
+    // none as the default five minutes; a lag the module cannot take is refused, the setting named.
     void replica_data()
     {
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QByteArray>("environment"); // "replica|lag", empty for none
         QTest::addColumn<QString>("replica");
         QTest::addColumn<int>("maxLag");
+        QTest::addColumn<QString>("refused"); // the setting the problem names; empty: no problem
         const QByteArray file("[database]\nreplica = host=/var/run/standby port=5433 dbname=x\nreplica_max_lag = 30\n");
-        QTest::newRow("file") << file << QByteArray() << "host=/var/run/standby port=5433 dbname=x" << 30;
-        QTest::newRow("environment wins") << file << QByteArray("dbname=y|7") << "dbname=y" << 7;
-        QTest::newRow("none") << QByteArray("[database]\nsessions=2\n") << QByteArray() << "" << 300;
-        QTest::newRow("lag zero") << QByteArray("[database]\nreplica_max_lag=0\n") << QByteArray() << "" << 300;
-        QTest::newRow("lag over a day") << QByteArray("[database]\nreplica_max_lag=86401\n") << QByteArray() << "" << 300;
-        QTest::newRow("lag a day, blanks") << QByteArray("[database]\nreplica_max_lag=\" 86400 \"\n") << QByteArray() << "" << 86400;
-        QTest::newRow("lag not a number") << QByteArray("[database]\nreplica_max_lag=1m\n") << QByteArray() << "" << 300;
+        QTest::newRow("file") << file << QByteArray() << "host=/var/run/standby port=5433 dbname=x" << 30 << "";
+        QTest::newRow("environment wins") << file << QByteArray("dbname=y|7") << "dbname=y" << 7 << "";
+        QTest::newRow("none") << QByteArray("[database]\nsessions=2\n") << QByteArray() << "" << 300 << "";
+        QTest::newRow("lag a day, blanks") << QByteArray("[database]\nreplica_max_lag=\" 86400 \"\n") << QByteArray() << "" << 86400 << "";
+        QTest::newRow("lag zero") << QByteArray("[database]\nreplica_max_lag=0\n") << QByteArray() << "" << 300
+                                  << "replica_max_lag (em";
+        QTest::newRow("lag over a day") << QByteArray("[database]\nreplica_max_lag=86401\n") << QByteArray() << "" << 300
+                                        << "replica_max_lag (em";
+        QTest::newRow("lag with a unit") << QByteArray("[database]\nreplica_max_lag=2s\n") << QByteArray() << "" << 300
+                                         << "replica_max_lag (em";
+        QTest::newRow("lag a fraction, environment") << file << QByteArray("dbname=y|1.5") << "dbname=y" << 300
+                                                     << "KORVA_DRE_REPLICA_MAX_LAG = '1.5'";
     }
     void replica()
     {
@@ -83,6 +89,7 @@ private Q_SLOTS:
         QFETCH(QByteArray, environment);
         QFETCH(QString, replica);
         QFETCH(int, maxLag);
+        QFETCH(QString, refused);
         const QString path = m_dir.filePath(QStringLiteral("replica_") + QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')
                                             + QStringLiteral(".conf"));
         QFile f(path);
@@ -98,6 +105,10 @@ private Q_SLOTS:
         qunsetenv("KORVA_DRE_REPLICA_MAX_LAG");
         QCOMPARE(s.replica, replica);
         QCOMPARE(s.replicaMaxLagSeconds, maxLag);
+        if (refused.isEmpty())
+            QCOMPARE(s.problem, QString());
+        else
+            QVERIFY2(s.problem.contains(refused), qPrintable(s.problem));
     }
 };
 

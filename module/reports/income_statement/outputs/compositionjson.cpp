@@ -33,8 +33,11 @@ QByteArray compositionToJson(const Composition &c)
         }
         out += "]";
     }
-    out += c.rows.isEmpty() ? "]}\n" : "\n ]}\n";
-    return out;
+    out += c.rows.isEmpty() ? "]" : "\n ]";
+    // Only a list read on a hot standby says so, as the statement does.
+    if (c.replayedUntil)
+        out += ",\n \"replica\": " + replicaJson(*c.replayedUntil);
+    return out + "}\n";
 }
 
 } // namespace module::reports::income_statement

@@ -32,6 +32,13 @@ bool isNumber(QMetaType type)
 
 } // namespace
 
+QByteArray replicaJson(const QDateTime &replayedUntil)
+{
+    return "{\"replayed_until\": "
+           + (replayedUntil.isValid() ? jsonString(replayedUntil.toUTC().toString(Qt::ISODateWithMs)) : QByteArray("null"))
+           + "}";
+}
+
 QByteArray jsonValue(const QVariant &value, QMetaType type)
 {
     if (value.isNull() || !value.isValid())

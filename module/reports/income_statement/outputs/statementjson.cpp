@@ -57,8 +57,7 @@ QByteArray statementToJson(const IncomeStatement &statement)
     out += ",\n  \"statement\": " + statementLinesToJson(statement);
     // Only a statement read on a hot standby says so: a primary's JSON is what it always was.
     if (const std::optional<QDateTime> &until = statement.heading().replayedUntil) {
-        out += ",\n  \"replica\": {\"replayed_until\": "
-               + (until->isValid() ? jsonString(until->toUTC().toString(Qt::ISODateWithMs)) : QByteArray("null")) + "}";
+        out += ",\n  \"replica\": " + replicaJson(*until);
     }
     out += "\n}\n";
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -66,6 +67,9 @@ struct Composition
     int amountColumn = -1;         // the column whose rows add up to the total; -1 when the
                                    // figure is no sum of its rows (the percentage of sales)
     QVariant total;                // exact decimal text; the figure the statement shows
+    // Read on a hot standby: up to when its data were replayed, as the statement's heading says;
+    // unset on a primary.
+    std::optional<QDateTime> replayedUntil;
 };
 
 } // namespace module::reports::income_statement

@@ -443,7 +443,7 @@ Composition familyGroupComposition(DreDatasets &datasets, const DreParametros &p
                     .trimmed()
               + columnSuffix(statement, target, column);
     takeLists(datasets, p);
-    platform::db::Query q;
+    platform::db::Query q(datasets.session());
     switch (field->list) {
     case GroupField::List::Stock:
         q.setSql(statementText(resource("qr_composicao_estoques")));
@@ -500,7 +500,7 @@ Composition expenseComposition(DreDatasets &datasets, const DreParametros &p, co
         c.title += QStringLiteral(" - ") + balance->descricaoObjetoCusto.toString();
     c.title += columnSuffix(statement, target, column);
     takeLists(datasets, p);
-    platform::db::Query q;
+    platform::db::Query q(datasets.session());
     q.setSql(statementText(resource("qr_composicao_despesa")));
     bindPeriod(q, column);
     datasets.bindLists(q);
@@ -640,7 +640,7 @@ Composition lineComposition(DreDatasets &datasets, const DreParametros &p, const
     c.title = lineTitle(line) + columnSuffix(statement, target, column);
     if (fedByBlocks(target.field)) {
         takeLists(datasets, p);
-        platform::db::Query q;
+        platform::db::Query q(datasets.session());
         q.setSql(statementText(resource("qr_composicao_lucro_bruto")));
         bindPeriod(q, column);
         datasets.bindLists(q);
@@ -673,15 +673,20 @@ Composition readComposition(DreDatasets &datasets, const DreParametros &parametr
     const StatementColumn read = statement.columns().value(column.index);
     if (read.kind == StatementColumn::Kind::Company)
         p.linhasEmpresa = {QString::number(read.company)};
-    switch (target.kind) {
-    case Kind::FamilyGroup:
-        return familyGroupComposition(datasets, p, statement, target, column);
-    case Kind::Expense:
-        return expenseComposition(datasets, p, statement, target, column);
-    case Kind::Line:
-        break;
-    }
-    return lineComposition(datasets, p, statement, target, column);
+    Composition c = [&] {
+        switch (target.kind) {
+        case Kind::FamilyGroup:
+            return familyGroupComposition(datasets, p, statement, target, column);
+        case Kind::Expense:
+            return expenseComposition(datasets, p, statement, target, column);
+        case Kind::Line:
+            break;
+        }
+        return lineComposition(datasets, p, statement, target, column);
+    }();
+    // Read where the statement was read, as of no earlier an instant.
+    c.replayedUntil = statement.heading().replayedUntil;
+    return c;
 }
 
 } // namespace module::reports::income_statement

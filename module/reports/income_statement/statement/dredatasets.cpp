@@ -91,9 +91,12 @@ QString checkedSnapshotName(const QString &name)
 }
 
 DreDatasets::DreDatasets()
-    : m_sessions(data::ModuleSettings::load().sessions)
-    , m_replicaMaxLag(data::ModuleSettings::load().replicaMaxLagSeconds)
 {
+    const data::ModuleSettings settings = data::ModuleSettings::load();
+    m_sessions = settings.sessions;
+    m_replicaMaxLag = settings.replicaMaxLagSeconds;
+    m_replica = settings.replica.trimmed().isEmpty() ? QString() : settings.replica;
+    m_replicaSource = settings.replicaSource;
     static QAtomicInt instances;
     m_instance = instances.fetchAndAddRelaxed(1) + 1;
     Q_ParamEmpresa.setSql(QStringList{
@@ -115,6 +118,43 @@ DreDatasets::DreDatasets()
     m_columnPurchasesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_compras_colunas.sql")));
     m_columnSalesArm.setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_vendas_colunas.sql")));
     m_columnGrossProfitBlocks.setSql(lines(QStringLiteral(":/income_statement/sql/qr_lucrobruto_blocos_colunas.sql")));
+}
+
+QString DreDatasets::session()
+{
+    if (m_replica.isEmpty())
+        return kSharedSession;
+    // Kept once open: like every session of the module's own, it opens again by itself between
+    // runs when the server ended it, and never in the middle of one.
+    if (m_replicaSession)
+        return m_replicaSession->databaseName();
+    platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
+    if (!shared)
+        throw platform::db::DatabaseError(QStringLiteral("Banco de dados '%1' desconhecido.").arg(kSharedSession));
+    m_workers.clear();
+    try {
+        m_replicaSession = shared->openElsewhere(QStringLiteral("Data_Base_Replica_%1").arg(m_instance),
+                                                 platform::db::parseConnectionString(m_replica));
+    } catch (const platform::db::DatabaseError &e) {
+        m_replicaSession.reset();
+        throw platform::db::DatabaseError(
+            QString::fromUtf8("Não foi possível ler na réplica indicada em %1: %2").arg(m_replicaSource, e.message()),
+            e.sqlState());
+    }
+    return m_replicaSession->databaseName();
+}
+
+void DreDatasets::readOn(const QString &home)
+{
+    for (platform::db::Query *q : {&Q_ParamEmpresa, &Qr_Relatorio, &Qr_DespesaContabil, &Qr_LucroBrutoAtualizado,
+                                   &Qr_LucroLiquido, &m_stockArm, &m_purchasesArm, &m_salesArm, &m_grossProfitBlocks,
+                                   &columnInventory, &columnExpenses, &columnGrossProfit, &columnNetProfit,
+                                   &m_columnPurchasesArm, &m_columnSalesArm, &m_columnGrossProfitBlocks})
+        if (q->databaseName() != home)
+            q->setDatabaseName(home);
+    for (const auto &part : m_columnStockParts)
+        if (part->databaseName() != home)
+            part->setDatabaseName(home);
 }
 
 QList<platform::db::Query *> DreDatasets::datasets()
@@ -195,7 +235,7 @@ void DreDatasets::refuseCompaniesNotPermitted(const QString &codes)
     // list of companies shows only those; otherwise nothing of the run is read. The message
     // names the first few: a list of thousands is no message.
     constexpr int named = 5;
-    platform::db::Query check;
+    platform::db::Query check(session());
     check.setSql(QStringList{
         QStringLiteral("select numero, count(*) over () as quantas"),
         QStringLiteral("  from (select distinct e.numero from unnest(cast(:empresas as numeric[])) as e(numero)"),
@@ -300,21 +340,21 @@ bool DreDatasets::openRelatorio(const QDate &dataInicial, const QDate &dataFinal
         bindPeriod(*q, dataInicial, dataFinal);
         bindLists(*q);
     }
-    platform::db::Query::openAll(arms, {kSharedSession});
+    platform::db::Query::openAll(arms, {session()});
     return meetRelatorio();
 }
 
 void DreDatasets::openDespesaContabil(const QDate &dataInicial, const QDate &dataFinal, bool quebrarObjetoCusto)
 {
     bindDespesaContabil(dataInicial, dataFinal, quebrarObjetoCusto);
-    platform::db::Query::openAll({&Qr_DespesaContabil}, {kSharedSession});
+    platform::db::Query::openAll({&Qr_DespesaContabil}, {session()});
 }
 
 void DreDatasets::openLucroBrutoAtualizado(const QDate &dataInicial, const QDate &dataFinal)
 {
     bindPeriod(m_grossProfitBlocks, dataInicial, dataFinal);
     bindLists(m_grossProfitBlocks);
-    platform::db::Query::openAll({&m_grossProfitBlocks}, {kSharedSession});
+    platform::db::Query::openAll({&m_grossProfitBlocks}, {session()});
     meetLucroBrutoAtualizado(dataInicial, dataFinal);
 }
 
@@ -369,33 +409,51 @@ bool DreDatasets::runColumns(const DreParametros &p, const QList<StatementColumn
 bool DreDatasets::readOnSessions(const DreParametros &p, const std::function<bool(const QStringList &)> &read)
 {
     step(QString::fromUtf8("Conferindo as empresas e os almoxarifados"));
-    // Asked before the snapshot is taken: the snapshot then holds at least what was replayed.
-    m_replayedUntil.reset();
-    const ReplicaState replica = readReplicaState(kSharedSession);
-    refuseStaleReplica(replica, m_replicaMaxLag);
-    if (replica.standby)
-        m_replayedUntil = replica.replayedUntil;
     const QList<double> codes = readCompanyLines(p.linhasEmpresa);
-    const QStringList sessions = readingSessions();
-    platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
-    // A transaction the host left open is the host's: the run reads inside it and does not end it.
-    const bool ownTransaction = shared && !shared->inTransaction();
-    try {
-        if (ownTransaction)
-            beginSnapshot(sessions);
-        // The companies the user may see and their stock locations, as of the run's instant.
-        takeCompanies(codes);
-        readStockLocations();
-        const bool temDados = read(sessions);
-        if (ownTransaction) {
-            for (const QString &worker : sessions.mid(1))
-                execOn(worker, QStringLiteral("commit"));
-            execOn(kSharedSession, QStringLiteral("commit"));
+    for (int attempt = 1;; ++attempt) {
+        const QString home = session();
+        readOn(home);
+        // Asked before the snapshot is taken: the snapshot then holds at least what was replayed.
+        m_replayedUntil.reset();
+        const ReplicaState replica = readReplicaState(home);
+        refuseStaleReplica(replica, m_replicaMaxLag);
+        if (replica.standby)
+            m_replayedUntil = replica.replayedUntil;
+        const QStringList sessions = readingSessions();
+        platform::db::Connection *shared = platform::db::Connection::find(home);
+        // A transaction the host left open is the host's: the run reads inside it and does not end it.
+        const bool ownTransaction = shared && !shared->inTransaction();
+        try {
+            if (ownTransaction)
+                beginSnapshot(sessions);
+            // The companies the user may see and their stock locations, as of the run's instant.
+            takeCompanies(codes);
+            readStockLocations();
+            const bool temDados = read(sessions);
+            if (ownTransaction) {
+                for (const QString &worker : sessions.mid(1))
+                    execOn(worker, QStringLiteral("commit"));
+                execOn(home, QStringLiteral("commit"));
+            }
+            return temDados;
+        } catch (const platform::db::DatabaseError &e) {
+            endAfterFailure(home, ownTransaction);
+            // A standby cancels a read that stands in the way of what it replays, and ends a
+            // session that holds a snapshot in its way. The server's words for the latter are
+            // often lost with the connection (it closes with the client's next message unread),
+            // so a reading session of the standby lost on the way counts as such a conflict too.
+            // Read once more from the start, in new sessions and as of a newer instant: the run
+            // writes nothing, so a second reading is harmless, and a second failure is the
+            // user's to see. Inside a transaction of another's, the reading is not the run's to redo.
+            if (attempt > 1 || !(e.recoveryConflict() || e.sessionLost()) || !ownTransaction || !m_replicaSession)
+                throw;
+            step(QString::fromUtf8("Os dados mudaram na réplica durante a leitura; lendo outra vez"));
+            m_workers.clear();
+            m_replicaSession.reset();
+        } catch (...) {
+            endAfterFailure(home, ownTransaction);
+            throw;
         }
-        return temDados;
-    } catch (...) {
-        endAfterFailure(ownTransaction);
-        throw;
     }
 }
 
@@ -443,7 +501,7 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
     const QList<QDate> dates = stockDates(columns);
     const int parts = std::clamp(sessions, 1, int(dates.size()));
     while (int(m_columnStockParts.size()) < parts) {
-        auto part = std::make_unique<platform::db::Query>();
+        auto part = std::make_unique<platform::db::Query>(session());
         part->setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_estoques_colunas.sql")));
         m_columnStockParts.push_back(std::move(part));
     }
@@ -548,11 +606,12 @@ QStringList DreDatasets::readingSessions()
     // Five statements of a run are independent of each other; more sessions would have nothing
     // to read.
     const int wanted = std::min(m_sessions, int(independentStatements().size())) - 1;
-    platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
+    const QString home = session();
+    platform::db::Connection *shared = platform::db::Connection::find(home);
     if (wanted < 1 || !shared || shared->inTransaction()) {
         if (wanted < 1)
             m_workers.clear();
-        return {kSharedSession};
+        return {home};
     }
     if (int(m_workers.size()) > wanted)
         m_workers.resize(size_t(wanted));
@@ -571,7 +630,7 @@ QStringList DreDatasets::readingSessions()
             break;
         }
     }
-    QStringList names{kSharedSession};
+    QStringList names{home};
     for (const auto &worker : m_workers)
         names << worker->databaseName();
     return names;
@@ -583,11 +642,12 @@ void DreDatasets::beginSnapshot(const QStringList &sessions)
     // transaction holds them; with others, the shared session exports the snapshot its
     // transaction reads and every other reads that same one, so a sale or a receipt committed
     // meanwhile is in all of them or in none.
-    platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
+    const QString &home = sessions.first();
+    platform::db::Connection *shared = platform::db::Connection::find(home);
     shared->beginTransaction({QStringLiteral("begin isolation level repeatable read read only")});
     if (sessions.size() < 2)
         return;
-    platform::db::Query exported(kSharedSession);
+    platform::db::Query exported(home);
     exported.setSql(QStringLiteral("select pg_export_snapshot() as instantaneo"));
     exported.open();
     const QString snapshot = checkedSnapshotName(exported.field(QStringLiteral("instantaneo")).asText());
@@ -599,13 +659,13 @@ void DreDatasets::beginSnapshot(const QStringList &sessions)
              QStringLiteral("set transaction snapshot '%1'").arg(snapshot)});
 }
 
-void DreDatasets::endAfterFailure(bool ownTransaction)
+void DreDatasets::endAfterFailure(const QString &home, bool ownTransaction)
 {
     // The first failure is the one the user reads; what fails while cleaning up is not news.
     try {
-        if (platform::db::Connection *shared = ownTransaction ? platform::db::Connection::find(kSharedSession) : nullptr) {
+        if (platform::db::Connection *shared = ownTransaction ? platform::db::Connection::find(home) : nullptr) {
             if (shared->holdsHandle() && shared->inTransaction())
-                execOn(kSharedSession, QStringLiteral("rollback"));
+                execOn(home, QStringLiteral("rollback"));
         }
     } catch (...) {
     }

@@ -152,6 +152,12 @@ public:
     // it read on a primary.
     std::optional<QDateTime> replayedUntil() const { return m_replayedUntil; }
 
+    // The session a run reads on, and the lists behind its figures after it: the shared one, or,
+    // when the settings name a replica, a session of the datasets' own on that standby, as the
+    // same user and prepared as the shared one is (opened on first need and kept; the host's
+    // session stays where it is). Throws when the replica cannot be reached.
+    QString session();
+
 private:
     // Takes the lists and reads on the run's sessions, one snapshot, cleaning up after a failure.
     bool readOnSessions(const DreParametros &p, const std::function<bool(const QStringList &sessions)> &read);
@@ -177,7 +183,9 @@ private:
     // host's transaction, or no other can be opened.
     QStringList readingSessions();
     void beginSnapshot(const QStringList &sessions);
-    void endAfterFailure(bool ownTransaction);
+    void endAfterFailure(const QString &home, bool ownTransaction);
+    // Binds every statement of the datasets to `home`, before a run reads anything.
+    void readOn(const QString &home);
 
     // The parts the inventory and gross-profit queries are met from.
     platform::db::Query m_stockArm;
@@ -198,6 +206,8 @@ private:
     QString m_stockLocations = QStringLiteral("{}");
     int m_sessions = 2;
     int m_replicaMaxLag = 300;
+    QString m_replica;        // libpq keywords of the standby to read on; empty: the shared session's server
+    QString m_replicaSource;  // the setting that named it, for a message
     std::optional<QDateTime> m_replayedUntil;
     std::function<void(const QString &)> m_step;
     void step(const QString &text) const
@@ -207,7 +217,9 @@ private:
     }
     std::function<void()> m_afterSnapshotExported;
     int m_instance = 0;
-    // Declared after the datasets: the sessions close before the datasets bound to them go.
+    // Declared after the datasets: the sessions close before the datasets bound to them go (the
+    // workers, siblings of whichever session the run reads on, before the standby's).
+    std::unique_ptr<platform::db::Connection> m_replicaSession;
     std::vector<std::unique_ptr<platform::db::Connection>> m_workers;
 };
 
