@@ -5,8 +5,11 @@
 # module sends them (companies and stock locations bound as integer arrays) and once rewritten to
 # the staged form (an IN over korva.clausula_in, after the session has deleted and inserted its
 # rows, which the staged form pays for at every run and which is timed with it). The two forms
-# alternate in each round and each round is a new session. Prints the medians and, last,
-# "arrays/staged ratio: X" (below 1: the arrays are quicker).
+# alternate in each round and each round is a new session. A third form reads the arrays as a
+# report does, in the reading role behind the proof of the role password (row-level security on
+# every table it reads), against the suite's role. Prints the medians,
+# "reading role/suite role ratio: X" and, last, "arrays/staged ratio: X" (below 1: the arrays are
+# quicker).
 #   bench/lists/run.sh   env: KORVA_BENCH_RUNS (5), KORVA_BENCH_DB (korva_bench; made at scale 1
 #                        by ./run db demo when missing), KORVA_PGPORT
 set -euo pipefail
@@ -50,9 +53,21 @@ round() { # first-form -> psql script of one round
     # a new session's first statement pays for memory the later ones reuse
     echo "\\i $SQLDIR/qr_despesacontabil.sql"
     echo "\\timing on"
-    local forms=(arrays staged)
-    [ "$1" = staged ] && forms=(staged arrays)
+    local forms=(arrays staged reading)
+    [ "$1" = staged ] && forms=(staged reading arrays)
+    [ "$1" = reading ] && forms=(reading arrays staged)
     for form in "${forms[@]}"; do
+        if [ "$form" = reading ]; then
+            # As a report reads: the reading role, whose rows show only behind the proof of the
+            # role password, taken in the run's own transaction (and timed with it).
+            echo "\\getenv senha KORVA_ROLE_PASSWORD"
+            echo "\\echo @reading"
+            echo "begin;"
+            echo "\\echo @reading"
+            echo "set local role korva_leitura;"
+            echo "\\echo @reading"
+            echo "select korva.prova_senha('korva_user', :'senha'), korva.prepara_transacao(1);"
+        fi
         if [ "$form" = staged ]; then
             echo "\\echo @staged"
             echo "delete from korva.clausula_in where chave in (1, 2);"
@@ -65,13 +80,15 @@ round() { # first-form -> psql script of one round
             echo "\\echo @$form"
             if [ "$form" = staged ]; then echo "\\i $WORK/staged/$s.sql"; else echo "\\i $SQLDIR/$s.sql"; fi
         done
+        [ "$form" = reading ] && { echo "\\echo @reading"; echo "commit;"; }
         echo "\\echo @end"
     done
     echo "delete from korva.clausula_in where chave in (1, 2);"
 }
 
+forms=(arrays staged reading)
 for ((r = 1; r <= RUNS; r++)); do
-    first=arrays; [ $((r % 2)) -eq 0 ] && first=staged
+    first="${forms[$((r % 3))]}"
     round "$first" >"$WORK/round.sql"
     psql -X -q -v ON_ERROR_STOP=1 -h "$PROJECT_HOST" -p "$PORT" -U korva -d "$DB" -f "$WORK/round.sql" >>"$WORK/out"
 done
@@ -86,9 +103,11 @@ awk '
         return (k % 2) ? a[(k + 1) / 2] : (a[k / 2] + a[k / 2 + 1]) / 2
     }
     END {
-        a = median("arrays"); s = median("staged")
+        a = median("arrays"); s = median("staged"); l = median("reading")
         printf "  as cinco leituras de uma execucao, medianas de %d rodadas (ms)\n", n["arrays"]
         printf "    %-34s %10.1f\n", "listas como arrays", a
         printf "    %-34s %10.1f\n", "listas gravadas (com a gravacao)", s
+        printf "    %-34s %10.1f\n", "arrays, papel de leitura com prova", l
+        printf "reading role/suite role ratio: %.2f\n", l / a
         printf "arrays/staged ratio: %.2f\n", a / s
     }' "$WORK/out"

@@ -38,7 +38,7 @@ select n.codigo_empresa as empresa,
        + coalesce(i.valor_frete, 0) + coalesce(i.despesas_acessorias, 0) - coalesce(i.desconto_nota, 0) as valor_item,
        p.parte,
        i.quantidade * p.parte as quantidade_parte,
-       korva_mat.pkg_conta_corrente_estoque_quantidade_convertida(i.codigo_material, i.quantidade, i.unidade_entrada)
+       (select qc.quantidade from korva_mat.quantidade_convertida_linha(i.codigo_material, i.quantidade, i.unidade_entrada) qc)
        * p.parte as peso_parte,
        (coalesce(i.valor_mercadoria, 0) + coalesce(i.valor_ipi, 0) + coalesce(i.valor_icms_st, 0)
         + coalesce(i.valor_frete, 0) + coalesce(i.despesas_acessorias, 0) - coalesce(i.desconto_nota, 0))

@@ -35,8 +35,8 @@ select al.codigo_almoxarifado as almoxarifado,
   left join korva_ven.produto pr on pr.codigo_material = m.codigo_material
   left join lateral korva_mat.pkg_saldo_estoque_ppl_saldo_estoque_atual(
                         al.codigo_empresa, al.codigo_almoxarifado, m.codigo_material, d.data) q on true
- cross join lateral (select korva_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado, d.data) as peso,
-                            korva_mat.custo_medio(m.codigo_material, d.data, al.codigo_empresa) as custo) b
+ cross join lateral (select (select ea.quantidade_estoque from korva_mat.estoque_atual_almoxarifado_linha(m.codigo_material, al.codigo_almoxarifado, d.data) ea) as peso,
+                            (select cm.custo_medio from korva_mat.custo_medio_linha(m.codigo_material, d.data, al.codigo_empresa) cm) as custo) b
  where m.tipo_material = 'P'
    and m.aplicacao_direta <> 1
    and g.codigo_familia = cast(:codigo_familia as integer)

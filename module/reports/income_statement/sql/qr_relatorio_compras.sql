@@ -37,8 +37,8 @@ select json_agg(c) as linhas
                       g.nome as nome_grupo,
                       f.codigo_familia,
                       sum(i.quantidade * p.parte) as compra_quantidade,
-                      sum(korva_mat.pkg_conta_corrente_estoque_quantidade_convertida(i.codigo_material, i.quantidade,
-                                                                                     i.unidade_entrada)
+                      sum((select qc.quantidade from korva_mat.quantidade_convertida_linha(i.codigo_material, i.quantidade,
+                                                                                     i.unidade_entrada) qc)
                           * p.parte) as compra_peso,
                       sum((coalesce(i.valor_mercadoria, 0) + coalesce(i.valor_ipi, 0) + coalesce(i.valor_icms_st, 0)
                            + coalesce(i.valor_frete, 0) + coalesce(i.despesas_acessorias, 0) - coalesce(i.desconto_nota, 0))

@@ -17,8 +17,8 @@ with locais as (
 custos as materialized (
     select p.codigo_empresa,
            p.codigo_material,
-           korva_mat.custo_medio(p.codigo_material, cast(:data_inicial as date) - 1, p.codigo_empresa) as custo_inicial,
-           korva_mat.custo_medio(p.codigo_material, cast(:data_final as date), p.codigo_empresa) as custo_final
+           (select cm.custo_medio from korva_mat.custo_medio_linha(p.codigo_material, cast(:data_inicial as date) - 1, p.codigo_empresa) cm) as custo_inicial,
+           (select cm.custo_medio from korva_mat.custo_medio_linha(p.codigo_material, cast(:data_final as date), p.codigo_empresa) cm) as custo_final
       from (select distinct l.codigo_empresa, es.codigo_material
               from korva_mat.estoque es
               join locais l on l.codigo_almoxarifado = es.codigo_almoxarifado) p
@@ -43,12 +43,12 @@ select json_agg(e) as linhas
                       g.codigo_familia,
                       coalesce(pr.vezes, 1) as vezes,
                       qi.quantidade as quantidade_inicial,
-                      korva_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado,
-                                                           cast(:data_inicial as date) - 1) as peso_inicial,
+                      (select ea.quantidade_estoque from korva_mat.estoque_atual_almoxarifado_linha(m.codigo_material, al.codigo_almoxarifado,
+                                                           cast(:data_inicial as date) - 1) ea) as peso_inicial,
                       c.custo_inicial,
                       qf.quantidade as quantidade_final,
-                      korva_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado,
-                                                           cast(:data_final as date)) as peso_final,
+                      (select ea.quantidade_estoque from korva_mat.estoque_atual_almoxarifado_linha(m.codigo_material, al.codigo_almoxarifado,
+                                                           cast(:data_final as date)) ea) as peso_final,
                       c.custo_final
                  from korva_mat.material m
                  join korva_mat.familia f on f.codigo_familia = m.codigo_familia

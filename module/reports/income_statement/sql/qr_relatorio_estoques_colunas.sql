@@ -26,7 +26,7 @@ locais as (
 custos as materialized (
     select p.codigo_empresa,
            p.codigo_material,
-           array_agg(korva_mat.custo_medio(p.codigo_material, d.data, p.codigo_empresa) order by d.ordem) as custos
+           array_agg((select cm.custo_medio from korva_mat.custo_medio_linha(p.codigo_material, d.data, p.codigo_empresa) cm) order by d.ordem) as custos
       from (select distinct l.codigo_empresa, es.codigo_material
               from korva_mat.estoque es
               join locais l on l.codigo_almoxarifado = es.codigo_almoxarifado) p
@@ -55,7 +55,7 @@ saldos as (
                    g.codigo_familia,
                    coalesce(pr.vezes, 1) as vezes,
                    q.quantidade,
-                   korva_mat.estoque_atual_almoxarifado(m.codigo_material, al.codigo_almoxarifado, d.data) as peso,
+                   (select ea.quantidade_estoque from korva_mat.estoque_atual_almoxarifado_linha(m.codigo_material, al.codigo_almoxarifado, d.data) ea) as peso,
                    c.custos[d.ordem] as custo
               from korva_mat.material m
               join korva_mat.familia f on f.codigo_familia = m.codigo_familia
