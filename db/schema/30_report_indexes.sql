@@ -12,3 +12,14 @@ create index custo_material_recente on korva_mat.custo_material
 -- group's materials: the invoice and entry note items of a material.
 create index item_nota_material on korva_nfe.item_nota (codigo_material);
 create index item_entrada_material on korva_mat.item_entrada (codigo_material);
+
+-- The lists of the settlements' discounts and interest keep the receipts and payments that have
+-- one, most having neither. Under the tables' row security the planner reads no statistics for a
+-- comparison of numbers (not leak-proof), takes almost every row for one that has a discount, and
+-- so worked out the receivable frame of every title before meeting the few receipts. The
+-- statistics of the tests themselves, which the lists write as "(...) is true", give it their
+-- share of the rows; no index, only what ANALYZE gathers.
+create statistics korva_fin.recebimento_titulo_com_valor
+    on ((desconto1 + desconto2 <> 0)), ((acrescimo1 + acrescimo2 <> 0)) from korva_fin.recebimento_titulo;
+create statistics korva_fin.pagamento_titulo_com_valor
+    on ((desconto1 + desconto2 <> 0)), ((acrescimo1 + acrescimo2 <> 0)) from korva_fin.pagamento_titulo;

@@ -11,8 +11,10 @@
 
 #include <libpq-fe.h>
 
+#include <cstring>
 #include <optional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace platform::db {
@@ -356,15 +358,24 @@ void Query::take(void *opaque, bool keepRows)
     const detail::DateStyle dateStyle = detail::dateStyleOf(
         m_connection ? PQparameterStatus(m_connection->handleIfHeld(), "DateStyle") : nullptr);
     m_rows.reserve(rows);
+    // A column often holds the row before's text again (a block's name, a kind of document): that
+    // value is shared rather than read anew, so a list of many rows does not allocate it once a row.
+    std::vector<QVariant> previous(static_cast<size_t>(columns));
     for (int r = 0; r < rows; ++r) {
         QList<QVariant> row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(result, r, c))
+            if (PQgetisnull(result, r, c)) {
                 row.append(QVariant(m_types.at(c)));
-            else
-                row.append(detail::fromText(oids[size_t(c)], PQgetvalue(result, r, c), PQgetlength(result, r, c),
-                                            dateStyle));
+                continue;
+            }
+            const char *text = PQgetvalue(result, r, c);
+            const int length = PQgetlength(result, r, c);
+            const bool repeated = r > 0 && !PQgetisnull(result, r - 1, c) && PQgetlength(result, r - 1, c) == length
+                                  && std::memcmp(PQgetvalue(result, r - 1, c), text, size_t(length)) == 0;
+            if (!repeated)
+                previous[size_t(c)] = detail::fromText(oids[size_t(c)], text, length, dateStyle);
+            row.append(previous[size_t(c)]);
         }
         m_rows.append(std::move(row));
     }
@@ -537,6 +548,13 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
     for (qsizetype i = 0; i < queries.size(); ++i)
         queries.at(i)->take(results[size_t(i)].get(), true);
     endOwnTransactions(true);
+}
+
+QList<QList<QVariant>> Query::takeRows()
+{
+    QList<QList<QVariant>> rows = std::exchange(m_rows, {});
+    close();
+    return rows;
 }
 
 void Query::close()

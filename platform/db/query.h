@@ -95,6 +95,9 @@ public:
     Field field(const QString &name) const;
     Field field(int column) const;
     QVariant value(int row, int column) const { return m_rows.value(row).value(column); }
+    // The rows read, handed over whole (a long list is not copied value by value); the query is
+    // left closed.
+    QList<QList<QVariant>> takeRows();
 
 private:
     friend class Connection;

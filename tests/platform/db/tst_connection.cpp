@@ -274,6 +274,32 @@ private Q_SLOTS:
         QCOMPARE(q.field("eco").asBytes(), QByteArray("\x00\x01'\\", 4));
     }
 
+    // A column that repeats the row before's text shares it; each row still reads its own value
+    // (a null between two equal texts, another text of the same length, an empty one), and the
+    // rows handed over whole are the rows read.
+    void repeatedTextsReadAsWritten()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        Connection c(QStringLiteral("Data_Base"));
+        c.adopt(db.handle());
+        Query q;
+        q.setSql("select t, cast(n as numeric) as n from (values (1, 'ab', '1.5'), (2, 'ab', '1.5'), (3, null, null),"
+                 " (4, 'ab', '1.5'), (5, 'ba', '1.6'), (6, '', '1.60'), (7, '', '1.60')) v(i, t, n) order by i");
+        q.open();
+        const QList<QList<QVariant>> rows = q.takeRows();
+        QVERIFY(!q.isOpen());
+        QCOMPARE(q.rowCount(), 0);
+        QStringList texts, numbers;
+        for (const QList<QVariant> &row : rows) {
+            texts << (row.value(0).isNull() ? QStringLiteral("<null>") : row.value(0).toString());
+            numbers << (row.value(1).isNull() ? QStringLiteral("<null>") : row.value(1).toString());
+        }
+        QCOMPARE(texts, (QStringList{"ab", "ab", "<null>", "ab", "ba", "", ""}));
+        QCOMPARE(numbers, (QStringList{"1.5", "1.5", "<null>", "1.5", "1.6", "1.60", "1.60"}));
+        QVERIFY(!rows[5].value(0).isNull());
+    }
+
     // A dbname hidden inside another value stays inside it: libpq parses the text once and the
     // parameters are never joined into a string again.
     void connectionInfoIsNeverRejoined()

@@ -135,6 +135,12 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
          where cast(:campo as varchar) in ('DESCONTOS_CONCEDIDOS', 'JUROS_COBRADOS')
            and t.sequencial_especie_titulo is not null
            and r.data between cast(:data_inicial as date) and cast(:data_final as date)
+           -- only the receipts with a discount (or interest), told apart before the titles are met:
+           -- most have neither; written "is true" over the very expression the statistics of
+           -- korva_fin.recebimento_titulo describe, the server's one estimate of their number
+           -- that the row security of the table leaves it
+           and (case when cast(:campo as varchar) = 'DESCONTOS_CONCEDIDOS' then r.desconto1 + r.desconto2 <> 0
+                     else r.acrescimo1 + r.acrescimo2 <> 0 end) is true
            and not exists (select 1
                              from korva_fin.credito_identificado cid
                             where cid.id_recebimento_titulo = r.id_recebimento_titulo)
@@ -172,6 +178,9 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
           join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = pg.codigo_tipo_baixa
          where cast(:campo as varchar) in ('DESCONTOS_OBTIDOS', 'JUROS_PAGOS')
            and pg.data between cast(:data_inicial as date) and cast(:data_final as date)
+           -- as the receipts above: the payments with a discount (or interest) alone
+           and (case when cast(:campo as varchar) = 'DESCONTOS_OBTIDOS' then pg.desconto1 + pg.desconto2 <> 0
+                     else pg.acrescimo1 + pg.acrescimo2 <> 0 end) is true
 
         union all
 
@@ -186,18 +195,23 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
                        cast(null as integer) as numero, t.sequencial_titulo_receber as sequencial,
                        t.codigo_empresa as empresa, r.data, t.cliente as contraparte, tb.descricao as historico,
                        cast(null as numeric) as valor_base, cast(null as numeric) as parte,
-                       r.acrescimo1 + r.acrescimo2 as acrescimos,
-                       r.desconto1 + r.desconto2 as descontos
-                  from receber t
-                  join korva_fin.recebimento_titulo r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
+                       r.acrescimos, r.descontos
+                  -- the few receipts settled through an unidentified credit first, and the titles
+                  -- of those alone: the frame of every title would be worked out otherwise
+                  from (select r.sequencial_titulo_receber, r.codigo_tipo_baixa, r.data,
+                               r.acrescimo1 + r.acrescimo2 as acrescimos,
+                               r.desconto1 + r.desconto2 as descontos
+                          from korva_fin.credito_identificado cid
+                          join korva_fin.recebimento_titulo r on r.id_recebimento_titulo = cid.id_recebimento_titulo
+                          join korva_fin.credito_indefinido ci on ci.id_credito_indefinido = cid.id_credito_indefinido
+                          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = ci.sequencial_movimento_bancario
+                          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+                         where cast(:campo as varchar) = 'JUROS_COBRADOS'
+                           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
+                        offset 0) r
+                  join receber t on t.sequencial_titulo_receber = r.sequencial_titulo_receber
                   join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
-                  join korva_fin.credito_identificado cid on cid.id_recebimento_titulo = r.id_recebimento_titulo
-                  join korva_fin.credito_indefinido ci on ci.id_credito_indefinido = cid.id_credito_indefinido
-                  join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = ci.sequencial_movimento_bancario
-                  join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
-                 where cast(:campo as varchar) = 'JUROS_COBRADOS'
-                   and t.origem in ('F', 'O', 'D')
-                   and r.data between cast(:data_inicial as date) and cast(:data_final as date)) x
+                 where t.origem in ('F', 'O', 'D')) x
 
         union all
 

@@ -265,15 +265,7 @@ void readRows(Composition &c, platform::db::Query &q)
         c.captions << caption(c.columns.last());
         c.types << q.fieldType(col);
     }
-    c.rows.reserve(q.rowCount());
-    for (int r = 0; r < q.rowCount(); ++r) {
-        QList<QVariant> row;
-        row.reserve(c.columns.size());
-        for (int col = 0; col < c.columns.size(); ++col)
-            row << q.value(r, col);
-        c.rows << std::move(row);
-    }
-    q.close();
+    c.rows = q.takeRows();
 }
 
 void addColumn(Composition &c, const QString &key, QMetaType type)

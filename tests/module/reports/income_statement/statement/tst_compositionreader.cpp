@@ -36,7 +36,7 @@ void loadSqlFixture(const tests::TestDatabase &db, const char *name)
     db.admin(QString::fromUtf8(f.readAll()));
 }
 
-enum class Fixture { Small, GrossProfit, Expenses, Demo, NamelessGroup };
+enum class Fixture { Small, GrossProfit, Expenses, Demo, NamelessGroup, LooseSales };
 
 // The small statement with a second family whose group has the first one's code, and one
 // purchase: a note of 1.000,00 with one item of group 1/1, paid by one title whose allocation
@@ -88,6 +88,32 @@ void loadNamelessGroup(const tests::TestDatabase &db)
     db.admin("insert into korva_fin.titulo_receber (codigo_empresa, origem, data_emissao, valor) values (1, 'F', '2026-03-14', 50)");
     db.admin("insert into korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida)"
              " select sequencial_titulo_receber, 1 from korva_fin.titulo_receber where data_emissao = '2026-03-14'");
+}
+
+// The small statement and a sale of each kind that has no group, beside its loose sale of
+// 1.000,00 (a title without note): an invoice of 100,00 with an item of group 1/1 (60,00) and one
+// of a material without group (40,00); an item without material (30,00); a note without number
+// and without items (20,00, the title whole); a numbered note without items (adds nothing); a
+// title of 10,00 with two notes without number, one with an item without material, the other
+// without items (the title whole from each). A cancelled note and a sale of April add nothing.
+// TITULOS AVULSOS: 1.110,00 in seven rows.
+void loadLooseSales(const tests::TestDatabase &db)
+{
+    loadSmall(db);
+    db.admin("insert into korva_mat.material (codigo_material, tipo_material, aplicacao_direta) values (4, 'P', 0)");
+    db.admin("insert into korva_nfe.nota_fiscal (id_nota_fiscal) values (11), (12), (13), (14), (15), (16), (17), (18)");
+    db.admin("insert into korva_nfe.item_nota (id_nota_fiscal, codigo_material, quantidade_volumes, quantidade, total_item)"
+             " values (11, 1, 1, 6, 60), (11, 4, 1, 4, 40), (12, null, 2, 3, 30), (15, null, 1, 1, 15),"
+             " (16, null, 1, 1, 25), (17, null, 1, 1, 10)");
+    db.admin("insert into korva_mat.nota_saida (sequencial_nota_saida, id_nota_fiscal, situacao, nota_saida, valor_total)"
+             " values (11, 11, 'I', 7001, 100), (12, 12, 'I', 7002, 30), (13, 13, 'I', null, 20), (14, 14, 'I', 7004, 5),"
+             " (15, 15, 'C', 7005, 15), (16, 16, 'I', 7006, 25), (17, 17, 'I', null, 20), (18, 18, 'I', null, 10)");
+    db.admin("insert into korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, origem, data_emissao, valor)"
+             " values (111, 1, 'F', '2026-03-15', 100), (112, 1, 'F', '2026-03-15', 30), (113, 1, 'F', '2026-03-16', 20),"
+             " (114, 1, 'F', '2026-03-16', 5), (115, 1, 'F', '2026-03-17', 15), (116, 1, 'F', '2026-04-02', 25),"
+             " (117, 1, 'F', '2026-03-18', 10)");
+    db.admin("insert into korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida)"
+             " values (111, 11), (112, 12), (113, 13), (114, 14), (115, 15), (116, 16), (117, 17), (117, 18)");
 }
 
 void loadGrossProfit(const tests::TestDatabase &db)
@@ -246,6 +272,9 @@ private Q_SLOTS:
         QTest::newRow("small: stock, a purchase, a loose sale, expenses by cost object")
             << int(Fixture::Small) << one << d("01/03/2026") << d("31/03/2026") << true << ColumnMode::Period
             << QList<int>{0, 1} << 100;
+        QTest::newRow("sales without group: no note, no item, no material, no group")
+            << int(Fixture::LooseSales) << one << d("01/03/2026") << d("31/03/2026") << false << ColumnMode::Period
+            << QList<int>{0} << 100;
         QTest::newRow("gross profit blocks") << int(Fixture::GrossProfit) << one << d("01/03/2026") << d("31/03/2026")
                                              << false << ColumnMode::Period << QList<int>{0} << 100;
         QTest::newRow("expenses by cost object") << int(Fixture::Expenses) << one << d("01/03/2026") << d("31/03/2026")
@@ -441,6 +470,32 @@ private Q_SLOTS:
         QCOMPARE(signs, (QStringList{"ESTOQUE_INICIAL(+)", "COMPRAS(+)", "DEVOLUCAO_COMPRAS(-)", "ESTOQUE_FINAL(-)"}));
     }
 
+    // The titles without group, each kind of them once, as worked out by hand; the group's own
+    // item of the same invoice is the group's.
+    void looseSales()
+    {
+        const tests::TestDatabase *db = database(Fixture::LooseSales);
+        if (!db)
+            return;
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        tests::statement::connectAsModule(connection, *db);
+        DreDatasets datasets;
+        const DreParametros p{{QStringLiteral("1")}, d("01/03/2026"), d("31/03/2026")};
+        const std::optional<IncomeStatement> statement = runIncomeStatement(datasets, p, {});
+        QVERIFY(statement);
+        const struct { const char *target; int rows; const char *total; } lists[] = {
+            {"GRUPO:AVULSOS:VENDA_VALOR", 7, "1110"},
+            {"GRUPO:1/1:VENDA_VALOR", 1, "60"},
+        };
+        for (const auto &l : lists) {
+            const Composition c = readComposition(datasets, p, *statement, *parseExplainTarget(QString::fromLatin1(l.target)));
+            QVERIFY2(c.rows.size() == l.rows, qPrintable(QStringLiteral("%1: %2 rows").arg(QLatin1StringView(l.target)).arg(c.rows.size())));
+            QVERIFY2(sameAmount(c.total, QString::fromLatin1(l.total)),
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1StringView(l.target), c.total.toString())));
+            QVERIFY(sameAmount(serverSum(*db, c), QString::fromLatin1(l.total)));
+        }
+    }
+
     // A group without a name prints two rows of its codes. Every figure of both has the one
     // target the preview gives it, and that target's list adds up to the figure printed; the
     // plain text names the row the field's documents are in, the qualified ones either row.
@@ -573,6 +628,7 @@ private:
                 case Fixture::Expenses: loadExpenses(*db); break;
                 case Fixture::Demo: loadDemo(*db); break;
                 case Fixture::NamelessGroup: loadNamelessGroup(*db); break;
+                case Fixture::LooseSales: loadLooseSales(*db); break;
                 }
             }
         }
