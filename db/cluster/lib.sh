@@ -131,11 +131,19 @@ cluster_start() {
     make_secret "$PGVAR/role_password"
     make_secret "$PGVAR/login_password"
     local login; login="$(<"$PGVAR/login_password")"
-    local role verifier
+    # The verifier is worked out once per password and kept (root only): a later start finds it
+    # in place and sets nothing, so a pooler holding a copy (pgbouncer's auth file) still logs in.
+    if [ ! -s "$PGVAR/login_verifier" ] || [ "$PGVAR/login_password" -nt "$PGVAR/login_verifier" ]; then
+        ( umask 077; scram_verifier 3<"$PGVAR/login_password" >"$PGVAR/login_verifier.new" ) \
+            && mv -f "$PGVAR/login_verifier.new" "$PGVAR/login_verifier" || fail "senha do papel de login"
+    fi
+    local role verifier current
+    verifier="$(<"$PGVAR/login_verifier")"
     for role in korva korva_consulta; do
+        current="$(psql_admin -d postgres -v role="$role" -tA <<<"select rolpassword from pg_catalog.pg_authid where rolname = :'role'")"
+        [ "$current" = "$verifier" ] && continue
         # Sent already hashed (a SCRAM verifier), so no statement carries the password itself;
         # the verifier reaches psql on its standard input, in quotes no variable is read in.
-        verifier="$(scram_verifier 3<"$PGVAR/login_password")" || fail "senha do papel de login"
         { printf "\\set verifier '%s'\n" "$verifier"
           printf '%s\n' "alter role :\"role\" password :'verifier';"
         } | psql_admin -d postgres -v role="$role" >/dev/null || fail "senha do papel de login"

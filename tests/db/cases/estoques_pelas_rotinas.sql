@@ -1,6 +1,7 @@
 -- The stock columns follow the database's stock routines, whatever they compute. First the plan -
 -- the balance table function is expanded into the statement (its table read in the plan, no
--- function scan). Then the four routines are replaced by ones that give fixed figures.
+-- function scan). Then the balance table function and the row forms of the three scalar routines
+-- are replaced by ones that give fixed figures.
 --   balance as a table function   the day of the date (opening as of 28/02 -> 28, closing 31/03 -> 31)
 --   balance in the stock unit      2 before March, 5 from March on
 --   average cost                   1
@@ -44,15 +45,19 @@ create or replace function korva_mat.pkg_saldo_estoque_ppl_saldo_estoque_atual(
     p_empresa integer, p_almoxarifado integer, p_material integer, p_data timestamp)
 returns table (quantidade numeric)
 language sql stable as $$ select cast(extract(day from p_data) as numeric) $$;
-create or replace function korva_mat.estoque_atual_almoxarifado(
+-- The scalar routines are asked through their row forms, which the scalar ones read too.
+create or replace function korva_mat.estoque_atual_almoxarifado_linha(
     p_material integer, p_almoxarifado integer, p_data timestamp)
-returns numeric
+returns table (quantidade_estoque numeric)
 language sql stable as $$ select case when p_data < timestamp '2026-03-01' then 2.0 else 5.0 end $$;
-create or replace function korva_mat.custo_medio(p_material integer, p_data timestamp, p_empresa integer)
-returns numeric
+create or replace function korva_mat.custo_medio_linha(p_material integer, p_data timestamp, p_empresa integer)
+returns table (custo_medio numeric)
 language sql stable as $$ select 1.0 $$;
-create or replace function korva_mat.pkg_conta_corrente_estoque_quantidade_convertida(
+create or replace function korva_mat.quantidade_convertida_linha(
     p_material integer, p_quantidade numeric, p_unidade varchar)
-returns numeric
+returns table (quantidade numeric)
 language sql stable as $$ select p_quantidade * 100 $$;
+-- and a caller of a scalar routine gets what its row form gives
+select korva_mat.estoque_atual_almoxarifado(1, 1, '2026-03-31') = 5.0 and korva_mat.custo_medio(1, '2026-03-31', 1) = 1.0
+       and korva_mat.pkg_conta_corrente_estoque_quantidade_convertida(1, 2, 'UN') = 200 as rotinas_seguem_as_linhas;
 \ir ../relatorio.psql
