@@ -389,7 +389,7 @@ db_create() {
 # database made from other files (an earlier version's) is made again where that is safe.
 schema_stamp() { cat "$ROOT"/db/schema/*.sql | md5sum | cut -c1-32; }
 db_current() {
-    db_exists "$1" && [ "$(psql_admin -d "$1" -tAc "select obj_description(oid, 'pg_database') from pg_database where datname = current_database()")" = "$(schema_stamp)" ]
+    db_exists "$1" && [ "$(psql_admin -d "$1" -tAc "select shobj_description(oid, 'pg_database') from pg_database where datname = current_database()")" = "$(schema_stamp)" ]
 }
 db_stamp() { psql_admin -d postgres -c "comment on database $1 is '$(schema_stamp)'" >/dev/null; }
 
