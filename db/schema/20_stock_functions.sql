@@ -4,8 +4,9 @@
 -- The income statement joins the balance table function laterally, once per stocked material and
 -- location; the server expands it into the statement (and reads the balance index there) only while
 -- it stays one SELECT in LANGUAGE sql, STABLE, not STRICT, without SECURITY DEFINER and without a
--- SET clause. The scalar routines are called row by row whatever their form (the server expands
--- no function returning one value that reads a table), so each one is kept to one index lookup.
+-- SET clause. The server expands no function returning one value that reads a table, so a scalar
+-- routine called row by row is a statement of its own at every call; each is kept to one index
+-- lookup, and the module's statements ask their row forms instead (below).
 
 create function korva_mat.pkg_saldo_estoque_ppl_saldo_estoque_atual(
     p_empresa integer, p_almoxarifado integer, p_material integer, p_data timestamp)

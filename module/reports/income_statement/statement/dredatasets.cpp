@@ -131,7 +131,6 @@ QString DreDatasets::session()
     platform::db::Connection *shared = platform::db::Connection::find(kSharedSession);
     if (!shared)
         throw platform::db::DatabaseError(QStringLiteral("Banco de dados '%1' desconhecido.").arg(kSharedSession));
-    m_workers.clear();
     try {
         m_replicaSession = shared->openElsewhere(QStringLiteral("Data_Base_Replica_%1").arg(m_instance),
                                                  platform::db::parseConnectionString(m_replica));
@@ -448,8 +447,7 @@ bool DreDatasets::readOnSessions(const DreParametros &p, const std::function<boo
             if (attempt > 1 || !(e.recoveryConflict() || e.sessionLost()) || !ownTransaction || !m_replicaSession)
                 throw;
             step(QString::fromUtf8("Os dados mudaram na réplica durante a leitura; lendo outra vez"));
-            m_workers.clear();
-            m_replicaSession.reset();
+            m_replicaSession.reset(); // its workers went with endAfterFailure
         } catch (...) {
             endAfterFailure(home, ownTransaction);
             throw;
