@@ -455,6 +455,19 @@ bool DreDatasets::readOnSessions(const DreParametros &p, const std::function<boo
     }
 }
 
+namespace {
+// When the last session ends, statements of these costs handed out longest first, each to the
+// session that is free first, as the run hands them out.
+double longestSession(QList<double> costs, int sessions)
+{
+    std::sort(costs.begin(), costs.end(), std::greater<>());
+    QList<double> load(std::max(sessions, 1), 0.0);
+    for (double c : costs)
+        *std::min_element(load.begin(), load.end()) += c;
+    return *std::max_element(load.begin(), load.end());
+}
+}
+
 QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p, const QList<StatementColumn> &columns,
                                                           int sessions)
 {
@@ -495,9 +508,30 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
     }
     columnExpenses.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
 
-    // The stock routines cost most, at every date; their dates are spread over the sessions.
+    // The stock routines cost most, at every date. Their dates are spread over the sessions only
+    // when the sessions would end sooner, as a part of them costs: besides its dates, a part
+    // repeats what does not depend on them (the stocked materials, their costs, the grouping) and
+    // keeps a session from the other statements. Measured at scale 1 (dre over a year, two
+    // sessions), the five dates of the quarters read a second sooner as one part; that share,
+    // about two and a half dates, still splits the thirteen of the months.
     const QList<QDate> dates = stockDates(columns);
-    const int parts = std::clamp(sessions, 1, int(dates.size()));
+    constexpr double perDate = 1.2;
+    constexpr double perPart = 2.5 * perDate;
+    const auto partCost = [&](qsizetype from, qsizetype to) { return perPart + perDate * double(to - from); };
+    int parts = 1;
+    double soonest = 0;
+    for (int k = 1; k <= std::clamp(sessions, 1, int(dates.size())); ++k) {
+        QList<double> costs;
+        for (const auto &c : costed)
+            costs << c.first;
+        for (int i = 0; i < k; ++i)
+            costs << partCost(dates.size() * i / k, dates.size() * (i + 1) / k);
+        const double finish = longestSession(costs, sessions);
+        if (k == 1 || finish < soonest) {
+            parts = k;
+            soonest = finish;
+        }
+    }
     while (int(m_columnStockParts.size()) < parts) {
         auto part = std::make_unique<platform::db::Query>(session());
         part->setSql(lines(QStringLiteral(":/income_statement/sql/qr_relatorio_estoques_colunas.sql")));
@@ -516,7 +550,7 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
         part.bind(QStringLiteral("datas"), arrayLiteral(datas));
         bindLists(part);
         part.bind(QStringLiteral("por_local"), byCompany ? 1 : 0);
-        costed.append({1.2 * double(to - from), &part});
+        costed.append({perDate * double(to - from), &part});
     }
     std::stable_sort(costed.begin(), costed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<platform::db::Query *> statements;
