@@ -125,25 +125,28 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
         -- LIQUIDACOES - RECEBER - the discounts granted, or the interest charged, of each receipt
         select 'LIQUIDACOES - RECEBER', 'Título a receber', null, t.sequencial_titulo_receber, t.codigo_empresa,
                r.data, t.cliente, tb.descricao, null, null,
-               case when cast(:campo as varchar) = 'DESCONTOS_CONCEDIDOS' then r.desconto1 + r.desconto2
-                    else r.acrescimo1 + r.acrescimo2 end
-          from receber t
-          join korva_fin.recebimento_titulo r on r.sequencial_titulo_receber = t.sequencial_titulo_receber
+               r.valor
+          -- the receipts with a discount (or interest) first, and the titles of those alone
+          from (select r.sequencial_titulo_receber, r.codigo_tipo_baixa, r.sequencial_movimento_bancario, r.data,
+                       case when cast(:campo as varchar) = 'DESCONTOS_CONCEDIDOS' then r.desconto1 + r.desconto2
+                            else r.acrescimo1 + r.acrescimo2 end as valor
+                  from korva_fin.recebimento_titulo r
+                 where cast(:campo as varchar) in ('DESCONTOS_CONCEDIDOS', 'JUROS_COBRADOS')
+                   and r.data between cast(:data_inicial as date) and cast(:data_final as date)
+                   -- most receipts have neither; written "is true" over the very expression the
+                   -- statistics of korva_fin.recebimento_titulo describe, the server's one
+                   -- estimate of their number that the row security of the table leaves it
+                   and (case when cast(:campo as varchar) = 'DESCONTOS_CONCEDIDOS' then r.desconto1 + r.desconto2 <> 0
+                             else r.acrescimo1 + r.acrescimo2 <> 0 end) is true
+                   and not exists (select 1
+                                     from korva_fin.credito_identificado cid
+                                    where cid.id_recebimento_titulo = r.id_recebimento_titulo)
+                offset 0) r
+          join receber t on t.sequencial_titulo_receber = r.sequencial_titulo_receber
           join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
           join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = r.sequencial_movimento_bancario
           join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
-         where cast(:campo as varchar) in ('DESCONTOS_CONCEDIDOS', 'JUROS_COBRADOS')
-           and t.sequencial_especie_titulo is not null
-           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
-           -- only the receipts with a discount (or interest), told apart before the titles are met:
-           -- most have neither; written "is true" over the very expression the statistics of
-           -- korva_fin.recebimento_titulo describe, the server's one estimate of their number
-           -- that the row security of the table leaves it
-           and (case when cast(:campo as varchar) = 'DESCONTOS_CONCEDIDOS' then r.desconto1 + r.desconto2 <> 0
-                     else r.acrescimo1 + r.acrescimo2 <> 0 end) is true
-           and not exists (select 1
-                             from korva_fin.credito_identificado cid
-                            where cid.id_recebimento_titulo = r.id_recebimento_titulo)
+         where t.sequencial_especie_titulo is not null
 
         union all
 

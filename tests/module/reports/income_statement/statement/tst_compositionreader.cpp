@@ -129,6 +129,21 @@ void loadGrossProfit(const tests::TestDatabase &db)
     db.admin("insert into korva_fin.recebimento_titulo (id_recebimento_titulo, sequencial_titulo_receber, codigo_tipo_baixa,"
              " sequencial_movimento_bancario, data, desconto1, desconto2, acrescimo1, acrescimo2)"
              " values (6, 7, 1, 1, '2026-03-24', 8.75, 0, 1.25, 0)");
+    // receipts with a discount met with their titles' frame: tr8 related to two notes of status
+    // I is in the frame twice, so its discount of 4 counts twice; tr9 of company 2 and tr10
+    // without title kind are not in it at all
+    db.admin("insert into korva_mat.nota_saida (sequencial_nota_saida, situacao, data_emissao, codigo_empresa, valor_total)"
+             " values (30, 'I', '2026-03-02', 1, 10), (31, 'I', '2026-03-02', 1, 10)");
+    db.admin("insert into korva_fin.titulo_receber (sequencial_titulo_receber, codigo_empresa, codigo_cliente,"
+             " id_especie_cobranca, sequencial_especie_titulo, codigo_empenho, origem, data_emissao, valor)"
+             " values (8, 1, 1, 1, 1, 300, 'O', '2026-03-02', 20), (9, 2, 1, 1, 1, 300, 'O', '2026-03-02', 20),"
+             " (10, 1, 1, 1, null, 300, 'O', '2026-03-02', 20)");
+    db.admin("insert into korva_fin.relacionamento_titulo_receber (sequencial_titulo_receber, sequencial_nota_saida)"
+             " values (8, 30), (8, 31)");
+    db.admin("insert into korva_fin.recebimento_titulo (id_recebimento_titulo, sequencial_titulo_receber, codigo_tipo_baixa,"
+             " sequencial_movimento_bancario, data, desconto1, desconto2, acrescimo1, acrescimo2)"
+             " values (7, 8, 1, 1, '2026-03-25', 4, 0, 0, 0), (8, 9, 1, 1, '2026-03-25', 3, 0, 0, 0),"
+             " (9, 10, 1, 1, '2026-03-25', 6, 0, 0, 0)");
 }
 
 void loadExpenses(const tests::TestDatabase &db)
@@ -365,9 +380,8 @@ private Q_SLOTS:
         QTest::newRow("rebates") << "ABATIMENTO_CONCEDIDO" << QStringList{"0.5", "12.5"} << QStringList{"ABATIMENTOS"};
         QTest::newRow("commercial agreement") << "ABATIMENTO_ACORDO" << QStringList{"30.25"}
                                               << QStringList{"ABATIMENTOS - ACORDO COMERCIAL"};
-        QTest::newRow("discounts granted; one missing adds nothing, is left out") << "DESCONTOS_CONCEDIDOS"
-                                                                                  << QStringList{"10"}
-                                                                                  << QStringList{"LIQUIDACOES - RECEBER"};
+        QTest::newRow("discounts granted; one missing adds nothing, is left out; once per frame row")
+            << "DESCONTOS_CONCEDIDOS" << QStringList{"4", "4", "10"} << QStringList{"LIQUIDACOES - RECEBER"};
         QTest::newRow("interest charged: two blocks") << "JUROS_COBRADOS" << QStringList{"3", "6", "7"}
                                                       << QStringList{"LIQUIDACOES - ADTO CLIENTES E CREDITOS INDEFINIDOS",
                                                                      "LIQUIDACOES - RECEBER"};
