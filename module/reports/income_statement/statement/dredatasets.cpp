@@ -517,7 +517,8 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
     const QList<QDate> dates = stockDates(columns);
     constexpr double perDate = 1.2;
     constexpr double perPart = 2.5 * perDate;
-    const auto partCost = [&](qsizetype from, qsizetype to) { return perPart + perDate * double(to - from); };
+    // the first date of part i of k, counted from 0 (edge(k, k) is one past the last date)
+    const auto edge = [&](int i, int k) { return dates.size() * i / k; };
     int parts = 1;
     double soonest = 0;
     for (int k = 1; k <= std::clamp(sessions, 1, int(dates.size())); ++k) {
@@ -525,7 +526,7 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
         for (const auto &c : costed)
             costs << c.first;
         for (int i = 0; i < k; ++i)
-            costs << partCost(dates.size() * i / k, dates.size() * (i + 1) / k);
+            costs << perPart + perDate * double(edge(i + 1, k) - edge(i, k));
         const double finish = longestSession(costs, sessions);
         if (k == 1 || finish < soonest) {
             parts = k;
@@ -539,8 +540,8 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
     }
     m_columnStockPartsRead = parts;
     for (int k = 0; k < parts; ++k) {
-        const qsizetype from = dates.size() * k / parts;
-        const qsizetype to = dates.size() * (k + 1) / parts;
+        const qsizetype from = edge(k, parts);
+        const qsizetype to = edge(k + 1, parts);
         QStringList datas;
         for (qsizetype i = from; i < to; ++i)
             datas << dates[i].toString(Qt::ISODate);
@@ -550,6 +551,7 @@ QList<platform::db::Query *> DreDatasets::bindColumnParts(const DreParametros &p
         part.bind(QStringLiteral("datas"), arrayLiteral(datas));
         bindLists(part);
         part.bind(QStringLiteral("por_local"), byCompany ? 1 : 0);
+        // handed out by its dates alone, as before: the share only decides how many parts
         costed.append({perDate * double(to - from), &part});
     }
     std::stable_sort(costed.begin(), costed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
