@@ -5,8 +5,9 @@
 // (median of as many runs) and the slowest list's share of it:
 //     composition slowest/statement ratio: X
 //
-//     bench_composition [CONNINFO] [RUNS]
+//     bench_composition [CONNINFO] [RUNS] [TARGET...]
 //
+// TARGETs, when given, read those lists alone (as dre --explain names them) instead of the usual set.
 // CONNINFO defaults to the scale-1 database "korva_bench" of the project's cluster (built by
 // bench/datasets/run.sh).
 #include "module/data/tdatamodule_library.h"
@@ -87,17 +88,26 @@ int main(int argc, char **argv)
             targets << (b.codigoObjetoCusto.isNull() ? QStringLiteral("CONTA:%1").arg(b.codigoEmpenho.toString())
                                                      : QStringLiteral("CONTA:%1:%2").arg(b.codigoEmpenho.toString(),
                                                                                          b.codigoObjetoCusto.toString()));
+        if (argc > 3) {
+            targets.clear();
+            for (int i = 3; i < argc; ++i)
+                targets << QString::fromLocal8Bit(argv[i]);
+        }
         std::printf("%-36s %8s %10s\n", "alvo", "linhas", "ms");
         double slowest = 0;
         QString slowestTarget;
         for (const QString &text : targets) {
-            const ExplainTarget target = *parseExplainTarget(text);
+            const std::optional<ExplainTarget> target = parseExplainTarget(text);
+            if (!target) {
+                std::printf("alvo desconhecido: %s\n", qPrintable(text));
+                return 1;
+            }
             std::vector<double> ms;
             qsizetype rows = 0;
             for (int r = 0; r < runs; ++r) {
                 QElapsedTimer t;
                 t.start();
-                rows = readComposition(datasets, p, *statement, target).rows.size();
+                rows = readComposition(datasets, p, *statement, *target).rows.size();
                 ms.push_back(double(t.nsecsElapsed()) / 1e6);
             }
             std::printf("%-36s %8lld %10.1f\n", qPrintable(text), qlonglong(rows), median(ms));
