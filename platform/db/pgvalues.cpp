@@ -10,6 +10,7 @@
 #include <libpq-fe.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -321,6 +322,49 @@ QVariant fromText(Oid type, const char *text, int length, DateStyle dateStyle)
     }
     default:
         return QVariant(QString::fromUtf8(text, length));
+    }
+}
+
+void RowReader::start(const PGresult *result, QStringList &names, QList<QMetaType> &types)
+{
+    const int columns = PQnfields(result);
+    for (int c = 0; c < columns; ++c) {
+        names.append(QString::fromUtf8(PQfname(result, c)));
+        m_oids.push_back(PQftype(result, c));
+        m_types.push_back(metaTypeOf(m_oids.back()));
+        types.append(m_types.back());
+    }
+    m_previous.resize(size_t(columns));
+    m_previousText.resize(size_t(columns));
+    m_hasPrevious.assign(size_t(columns), 0);
+    m_started = true;
+}
+
+void RowReader::read(const PGresult *result, QList<QList<QVariant>> &rows)
+{
+    const int columns = int(m_oids.size());
+    const int count = PQntuples(result);
+    for (int r = 0; r < count; ++r) {
+        QList<QVariant> row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c) {
+            const size_t at = size_t(c);
+            if (PQgetisnull(result, r, c)) {
+                row.append(QVariant(m_types[at]));
+                m_hasPrevious[at] = 0;
+                continue;
+            }
+            const char *text = PQgetvalue(result, r, c);
+            const size_t length = size_t(PQgetlength(result, r, c));
+            std::string &previous = m_previousText[at];
+            if (!m_hasPrevious[at] || previous.size() != length || std::memcmp(previous.data(), text, length) != 0) {
+                m_previous[at] = fromText(m_oids[at], text, int(length), m_dateStyle);
+                previous.assign(text, length);
+                m_hasPrevious[at] = 1;
+            }
+            row.append(m_previous[at]);
+        }
+        rows.append(std::move(row));
     }
 }
 

@@ -3,10 +3,16 @@
 // Conversion of values between Qt and libpq's text format. Private to the query layer.
 
 #include <QByteArray>
+#include <QList>
 #include <QMetaType>
+#include <QStringList>
 #include <QVariant>
 
+#include <string>
+#include <vector>
+
 typedef unsigned int Oid;
+typedef struct pg_result PGresult;
 
 namespace platform::db::detail {
 
@@ -34,5 +40,27 @@ DateStyle dateStyleOf(const char *parameterStatus);
 
 // A value as the server sent it in text format.
 QVariant fromText(Oid type, const char *text, int length, DateStyle dateStyle);
+
+// A statement's rows as values, read from its results as they come: all in one result, or one
+// result a row. A column's text equal to the row before's is not read anew: the value is
+// shared, so a list of many rows does not allocate a block's name once a row.
+class RowReader
+{
+public:
+    explicit RowReader(DateStyle dateStyle) : m_dateStyle(dateStyle) {}
+    // The columns' names and types, from the first result that describes them.
+    bool started() const { return m_started; }
+    void start(const PGresult *result, QStringList &names, QList<QMetaType> &types);
+    void read(const PGresult *result, QList<QList<QVariant>> &rows);
+
+private:
+    DateStyle m_dateStyle;
+    bool m_started = false;
+    std::vector<Oid> m_oids;
+    std::vector<QMetaType> m_types;
+    std::vector<QVariant> m_previous;
+    std::vector<std::string> m_previousText;
+    std::vector<char> m_hasPrevious; // the row before had a text in that column
+};
 
 } // namespace platform::db::detail

@@ -12,6 +12,7 @@
 #include <libpq-fe.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <memory>
 #include <utility>
@@ -108,14 +109,24 @@ DatabaseError cancelledBeforeSending()
 // cancel request; what else the session sends for it is read and dropped, so the session is
 // ready for the next statement. Null when the connection broke (libpq's reason is on the
 // session then).
-Result awaitResult(PGconn *conn, bool cancellable)
+// Read in single-row mode, each row's result goes to onRow as it arrives (until the statement
+// fails), and the first result is the one that ends the rows.
+using RowSink = std::function<void(const PGresult *)>;
+
+Result awaitResult(PGconn *conn, bool cancellable, const RowSink &onRow = {})
 {
     Result first;
-    const auto keep = [&first](PGresult *got) {
-        if (!first)
-            first.reset(got);
-        else
+    const auto keep = [&first, &onRow](PGresult *got) {
+        if (first) {
             PQclear(got);
+            return;
+        }
+        if (onRow && PQresultStatus(got) == PGRES_SINGLE_TUPLE) {
+            const Result row(got);
+            onRow(row.get());
+            return;
+        }
+        first.reset(got);
     };
     bool cancelSent = !cancellable;
     try {
@@ -334,51 +345,50 @@ void Query::runStatement(bool keepRows)
     if (!PQsendQueryParams(p.conn, p.sql.constData(), int(p.parameters.size()), p.types.data(), p.values.data(),
                            p.lengths.data(), p.formats.data(), 0))
         throw failureOf(nullptr, p.conn);
-    Result result = awaitResult(p.conn, cancellable);
-    take(result.get(), keepRows);
+    // The rows are read as they arrive, one result a row: a long list is never held twice, as
+    // libpq's result and as values, and is read while the rest of it is still on its way.
+    detail::RowReader reader(dateStyle());
+    RowSink onRow;
+    if (keepRows && PQsetSingleRowMode(p.conn))
+        onRow = [this, &reader](const PGresult *row) {
+            if (!reader.started())
+                reader.start(row, m_names, m_types);
+            reader.read(row, m_rows);
+        };
+    Result result;
+    try {
+        result = awaitResult(p.conn, cancellable, onRow);
+    } catch (...) {
+        close();
+        throw;
+    }
+    take(result.get(), keepRows, &reader);
 }
 
-void Query::take(void *opaque, bool keepRows)
+detail::DateStyle Query::dateStyle() const
+{
+    return detail::dateStyleOf(m_connection ? PQparameterStatus(m_connection->handleIfHeld(), "DateStyle") : nullptr);
+}
+
+void Query::take(void *opaque, bool keepRows, detail::RowReader *reader)
 {
     auto *result = static_cast<PGresult *>(opaque);
     const ExecStatusType status = result ? PQresultStatus(result) : PGRES_FATAL_ERROR;
-    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK)
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+        // Rows read before the statement failed are no part of any answer.
+        close();
         throw failureOf(result, m_connection ? m_connection->handleIfHeld() : nullptr);
+    }
     if (!keepRows || status != PGRES_TUPLES_OK)
         return;
-
-    const int columns = PQnfields(result);
-    const int rows = PQntuples(result);
-    std::vector<Oid> oids(static_cast<size_t>(columns));
-    for (int c = 0; c < columns; ++c) {
-        m_names.append(QString::fromUtf8(PQfname(result, c)));
-        oids[size_t(c)] = PQftype(result, c);
-        m_types.append(detail::metaTypeOf(oids[size_t(c)]));
+    std::optional<detail::RowReader> own;
+    if (!reader)
+        reader = &own.emplace(dateStyle());
+    if (!reader->started()) {
+        reader->start(result, m_names, m_types);
+        m_rows.reserve(PQntuples(result));
     }
-    const detail::DateStyle dateStyle = detail::dateStyleOf(
-        m_connection ? PQparameterStatus(m_connection->handleIfHeld(), "DateStyle") : nullptr);
-    m_rows.reserve(rows);
-    // A column often holds the row before's text again (a block's name, a kind of document): that
-    // value is shared rather than read anew, so a list of many rows does not allocate it once a row.
-    std::vector<QVariant> previous(static_cast<size_t>(columns));
-    for (int r = 0; r < rows; ++r) {
-        QList<QVariant> row;
-        row.reserve(columns);
-        for (int c = 0; c < columns; ++c) {
-            if (PQgetisnull(result, r, c)) {
-                row.append(QVariant(m_types.at(c)));
-                continue;
-            }
-            const char *text = PQgetvalue(result, r, c);
-            const int length = PQgetlength(result, r, c);
-            const bool repeated = r > 0 && !PQgetisnull(result, r - 1, c) && PQgetlength(result, r - 1, c) == length
-                                  && std::memcmp(PQgetvalue(result, r - 1, c), text, size_t(length)) == 0;
-            if (!repeated)
-                previous[size_t(c)] = detail::fromText(oids[size_t(c)], text, length, dateStyle);
-            row.append(previous[size_t(c)]);
-        }
-        m_rows.append(std::move(row));
-    }
+    reader->read(result, m_rows);
     m_row = 0;
     m_open = true;
 }

@@ -13,6 +13,10 @@ namespace platform::db {
 
 class Connection;
 class DatabaseError;
+namespace detail {
+class RowReader;
+enum class DateStyle;
+}
 
 // One value of the current row, read the ways the module's statements need it.
 class Field
@@ -107,7 +111,9 @@ private:
     Connection &connection();
     void run(bool keepRows);
     void runStatement(bool keepRows);
-    void take(void *result, bool keepRows);
+    // The statement's last result; its rows are read by reader, or by one of take's own.
+    void take(void *result, bool keepRows, detail::RowReader *reader = nullptr);
+    detail::DateStyle dateStyle() const;
     // The failure of a statement of this query (result may be null): the server's reason,
     // a lock wait named, a lost session remembered by the connection.
     DatabaseError failureOf(const void *result, PGconn *conn);

@@ -300,6 +300,36 @@ private Q_SLOTS:
         QVERIFY(!rows[5].value(0).isNull());
     }
 
+    // Rows are read as they arrive: a statement that fails after sending some leaves none of
+    // them behind, and the session answers the next statement; a statement without rows still
+    // names its columns.
+    void failureAfterSomeRowsLeavesNone()
+    {
+        tests::TestDatabase db;
+        REQUIRE_DATABASE(db);
+        Connection c(QStringLiteral("Data_Base"));
+        c.adopt(db.handle());
+        Query q;
+        q.setSql("select g, 1 / (g - 50000) as parte from generate_series(1, 60000) g");
+        try {
+            q.open();
+            QFAIL("no error");
+        } catch (const DatabaseError &e) {
+            QCOMPARE(e.sqlState(), QStringLiteral("22012"));
+        }
+        QVERIFY(!q.isOpen());
+        QCOMPARE(q.rowCount(), 0);
+        QCOMPARE(q.fieldCount(), 0);
+
+        q.setSql("select 1 as um, cast('x' as text) as dois where false");
+        q.open();
+        QVERIFY(q.isOpen());
+        QCOMPARE(q.rowCount(), 0);
+        QCOMPARE(q.fieldCount(), 2);
+        QCOMPARE(q.fieldName(1), QStringLiteral("dois"));
+        QCOMPARE(q.fieldType(0), QMetaType::fromType<int>());
+    }
+
     // A dbname hidden inside another value stays inside it: libpq parses the text once and the
     // parameters are never joined into a string again.
     void connectionInfoIsNeverRejoined()
