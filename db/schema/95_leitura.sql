@@ -7,8 +7,11 @@
 --     leaves in the transaction-local setting korva.prova an HMAC, keyed by a secret only the
 --     owner of these routines can read, of the server process and the transaction's start;
 --   - every business table has row-level security whose policy for korva_leitura is
---     (select korva.prova_valida()): one evaluation per statement, true only while korva.prova
---     holds the HMAC of this very process and transaction.
+--     (select nullif(korva.prova_valida(), false)) is not null: one evaluation per statement,
+--     true only while korva.prova holds the HMAC of this very process and transaction. Written
+--     so, not as the bare (select korva.prova_valida()), for the planner: it takes a test of that
+--     form to keep nearly every row (a bare boolean it takes to keep half), so a join of several
+--     tables read under the policy is planned for its real size, not for 2^-n of it.
 -- korva_user keeps every row as before (its policies are plain true).
 
 create extension if not exists pgcrypto with schema korva;
@@ -88,7 +91,7 @@ begin
         execute format('create policy papel_do_sistema on %I.%I to korva_user using (true) with check (true)',
                        t.nspname, t.relname);
         execute format('create policy leitura_com_prova on %I.%I for select to korva_leitura'
-                       ' using ((select korva.prova_valida()))', t.nspname, t.relname);
+                       ' using ((select nullif(korva.prova_valida(), false)) is not null)', t.nspname, t.relname);
         execute format('grant select on %I.%I to korva_leitura', t.nspname, t.relname);
     end loop;
 end $$;
