@@ -268,4 +268,5 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
            and ci.tipo in ('A', 'I')
        ) b
  where b.valor <> 0
- order by b.data, b.bloco, b.sequencial
+-- unordered: the reader orders the rows by date, block and document (a sort of many wide rows
+-- costs the server more than their reading)

@@ -7,6 +7,10 @@
 #include <QHash>
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
+#include <stdexcept>
+#include <vector>
 
 namespace module::reports::income_statement {
 
@@ -266,6 +270,67 @@ void readRows(Composition &c, platform::db::Query &q)
         c.types << q.fieldType(col);
     }
     c.rows = q.takeRows();
+}
+
+// Puts the rows in the order of the given columns, each ascending, nulls last, the rows of equal
+// keys as they came. Dates and integers by value, texts by their characters' codes (the order
+// of a database whose collation is C or C.UTF-8). A list of many rows is ordered here rather
+// than by the server: the server's sort of 80 000 wide rows costs more than the rest of their
+// reading there, and here it costs a few milliseconds.
+void orderRows(Composition &c, const QStringList &keys)
+{
+    const qsizetype rowCount = c.rows.size();
+    if (rowCount < 2)
+        return;
+    constexpr qint64 nullKey = std::numeric_limits<qint64>::max();
+    std::vector<std::vector<qint64>> sortKeys;
+    for (const QString &key : keys) {
+        const qsizetype column = c.columns.indexOf(key);
+        if (column < 0)
+            throw std::logic_error("orderRows: no such column");
+        std::vector<qint64> values(size_t(rowCount), nullKey);
+        const int type = c.types.value(column).id();
+        if (type == QMetaType::QString) {
+            // A text's rank among the texts of the column.
+            QHash<QString, qint64> rank;
+            for (const QList<QVariant> &row : std::as_const(c.rows))
+                if (const QVariant &v = row.at(column); !v.isNull())
+                    rank.insert(v.toString(), 0);
+            QStringList texts = rank.keys();
+            std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+            for (qsizetype i = 0; i < texts.size(); ++i)
+                rank[texts.at(i)] = i;
+            for (qsizetype r = 0; r < rowCount; ++r)
+                if (const QVariant &v = c.rows.at(r).at(column); !v.isNull())
+                    values[size_t(r)] = rank.value(v.toString());
+        } else {
+            for (qsizetype r = 0; r < rowCount; ++r) {
+                const QVariant &v = c.rows.at(r).at(column);
+                if (v.isNull())
+                    continue;
+                if (type == QMetaType::QDate)
+                    values[size_t(r)] = v.toDate().toJulianDay();
+                else if (type == QMetaType::Int || type == QMetaType::LongLong)
+                    values[size_t(r)] = v.toLongLong();
+                else
+                    throw std::logic_error("orderRows: a column of dates, integers or texts only");
+            }
+        }
+        sortKeys.push_back(std::move(values));
+    }
+    std::vector<qsizetype> order(static_cast<size_t>(rowCount));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&sortKeys](qsizetype a, qsizetype b) {
+        for (const std::vector<qint64> &k : sortKeys)
+            if (k[size_t(a)] != k[size_t(b)])
+                return k[size_t(a)] < k[size_t(b)];
+        return false;
+    });
+    QList<QList<QVariant>> ordered;
+    ordered.reserve(rowCount);
+    for (const qsizetype r : order)
+        ordered.append(std::move(c.rows[r]));
+    c.rows = std::move(ordered);
 }
 
 void addColumn(Composition &c, const QString &key, QMetaType type)
@@ -638,6 +703,7 @@ Composition lineComposition(DreDatasets &datasets, const DreParametros &p, const
         datasets.bindLists(q);
         q.bind(QStringLiteral("campo"), target.field);
         readRows(c, q);
+        orderRows(c, {QStringLiteral("DATA"), QStringLiteral("BLOCO"), QStringLiteral("SEQUENCIAL")});
         c.amountColumn = int(c.columns.indexOf(QStringLiteral("VALOR")));
         settle(c, lineAmount(line, column.index));
         return c;

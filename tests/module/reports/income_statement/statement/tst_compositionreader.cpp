@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 
 using namespace module::reports::income_statement;
 
@@ -424,6 +425,14 @@ private Q_SLOTS:
             if (!gotBlocks.contains(row.value(block).toString()))
                 gotBlocks << row.value(block).toString();
         }
+        // listed by date, block and document
+        const int date = int(c.columns.indexOf(QStringLiteral("DATA")));
+        const int document = int(c.columns.indexOf(QStringLiteral("SEQUENCIAL")));
+        const auto key = [&](const QList<QVariant> &row) {
+            return std::tuple(row.value(date).toDate(), row.value(block).toString(), row.value(document).toLongLong());
+        };
+        for (qsizetype r = 1; r < c.rows.size(); ++r)
+            QVERIFY2(!(key(c.rows[r]) < key(c.rows[r - 1])), qPrintable(QStringLiteral("row %1 out of order").arg(r)));
         std::sort(got.begin(), got.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
         gotBlocks.sort();
         QCOMPARE(gotBlocks, blocks);
