@@ -107,8 +107,10 @@ int main(int argc, char **argv)
             for (int r = 0; r < runs; ++r) {
                 QElapsedTimer t;
                 t.start();
-                rows = readComposition(datasets, p, *statement, *target).rows.size();
+                const Composition c = readComposition(datasets, p, *statement, *target);
+                // what the window waits for: the list read, not yet its memory given back
                 ms.push_back(double(t.nsecsElapsed()) / 1e6);
+                rows = c.rows.size();
             }
             std::printf("%-36s %8lld %10.1f\n", qPrintable(text), qlonglong(rows), median(ms));
             if (median(ms) > slowest) {

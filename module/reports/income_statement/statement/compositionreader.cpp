@@ -291,18 +291,39 @@ void orderRows(Composition &c, const QStringList &keys)
         std::vector<qint64> values(size_t(rowCount), nullKey);
         const int type = c.types.value(column).id();
         if (type == QMetaType::QString) {
-            // A text's rank among the texts of the column.
+            // A text's rank among the texts of the column; a text shared with the row before (as
+            // the reader shares a repeated one) is not looked up again.
+            const auto textOf = [&](qsizetype r) -> const QString * {
+                const QVariant &v = c.rows.at(r).at(column);
+                return v.typeId() == QMetaType::QString && !v.isNull() ? static_cast<const QString *>(v.constData())
+                                                                        : nullptr;
+            };
+            const auto same = [](const QString *a, const QString *b) {
+                return a && b && a->constData() == b->constData() && a->size() == b->size();
+            };
             QHash<QString, qint64> rank;
-            for (const QList<QVariant> &row : std::as_const(c.rows))
-                if (const QVariant &v = row.at(column); !v.isNull())
-                    rank.insert(v.toString(), 0);
+            const QString *before = nullptr;
+            for (qsizetype r = 0; r < rowCount; ++r) {
+                const QString *t = textOf(r);
+                if (t && !same(t, before))
+                    rank.insert(*t, 0);
+                before = t ? t : before;
+            }
             QStringList texts = rank.keys();
             std::sort(texts.begin(), texts.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
             for (qsizetype i = 0; i < texts.size(); ++i)
                 rank[texts.at(i)] = i;
-            for (qsizetype r = 0; r < rowCount; ++r)
-                if (const QVariant &v = c.rows.at(r).at(column); !v.isNull())
-                    values[size_t(r)] = rank.value(v.toString());
+            before = nullptr;
+            qint64 beforeRank = nullKey;
+            for (qsizetype r = 0; r < rowCount; ++r) {
+                const QString *t = textOf(r);
+                if (!t)
+                    continue;
+                if (!same(t, before))
+                    beforeRank = rank.value(*t);
+                values[size_t(r)] = beforeRank;
+                before = t;
+            }
         } else {
             for (qsizetype r = 0; r < rowCount; ++r) {
                 const QVariant &v = c.rows.at(r).at(column);

@@ -4,10 +4,53 @@
 
 namespace module::reports::income_statement {
 
+namespace {
+// The text of a decimal of up to 18 digits read straight into out, without a copy of the text
+// (a list of many rows sums its amounts so); false for anything else, which the general reading
+// below takes (more digits, spaces around it, or no decimal at all).
+bool parseShortDecimal(QStringView text, ExactDecimal *out)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) {
+        negative = text[i] == u'-';
+        ++i;
+    }
+    unsigned long magnitude = 0;
+    int digits = 0;
+    unsigned long scale = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c >= u'0' && c <= u'9') {
+            if (++digits > 18)
+                return false;
+            magnitude = magnitude * 10 + (c - u'0');
+            scale += point ? 1 : 0;
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    static_assert(sizeof(unsigned long) >= 8, "18 digits in an unsigned long");
+    mpz_set_ui(out->digits.get(), magnitude);
+    if (negative)
+        mpz_neg(out->digits.get(), out->digits.get());
+    out->scale = scale;
+    return true;
+}
+} // namespace
+
 bool parseDecimal(const QVariant &value, ExactDecimal *out)
 {
     if (value.isNull() || !value.isValid())
         return false;
+    if (value.typeId() == QMetaType::QString
+        && parseShortDecimal(*static_cast<const QString *>(value.constData()), out))
+        return true;
     const QByteArray text = value.toString().trimmed().toLatin1();
     QByteArray digits;
     unsigned long scale = 0;

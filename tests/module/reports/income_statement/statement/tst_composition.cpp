@@ -125,6 +125,10 @@ private Q_SLOTS:
         QTest::newRow("negative") << QStringList{"-250.00", "100"} << "-150.00" << "-150";
         QTest::newRow("nulls add nothing") << QStringList{"", "3.5", ""} << "3.5" << "3.50";
         QTest::newRow("nothing") << QStringList{} << "0" << "0.000";
+        // 18 digits are read directly, 19 and spaces around the text by the general reading
+        QTest::newRow("18 and 19 digits, signs, spaces")
+            << QStringList{"999999999999999999", "+1", " 0.5 ", "-0.00", "1000000000000000000.0", ".5", "7."}
+            << "2000000000000000008.00" << "2000000000000000008";
     }
     void exactSums()
     {
@@ -143,6 +147,8 @@ private Q_SLOTS:
         QVERIFY(!s.equals(QString(equalTo + u'1')));
         QVERIFY(!s.add(QStringLiteral("1e3")));
         QVERIFY(!s.add(QStringLiteral("NaN")));
+        for (const char *noNumber : {"", "-", ".", "1.2.3", "12a", "1 2"})
+            QVERIFY2(!s.add(QString::fromLatin1(noNumber)), noNumber);
         QCOMPARE(s.text(), sum); // a text that is no number adds nothing
     }
 
