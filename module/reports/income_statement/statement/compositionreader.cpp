@@ -260,6 +260,45 @@ void settle(Composition &c, const QVariant &figure)
     c.total = amountText(figure);
 }
 
+// The statement of the gross-profit lists keeps, for one line, the blocks that may feed it. A
+// block of the union that tests :campo and names no such line in quotes gives no row for it and
+// is left out before the server plans it: planning all twelve blocks costs about 30 ms a list.
+// The first block stays whatever the line (it names the union's columns), and so does the text
+// as it stands when it has not the shape looked for.
+QString blocksOfLine(const QString &statement, const QString &field)
+{
+    const QStringList lines = statement.split(u'\n');
+    const qsizetype open = lines.indexOf(QStringLiteral("  from ("));
+    qsizetype close = -1;
+    for (qsizetype i = open + 1; open >= 0 && i < lines.size() && close < 0; ++i)
+        if (lines.at(i).trimmed().startsWith(QStringLiteral(") b")))
+            close = i;
+    if (open < 0 || close < 0)
+        return statement;
+    QList<QStringList> blocks{{}};
+    QString separator;
+    for (qsizetype i = open + 1; i < close; ++i) {
+        if (lines.at(i).trimmed() == u"union all") {
+            separator = lines.at(i);
+            blocks.append(QStringList());
+        } else {
+            blocks.last().append(lines.at(i));
+        }
+    }
+    const QString named = QLatin1Char('\'') + field + QLatin1Char('\'');
+    QStringList kept = lines.mid(0, open + 1);
+    for (qsizetype b = 0; b < blocks.size(); ++b) {
+        const QString text = blocks.at(b).join(u'\n');
+        if (b > 0 && text.contains(QStringLiteral(":campo")) && !text.contains(named))
+            continue;
+        if (b > 0)
+            kept.append(separator);
+        kept.append(blocks.at(b));
+    }
+    kept.append(lines.mid(close));
+    return kept.join(u'\n');
+}
+
 // The rows of a list read from the database, with the columns as the statement names them.
 void readRows(Composition &c, platform::db::Query &q)
 {
@@ -719,7 +758,7 @@ Composition lineComposition(DreDatasets &datasets, const DreParametros &p, const
     if (fedByBlocks(target.field)) {
         takeLists(datasets, p);
         platform::db::Query q(datasets.session());
-        q.setSql(statementText(resource("qr_composicao_lucro_bruto")));
+        q.setSql(blocksOfLine(statementText(resource("qr_composicao_lucro_bruto")), target.field));
         bindPeriod(q, column);
         datasets.bindLists(q);
         q.bind(QStringLiteral("campo"), target.field);
