@@ -265,26 +265,54 @@ void settle(Composition &c, const QVariant &figure)
 // is left out before the server plans it: planning all twelve blocks costs about 30 ms a list.
 // The first block stays whatever the line (it names the union's columns), and so does the text
 // as it stands when it has not the shape looked for.
+// How many parentheses a line of a statement leaves open (negative: closes), quotes and comments
+// aside.
+int parenthesesOpened(const QString &line)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar ch = line.at(i);
+        if (quoted) {
+            quoted = ch != u'\'';
+        } else if (ch == u'\'') {
+            quoted = true;
+        } else if (ch == u'-' && i + 1 < line.size() && line.at(i + 1) == u'-') {
+            break;
+        } else if (ch == u'(') {
+            ++depth;
+        } else if (ch == u')') {
+            --depth;
+        }
+    }
+    return depth;
+}
+
 QString blocksOfLine(const QString &statement, const QString &field)
 {
     const QStringList lines = statement.split(u'\n');
     const qsizetype open = lines.indexOf(QStringLiteral("  from ("));
-    qsizetype close = -1;
-    for (qsizetype i = open + 1; open >= 0 && i < lines.size() && close < 0; ++i)
-        if (lines.at(i).trimmed().startsWith(QStringLiteral(") b")))
-            close = i;
-    if (open < 0 || close < 0)
+    if (open < 0)
         return statement;
-    QList<QStringList> blocks{{}};
+    // the blocks: what lies between the union's own "union all" lines
+    QList<QStringList> blocks{QStringList()};
     QString separator;
-    for (qsizetype i = open + 1; i < close; ++i) {
-        if (lines.at(i).trimmed() == u"union all") {
+    qsizetype close = -1;
+    int depth = 1;
+    for (qsizetype i = open + 1; i < lines.size() && close < 0; ++i) {
+        if (depth == 1 && lines.at(i).trimmed() == u"union all") {
             separator = lines.at(i);
             blocks.append(QStringList());
-        } else {
-            blocks.last().append(lines.at(i));
+            continue;
         }
+        depth += parenthesesOpened(lines.at(i));
+        if (depth <= 0)
+            close = i;
+        else
+            blocks.last().append(lines.at(i));
     }
+    if (close < 0)
+        return statement;
     const QString named = QLatin1Char('\'') + field + QLatin1Char('\'');
     QStringList kept = lines.mid(0, open + 1);
     for (qsizetype b = 0; b < blocks.size(); ++b) {
