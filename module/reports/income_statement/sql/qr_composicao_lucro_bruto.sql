@@ -122,59 +122,31 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
 
         union all
 
-        -- LIQUIDACOES - RECEBER - the discounts granted, or the interest charged, of each receipt;
-        -- and, with the interest, LIQUIDACOES - ADTO CLIENTES E CREDITOS INDEFINIDOS - the interest
-        -- less the discounts of each receipt settled through an unidentified credit, a block that
-        -- is the total interest less the total discounts, so it adds nothing while either total is
-        -- missing. The receipts of both blocks are read first, and met with the receivable frame
-        -- together: the frame of their titles is read once.
-        select x.bloco, x.documento, x.numero, x.sequencial, x.empresa, x.data, x.contraparte, x.historico,
-               x.valor_base, x.parte,
-               case when not x.credito then x.valor
-                    when count(x.acrescimos) filter (where x.credito) over () > 0
-                     and count(x.descontos) filter (where x.credito) over () > 0
-                    then coalesce(x.acrescimos, 0) - coalesce(x.descontos, 0) end
-          from (select case when r.credito then 'LIQUIDACOES - ADTO CLIENTES E CREDITOS INDEFINIDOS'
-                            else 'LIQUIDACOES - RECEBER' end as bloco,
-                       'Título a receber' as documento, cast(null as integer) as numero,
-                       t.sequencial_titulo_receber as sequencial, t.codigo_empresa as empresa, r.data,
-                       t.cliente as contraparte, tb.descricao as historico,
-                       cast(null as numeric) as valor_base, cast(null as numeric) as parte,
-                       r.credito, r.valor, r.acrescimos, r.descontos
-                  from (-- the receipts with a discount (or interest) and no unidentified credit
-                        select r.sequencial_titulo_receber, r.codigo_tipo_baixa, r.data, false as credito,
-                               case when cast(:campo as varchar) = 'DESCONTOS_CONCEDIDOS' then r.desconto1 + r.desconto2
-                                    else r.acrescimo1 + r.acrescimo2 end as valor,
-                               cast(null as numeric) as acrescimos, cast(null as numeric) as descontos
-                          from korva_fin.recebimento_titulo r
-                          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = r.sequencial_movimento_bancario
-                          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
-                         where cast(:campo as varchar) in ('DESCONTOS_CONCEDIDOS', 'JUROS_COBRADOS')
-                           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
-                           -- most receipts have neither; written "is true" over the very expression the
-                           -- statistics of korva_fin.recebimento_titulo describe, the server's one
-                           -- estimate of their number that the row security of the table leaves it
-                           and (case when cast(:campo as varchar) = 'DESCONTOS_CONCEDIDOS' then r.desconto1 + r.desconto2 <> 0
-                                     else r.acrescimo1 + r.acrescimo2 <> 0 end) is true
-                           and not exists (select 1
-                                             from korva_fin.credito_identificado cid
-                                            where cid.id_recebimento_titulo = r.id_recebimento_titulo)
-                        union all
-                        -- the receipts settled through an unidentified credit (a few thousand)
-                        select r.sequencial_titulo_receber, r.codigo_tipo_baixa, r.data, true,
-                               null, r.acrescimo1 + r.acrescimo2, r.desconto1 + r.desconto2
-                          from korva_fin.credito_identificado cid
-                          join korva_fin.recebimento_titulo r on r.id_recebimento_titulo = cid.id_recebimento_titulo
-                          join korva_fin.credito_indefinido ci on ci.id_credito_indefinido = cid.id_credito_indefinido
-                          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = ci.sequencial_movimento_bancario
-                          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
-                         where cast(:campo as varchar) = 'JUROS_COBRADOS'
-                           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
-                        offset 0) r
-                  join receber t on t.sequencial_titulo_receber = r.sequencial_titulo_receber
-                  join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
-                 where case when r.credito then t.origem in ('F', 'O', 'D')
-                            else t.sequencial_especie_titulo is not null end) x
+        -- LIQUIDACOES - RECEBER - the discounts granted, or the interest charged, of each receipt
+        select 'LIQUIDACOES - RECEBER', 'Título a receber', null, t.sequencial_titulo_receber, t.codigo_empresa,
+               r.data, t.cliente, tb.descricao, null, null,
+               r.valor
+          -- the receipts with a discount (or interest) first, and the titles of those alone
+          from (select r.sequencial_titulo_receber, r.codigo_tipo_baixa, r.sequencial_movimento_bancario, r.data,
+                       case when cast(:campo as varchar) = 'DESCONTOS_CONCEDIDOS' then r.desconto1 + r.desconto2
+                            else r.acrescimo1 + r.acrescimo2 end as valor
+                  from korva_fin.recebimento_titulo r
+                 where cast(:campo as varchar) in ('DESCONTOS_CONCEDIDOS', 'JUROS_COBRADOS')
+                   and r.data between cast(:data_inicial as date) and cast(:data_final as date)
+                   -- most receipts have neither; written "is true" over the very expression the
+                   -- statistics of korva_fin.recebimento_titulo describe, the server's one
+                   -- estimate of their number that the row security of the table leaves it
+                   and (case when cast(:campo as varchar) = 'DESCONTOS_CONCEDIDOS' then r.desconto1 + r.desconto2 <> 0
+                             else r.acrescimo1 + r.acrescimo2 <> 0 end) is true
+                   and not exists (select 1
+                                     from korva_fin.credito_identificado cid
+                                    where cid.id_recebimento_titulo = r.id_recebimento_titulo)
+                offset 0) r
+          join receber t on t.sequencial_titulo_receber = r.sequencial_titulo_receber
+          join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = r.sequencial_movimento_bancario
+          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+         where t.sequencial_especie_titulo is not null
 
         union all
 
@@ -212,6 +184,37 @@ select b.bloco, b.documento, b.numero, b.sequencial, b.empresa, b.data, b.contra
            -- as the receipts above: the payments with a discount (or interest) alone
            and (case when cast(:campo as varchar) = 'DESCONTOS_OBTIDOS' then pg.desconto1 + pg.desconto2 <> 0
                      else pg.acrescimo1 + pg.acrescimo2 <> 0 end) is true
+
+        union all
+
+        -- LIQUIDACOES - ADTO CLIENTES E CREDITOS INDEFINIDOS - the interest less the discounts of
+        -- each receipt settled through an unidentified credit; the block is the total interest
+        -- less the total discounts, so it adds nothing while either total is missing
+        select x.bloco, x.documento, x.numero, x.sequencial, x.empresa, x.data, x.contraparte, x.historico,
+               x.valor_base, x.parte,
+               case when count(x.acrescimos) over () > 0 and count(x.descontos) over () > 0
+                    then coalesce(x.acrescimos, 0) - coalesce(x.descontos, 0) end
+          from (select 'LIQUIDACOES - ADTO CLIENTES E CREDITOS INDEFINIDOS' as bloco, 'Título a receber' as documento,
+                       cast(null as integer) as numero, t.sequencial_titulo_receber as sequencial,
+                       t.codigo_empresa as empresa, r.data, t.cliente as contraparte, tb.descricao as historico,
+                       cast(null as numeric) as valor_base, cast(null as numeric) as parte,
+                       r.acrescimos, r.descontos
+                  -- the few receipts settled through an unidentified credit first, and the titles
+                  -- of those alone: the frame of every title would be worked out otherwise
+                  from (select r.sequencial_titulo_receber, r.codigo_tipo_baixa, r.data,
+                               r.acrescimo1 + r.acrescimo2 as acrescimos,
+                               r.desconto1 + r.desconto2 as descontos
+                          from korva_fin.credito_identificado cid
+                          join korva_fin.recebimento_titulo r on r.id_recebimento_titulo = cid.id_recebimento_titulo
+                          join korva_fin.credito_indefinido ci on ci.id_credito_indefinido = cid.id_credito_indefinido
+                          join korva_fin.movimento_bancario m on m.sequencial_movimento_bancario = ci.sequencial_movimento_bancario
+                          join korva_fin.conta_corrente cc on cc.sequencial_conta_corrente = m.sequencial_conta_corrente
+                         where cast(:campo as varchar) = 'JUROS_COBRADOS'
+                           and r.data between cast(:data_inicial as date) and cast(:data_final as date)
+                        offset 0) r
+                  join receber t on t.sequencial_titulo_receber = r.sequencial_titulo_receber
+                  join korva_fin.tipo_baixa tb on tb.codigo_tipo_baixa = r.codigo_tipo_baixa
+                 where t.origem in ('F', 'O', 'D')) x
 
         union all
 
