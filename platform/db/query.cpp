@@ -105,14 +105,14 @@ DatabaseError cancelledBeforeSending()
     return DatabaseError(QStringLiteral("A execução foi cancelada.\n(57014)"), QStringLiteral("57014"));
 }
 
+using RowSink = std::function<void(const PGresult *)>;
+
 // The first result of the statement sent on the session, waiting for it while watching the
 // cancel request; what else the session sends for it is read and dropped, so the session is
 // ready for the next statement. Null when the connection broke (libpq's reason is on the
 // session then).
 // Read in single-row mode, each row's result goes to onRow as it arrives (until the statement
 // fails), and the first result is the one that ends the rows.
-using RowSink = std::function<void(const PGresult *)>;
-
 Result awaitResult(PGconn *conn, bool cancellable, const RowSink &onRow = {})
 {
     Result first;

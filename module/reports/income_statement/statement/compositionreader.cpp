@@ -260,11 +260,6 @@ void settle(Composition &c, const QVariant &figure)
     c.total = amountText(figure);
 }
 
-// The statement of the gross-profit lists keeps, for one line, the blocks that may feed it. A
-// block of the union that tests :campo and names no such line in quotes gives no row for it and
-// is left out before the server plans it: planning all twelve blocks costs about 30 ms a list.
-// The first block stays whatever the line (it names the union's columns), and so does the text
-// as it stands when it has not the shape looked for.
 // How many parentheses a line of a statement leaves open (negative: closes), quotes and comments
 // aside.
 int parenthesesOpened(const QString &line)
@@ -288,6 +283,11 @@ int parenthesesOpened(const QString &line)
     return depth;
 }
 
+// The statement of the gross-profit lists keeps, for one line, the blocks that may feed it. A
+// block of the union that tests :campo and names no such line in quotes gives no row for it and
+// is left out before the server plans it: planning all twelve blocks costs about 30 ms a list.
+// The first block stays whatever the line (it names the union's columns), and so does the text
+// as it stands when it has not the shape looked for.
 QString blocksOfLine(const QString &statement, const QString &field)
 {
     const QStringList lines = statement.split(u'\n');
