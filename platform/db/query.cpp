@@ -441,6 +441,8 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
     }
 
     std::vector<Result> results(size_t(queries.size()));
+    // Each query's rows are read as they arrive, as a query read alone reads them.
+    std::vector<std::optional<detail::RowReader>> readers(size_t(queries.size()));
     qsizetype next = 0;
     std::optional<DatabaseError> failure;
     if (cancellation::requested())
@@ -462,6 +464,8 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
             failure = q->failureOf(nullptr, s.conn);
             return;
         }
+        if (PQsetSingleRowMode(s.conn))
+            readers[size_t(index)].emplace(q->dateStyle());
         s.reading = index;
     };
     const auto cancelAll = [&sessions] {
@@ -525,6 +529,14 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
                     PQclear(got);
                     continue;
                 }
+                std::optional<detail::RowReader> &rows = readers[size_t(s->reading)];
+                if (rows && PQresultStatus(got) == PGRES_SINGLE_TUPLE) {
+                    const Result row(got);
+                    if (!rows->started())
+                        rows->start(got, reader->m_names, reader->m_types);
+                    rows->read(got, reader->m_rows);
+                    continue;
+                }
                 mine.reset(got);
                 const ExecStatusType status = PQresultStatus(got);
                 if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
@@ -555,8 +567,10 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
                 c->forgetIfBroken(*failure);
         throw *failure;
     }
-    for (qsizetype i = 0; i < queries.size(); ++i)
-        queries.at(i)->take(results[size_t(i)].get(), true);
+    for (qsizetype i = 0; i < queries.size(); ++i) {
+        std::optional<detail::RowReader> &rows = readers[size_t(i)];
+        queries.at(i)->take(results[size_t(i)].get(), true, rows ? &*rows : nullptr);
+    }
     endOwnTransactions(true);
 }
 

@@ -7,6 +7,8 @@
 -- number or a title without note - each worked out as the arm works it out, so the row's figures
 -- are the sums of their rows. A title without note, or whose invoice has no item, gives one row
 -- without item, which has no group.
+-- The reader reads the two arms without group side by side, each behind the first arm (which
+-- names the columns), and the first arm alone for a group.
 -- The server plans only the arms of the case bound: a group of a family (found from the group's
 -- materials and their items), or no group at all. The rows without group are the titles whose
 -- invoice has no item and the items whose material has no group, each read apart: the titles of
@@ -35,7 +37,8 @@ sem_grupo as (
                         where m.codigo_material = c.codigo_material)
 )
 select v.empresa, v.titulo, v.nota, v.data, v.cliente, v.codigo_material, v.material, v.volumes, v.quantidade,
-       v.unidade, v.valor_item, v.valor_titulo, v.parte, v.volumes_parte, v.quantidade_parte, v.valor_parte
+       v.unidade, v.valor_item, v.valor_titulo, v.parte, v.volumes_parte, v.quantidade_parte, v.valor_parte,
+       v.id_item_nota
   from (
         -- the group's items
         select t.codigo_empresa as empresa,
@@ -130,4 +133,4 @@ select v.empresa, v.titulo, v.nota, v.data, v.cliente, v.codigo_material, v.mate
            and t.codigo_empresa = any(cast(:empresas as integer[]))
            and (ns.situacao = 'I' or ns.situacao is null)
        ) v
- order by v.data, v.titulo, v.id_item_nota
+-- unordered: the reader orders the rows by date, title and item (the rows without item last)

@@ -7,7 +7,9 @@
 #include <QHash>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
@@ -283,17 +285,19 @@ int parenthesesOpened(const QString &line)
     return depth;
 }
 
-// The statement of the gross-profit lists keeps, for one line, the blocks that may feed it. A
-// block of the union that tests :campo and names no such line in quotes gives no row for it and
-// is left out before the server plans it: planning all twelve blocks costs about 30 ms a list.
-// The first block stays whatever the line (it names the union's columns), and so does the text
-// as it stands when it has not the shape looked for.
-QString blocksOfLine(const QString &statement, const QString &field)
+// A list's statement split by the blocks of its union ("  from (" ... "union all" ... ")"):
+// one statement for each block after the first that `feeds` keeps, each behind the first block,
+// which names the union's columns and gives them their types (it must give no row of its own
+// where it is not kept itself: its tests of the bound values fail). Read side by side, the
+// statements give the rows the whole one gives, and the server plans only the blocks kept:
+// planning all twelve blocks of the gross-profit lists costs about 30 ms a list. With no block
+// kept, the first block alone; the text whole when it has not the shape looked for.
+QStringList statementsByBlock(const QString &statement, const std::function<bool(const QString &block)> &feeds)
 {
     const QStringList lines = statement.split(u'\n');
     const qsizetype open = lines.indexOf(QStringLiteral("  from ("));
     if (open < 0)
-        return statement;
+        return {statement};
     // the blocks: what lies between the union's own "union all" lines
     QList<QStringList> blocks{QStringList()};
     QString separator;
@@ -312,31 +316,60 @@ QString blocksOfLine(const QString &statement, const QString &field)
             blocks.last().append(lines.at(i));
     }
     if (close < 0)
-        return statement;
-    const QString named = QLatin1Char('\'') + field + QLatin1Char('\'');
-    QStringList kept = lines.mid(0, open + 1);
-    for (qsizetype b = 0; b < blocks.size(); ++b) {
-        const QString text = blocks.at(b).join(u'\n');
-        if (b > 0 && text.contains(QStringLiteral(":campo")) && !text.contains(named))
-            continue;
-        if (b > 0)
-            kept.append(separator);
-        kept.append(blocks.at(b));
-    }
-    kept.append(lines.mid(close));
-    return kept.join(u'\n');
+        return {statement};
+    const auto statementOf = [&](const QStringList &block) {
+        QStringList kept = lines.mid(0, open + 1) + blocks.first();
+        if (!block.isEmpty())
+            kept << separator << block;
+        kept << lines.mid(close);
+        return kept.join(u'\n');
+    };
+    QStringList statements;
+    for (qsizetype b = 1; b < blocks.size(); ++b)
+        if (feeds(blocks.at(b).join(u'\n')))
+            statements << statementOf(blocks.at(b));
+    if (statements.isEmpty())
+        statements << statementOf({});
+    return statements;
 }
 
-// The rows of a list read from the database, with the columns as the statement names them.
-void readRows(Composition &c, platform::db::Query &q)
+// The gross-profit blocks that may feed a line: those that name it in quotes, and those that do
+// not test the line at all.
+std::function<bool(const QString &)> blocksOfLine(const QString &field)
 {
-    q.open();
-    for (int col = 0; col < q.fieldCount(); ++col) {
-        c.columns << q.fieldName(col).toUpper();
-        c.captions << caption(c.columns.last());
-        c.types << q.fieldType(col);
+    const QString named = QLatin1Char('\'') + field + QLatin1Char('\'');
+    return [named](const QString &block) { return !block.contains(QStringLiteral(":campo")) || block.contains(named); };
+}
+
+// The rows of a list, read by its statements side by side (most lists have one), each
+// statement's rows after those of the one before, with the columns as the statement names them
+// (the statements of a list are split from one, and name the same columns).
+void readRows(Composition &c, DreDatasets &datasets, const QStringList &statements,
+              const std::function<void(platform::db::Query &)> &bind)
+{
+    std::vector<std::unique_ptr<platform::db::Query>> queries;
+    QList<platform::db::Query *> reading;
+    for (const QString &statement : statements) {
+        auto q = std::make_unique<platform::db::Query>(datasets.session());
+        q->setSql(statement);
+        bind(*q);
+        reading << q.get();
+        queries.push_back(std::move(q));
     }
-    c.rows = q.takeRows();
+    datasets.readSideBySide(reading);
+    platform::db::Query &first = *queries.front();
+    for (int col = 0; col < first.fieldCount(); ++col) {
+        c.columns << first.fieldName(col).toUpper();
+        c.captions << caption(c.columns.last());
+        c.types << first.fieldType(col);
+    }
+    c.rows = first.takeRows();
+    for (size_t i = 1; i < queries.size(); ++i) {
+        QList<QList<QVariant>> rows = queries[i]->takeRows();
+        c.rows.reserve(c.rows.size() + rows.size());
+        for (QList<QVariant> &row : rows)
+            c.rows.append(std::move(row));
+    }
 }
 
 // Puts the rows in the order of the given columns, each ascending, nulls last, the rows of equal
@@ -419,6 +452,19 @@ void orderRows(Composition &c, const QStringList &keys)
     for (const qsizetype r : order)
         ordered.append(std::move(c.rows[r]));
     c.rows = std::move(ordered);
+}
+
+// Drops a column read only to order the rows by.
+void dropColumn(Composition &c, const QString &key)
+{
+    const qsizetype column = c.columns.indexOf(key);
+    if (column < 0)
+        return;
+    c.columns.removeAt(column);
+    c.captions.removeAt(column);
+    c.types.removeAt(column);
+    for (QList<QVariant> &row : c.rows)
+        row.removeAt(column);
 }
 
 void addColumn(Composition &c, const QString &key, QMetaType type)
@@ -588,24 +634,34 @@ Composition familyGroupComposition(DreDatasets &datasets, const DreParametros &p
                     .trimmed()
               + columnSuffix(statement, target, column);
     takeLists(datasets, p);
-    platform::db::Query q(datasets.session());
+    const auto bind = [&](platform::db::Query &q) {
+        if (field->list == GroupField::List::Stock)
+            q.bind(QStringLiteral("final"), field->closing ? 1 : 0);
+        bindPeriod(q, column);
+        datasets.bindLists(q);
+        q.bind(QStringLiteral("codigo_familia"), g.family);
+        q.bind(QStringLiteral("codigo_grupo"), g.group);
+    };
     switch (field->list) {
     case GroupField::List::Stock:
-        q.setSql(statementText(resource("qr_composicao_estoques")));
-        q.bind(QStringLiteral("final"), field->closing ? 1 : 0);
+        readRows(c, datasets, {statementText(resource("qr_composicao_estoques"))}, bind);
         break;
     case GroupField::List::Purchases:
-        q.setSql(statementText(resource("qr_composicao_compras")));
+        readRows(c, datasets, {statementText(resource("qr_composicao_compras"))}, bind);
         break;
-    case GroupField::List::Sales:
-        q.setSql(statementText(resource("qr_composicao_vendas")));
+    case GroupField::List::Sales: {
+        // without group, its two arms side by side; a title's rows may come from both (one note
+        // of the title without item, another with items without group), the rows without item last
+        const QString noGroup = QStringLiteral("cast(:codigo_grupo as integer) is null");
+        readRows(c, datasets,
+                 statementsByBlock(statementText(resource("qr_composicao_vendas")),
+                                   [&](const QString &arm) { return g.group.isNull() && arm.contains(noGroup); }),
+                 bind);
+        orderRows(c, {QStringLiteral("DATA"), QStringLiteral("TITULO"), QStringLiteral("ID_ITEM_NOTA")});
+        dropColumn(c, QStringLiteral("ID_ITEM_NOTA"));
         break;
     }
-    bindPeriod(q, column);
-    datasets.bindLists(q);
-    q.bind(QStringLiteral("codigo_familia"), g.family);
-    q.bind(QStringLiteral("codigo_grupo"), g.group);
-    readRows(c, q);
+    }
     // The group's documents of this kind are all in its other row: this one holds 0 for them.
     if (!located.fed)
         c.rows.clear();
@@ -645,14 +701,13 @@ Composition expenseComposition(DreDatasets &datasets, const DreParametros &p, co
         c.title += QStringLiteral(" - ") + balance->descricaoObjetoCusto.toString();
     c.title += columnSuffix(statement, target, column);
     takeLists(datasets, p);
-    platform::db::Query q(datasets.session());
-    q.setSql(statementText(resource("qr_composicao_despesa")));
-    bindPeriod(q, column);
-    datasets.bindLists(q);
-    q.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
-    q.bind(QStringLiteral("codigo_empenho"), target.account);
-    q.bind(QStringLiteral("codigo_objeto_custo"), target.costObject ? QVariant(*target.costObject) : QVariant());
-    readRows(c, q);
+    readRows(c, datasets, {statementText(resource("qr_composicao_despesa"))}, [&](platform::db::Query &q) {
+        bindPeriod(q, column);
+        datasets.bindLists(q);
+        q.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
+        q.bind(QStringLiteral("codigo_empenho"), target.account);
+        q.bind(QStringLiteral("codigo_objeto_custo"), target.costObject ? QVariant(*target.costObject) : QVariant());
+    });
     c.amountColumn = int(c.columns.indexOf(QStringLiteral("VALOR")));
     settle(c, balance->saldos.value(column.index));
     return c;
@@ -785,12 +840,13 @@ Composition lineComposition(DreDatasets &datasets, const DreParametros &p, const
     c.title = lineTitle(line) + columnSuffix(statement, target, column);
     if (fedByBlocks(target.field)) {
         takeLists(datasets, p);
-        platform::db::Query q(datasets.session());
-        q.setSql(blocksOfLine(statementText(resource("qr_composicao_lucro_bruto")), target.field));
-        bindPeriod(q, column);
-        datasets.bindLists(q);
-        q.bind(QStringLiteral("campo"), target.field);
-        readRows(c, q);
+        // the blocks of the line side by side
+        readRows(c, datasets, statementsByBlock(statementText(resource("qr_composicao_lucro_bruto")), blocksOfLine(target.field)),
+                 [&](platform::db::Query &q) {
+                     bindPeriod(q, column);
+                     datasets.bindLists(q);
+                     q.bind(QStringLiteral("campo"), target.field);
+                 });
         orderRows(c, {QStringLiteral("DATA"), QStringLiteral("BLOCO"), QStringLiteral("SEQUENCIAL")});
         c.amountColumn = int(c.columns.indexOf(QStringLiteral("VALOR")));
         settle(c, lineAmount(line, column.index));

@@ -670,6 +670,34 @@ QStringList DreDatasets::readingSessions()
     return names;
 }
 
+void DreDatasets::readSideBySide(const QList<platform::db::Query *> &statements)
+{
+    const QString home = session();
+    if (statements.size() < 2) {
+        for (platform::db::Query *q : statements) {
+            q->setDatabaseName(home);
+            q->open();
+        }
+        return;
+    }
+    const QStringList sessions = readingSessions();
+    platform::db::Connection *shared = platform::db::Connection::find(home);
+    const bool ownTransaction = shared && !shared->inTransaction();
+    try {
+        if (ownTransaction)
+            beginSnapshot(sessions);
+        platform::db::Query::openAll(statements, sessions);
+        if (ownTransaction) {
+            for (const QString &worker : sessions.mid(1))
+                execOn(worker, QStringLiteral("commit"));
+            execOn(home, QStringLiteral("commit"));
+        }
+    } catch (...) {
+        endAfterFailure(home, ownTransaction);
+        throw;
+    }
+}
+
 void DreDatasets::beginSnapshot(const QStringList &sessions)
 {
     // The statements of a run are read as of one instant: on the shared session alone, one

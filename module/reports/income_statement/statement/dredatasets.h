@@ -157,6 +157,10 @@ public:
     // same user and prepared as the shared one is (opened on first need and kept; the host's
     // session stays where it is). Throws when the replica cannot be reached.
     QString session();
+    // Reads statements that need nothing of each other side by side on the run's sessions, as
+    // of one instant, as a run reads its own (one after another on the shared session when no
+    // other session can be read on, and inside the transaction the host left open, if any).
+    void readSideBySide(const QList<platform::db::Query *> &statements);
 
 private:
     // Takes the lists and reads on the run's sessions, one snapshot, cleaning up after a failure.

@@ -516,6 +516,22 @@ private Q_SLOTS:
             QVERIFY2(sameAmount(c.total, QString::fromLatin1(l.total)),
                      qPrintable(QStringLiteral("%1: %2").arg(QLatin1StringView(l.target), c.total.toString())));
             QVERIFY(sameAmount(serverSum(*db, c), QString::fromLatin1(l.total)));
+            // by date and title, a title's items before its row without item (title 117 has both)
+            QVERIFY(!c.columns.contains(QStringLiteral("ID_ITEM_NOTA")));
+            const qsizetype date = c.columns.indexOf(QStringLiteral("DATA"));
+            const qsizetype title = c.columns.indexOf(QStringLiteral("TITULO"));
+            const qsizetype item = c.columns.indexOf(QStringLiteral("VALOR_ITEM"));
+            const auto key = [&](const QList<QVariant> &row) {
+                return std::tuple(row.at(date).toDate(), row.at(title).toLongLong(), row.at(item).isNull());
+            };
+            QStringList order;
+            for (qsizetype r = 0; r < c.rows.size(); ++r) {
+                QVERIFY2(r == 0 || !(key(c.rows.at(r)) < key(c.rows.at(r - 1))), qPrintable(QString::number(r)));
+                if (c.rows.at(r).at(title).toLongLong() == 117)
+                    order << (c.rows.at(r).at(item).isNull() ? QStringLiteral("sem item") : QStringLiteral("item"));
+            }
+            if (QLatin1StringView(l.target).contains(QLatin1StringView("AVULSOS")))
+                QCOMPARE(order, (QStringList{QStringLiteral("item"), QStringLiteral("sem item")}));
         }
     }
 
