@@ -290,10 +290,16 @@ QVariant fromText(Oid type, const char *text, int length, DateStyle dateStyle)
         // Exact: the decimal text as the server wrote it; read as a number only on demand.
         return QVariant(QString::fromLatin1(text, length));
     case DateOid: {
-        const QString t = QString::fromLatin1(text, length);
-        const QDate d = t.size() == 10 ? parseDate(t, dateStyle) : QDate();
+        // read in place: a list has a date in every row
+        QDate d;
+        if (length == 10) {
+            char16_t characters[10];
+            for (int i = 0; i < 10; ++i)
+                characters[i] = static_cast<unsigned char>(text[i]);
+            d = parseDate(QStringView(characters, 10), dateStyle);
+        }
         if (!d.isValid())
-            unreadable(t, "uma data válida");
+            unreadable(QString::fromLatin1(text, length), "uma data válida");
         return QVariant(d);
     }
     case TimeOid: {

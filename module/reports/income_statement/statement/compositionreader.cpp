@@ -7,6 +7,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -241,7 +242,7 @@ void settle(Composition &c, const QVariant &figure)
     if (c.amountColumn >= 0) {
         DecimalSum sum;
         for (const QList<QVariant> &row : std::as_const(c.rows)) {
-            if (!sum.add(row.value(c.amountColumn)))
+            if (!sum.add(row.at(c.amountColumn)))
                 throw platform::app::Failure(QString::fromUtf8("\"%1\": um valor da coluna %2 não é um número: %3")
                                                  .arg(c.title, c.captions.value(c.amountColumn),
                                                       row.value(c.amountColumn).toString()));
@@ -341,18 +342,25 @@ std::function<bool(const QString &)> blocksOfLine(const QString &field)
     return [named](const QString &block) { return !block.contains(QStringLiteral(":campo")) || block.contains(named); };
 }
 
+// Whether every row of a list's statement stands on its own date, so that the statement read over
+// the parts of a period gives the rows it gives over the whole: no window looks at other rows.
+bool standsOnItsDates(const QString &statement)
+{
+    return !statement.contains(QStringLiteral(" over ("));
+}
+
 // The rows of a list, read by its statements side by side (most lists have one), each
 // statement's rows after those of the one before, with the columns as the statement names them
 // (the statements of a list are split from one, and name the same columns).
 void readRows(Composition &c, DreDatasets &datasets, const QStringList &statements,
-              const std::function<void(platform::db::Query &)> &bind)
+              const std::function<void(platform::db::Query &, qsizetype statement)> &bind)
 {
     std::vector<std::unique_ptr<platform::db::Query>> queries;
     QList<platform::db::Query *> reading;
     for (const QString &statement : statements) {
         auto q = std::make_unique<platform::db::Query>(datasets.session());
         q->setSql(statement);
-        bind(*q);
+        bind(*q, reading.size());
         reading << q.get();
         queries.push_back(std::move(q));
     }
@@ -382,13 +390,24 @@ void orderRows(Composition &c, const QStringList &keys)
     const qsizetype rowCount = c.rows.size();
     if (rowCount < 2)
         return;
+    constexpr qsizetype maxKeys = 3;
+    if (keys.size() > maxKeys)
+        throw std::logic_error("orderRows: at most three columns");
     constexpr qint64 nullKey = std::numeric_limits<qint64>::max();
-    std::vector<std::vector<qint64>> sortKeys;
-    for (const QString &key : keys) {
-        const qsizetype column = c.columns.indexOf(key);
+    // each row's keys side by side, and the row it came as: the last key of all, so that rows of
+    // equal keys keep their order
+    struct Ordered
+    {
+        std::array<qint64, maxKeys> key;
+        qsizetype row;
+    };
+    std::vector<Ordered> order(static_cast<size_t>(rowCount));
+    for (qsizetype r = 0; r < rowCount; ++r)
+        order[size_t(r)] = {{nullKey, nullKey, nullKey}, r};
+    for (qsizetype k = 0; k < keys.size(); ++k) {
+        const qsizetype column = c.columns.indexOf(keys.at(k));
         if (column < 0)
             throw std::logic_error("orderRows: no such column");
-        std::vector<qint64> values(size_t(rowCount), nullKey);
         const int type = c.types.value(column).id();
         if (type == QMetaType::QString) {
             // A text's rank among the texts of the column; a text shared with the row before (as
@@ -421,36 +440,33 @@ void orderRows(Composition &c, const QStringList &keys)
                     continue;
                 if (!same(t, before))
                     beforeRank = rank.value(*t);
-                values[size_t(r)] = beforeRank;
+                order[size_t(r)].key[size_t(k)] = beforeRank;
                 before = t;
             }
-        } else {
-            for (qsizetype r = 0; r < rowCount; ++r) {
-                const QVariant &v = c.rows.at(r).at(column);
-                if (v.isNull())
-                    continue;
-                if (type == QMetaType::QDate)
-                    values[size_t(r)] = v.toDate().toJulianDay();
-                else if (type == QMetaType::Int || type == QMetaType::LongLong)
-                    values[size_t(r)] = v.toLongLong();
-                else
-                    throw std::logic_error("orderRows: a column of dates, integers or texts only");
-            }
+            continue;
         }
-        sortKeys.push_back(std::move(values));
+        if (type != QMetaType::QDate && type != QMetaType::Int && type != QMetaType::LongLong)
+            throw std::logic_error("orderRows: a column of dates, integers or texts only");
+        for (qsizetype r = 0; r < rowCount; ++r) {
+            const QVariant &v = c.rows.at(r).at(column);
+            if (v.isNull())
+                continue;
+            qint64 &key = order[size_t(r)].key[size_t(k)];
+            if (v.typeId() == QMetaType::QDate)
+                key = static_cast<const QDate *>(v.constData())->toJulianDay();
+            else if (v.typeId() == QMetaType::Int)
+                key = *static_cast<const int *>(v.constData());
+            else
+                key = v.toLongLong();
+        }
     }
-    std::vector<qsizetype> order(static_cast<size_t>(rowCount));
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&sortKeys](qsizetype a, qsizetype b) {
-        for (const std::vector<qint64> &k : sortKeys)
-            if (k[size_t(a)] != k[size_t(b)])
-                return k[size_t(a)] < k[size_t(b)];
-        return false;
+    std::sort(order.begin(), order.end(), [](const Ordered &a, const Ordered &b) {
+        return a.key != b.key ? a.key < b.key : a.row < b.row;
     });
     QList<QList<QVariant>> ordered;
     ordered.reserve(rowCount);
-    for (const qsizetype r : order)
-        ordered.append(std::move(c.rows[r]));
+    for (const Ordered &o : order)
+        ordered.append(std::move(c.rows[o.row]));
     c.rows = std::move(ordered);
 }
 
@@ -634,7 +650,7 @@ Composition familyGroupComposition(DreDatasets &datasets, const DreParametros &p
                     .trimmed()
               + columnSuffix(statement, target, column);
     takeLists(datasets, p);
-    const auto bind = [&](platform::db::Query &q) {
+    const auto bind = [&](platform::db::Query &q, qsizetype) {
         if (field->list == GroupField::List::Stock)
             q.bind(QStringLiteral("final"), field->closing ? 1 : 0);
         bindPeriod(q, column);
@@ -701,7 +717,7 @@ Composition expenseComposition(DreDatasets &datasets, const DreParametros &p, co
         c.title += QStringLiteral(" - ") + balance->descricaoObjetoCusto.toString();
     c.title += columnSuffix(statement, target, column);
     takeLists(datasets, p);
-    readRows(c, datasets, {statementText(resource("qr_composicao_despesa"))}, [&](platform::db::Query &q) {
+    readRows(c, datasets, {statementText(resource("qr_composicao_despesa"))}, [&](platform::db::Query &q, qsizetype) {
         bindPeriod(q, column);
         datasets.bindLists(q);
         q.bind(QStringLiteral("listar_objeto_custo"), p.quebrarObjetoCusto ? 1 : 0);
@@ -841,12 +857,23 @@ Composition lineComposition(DreDatasets &datasets, const DreParametros &p, const
     if (fedByBlocks(target.field)) {
         takeLists(datasets, p);
         // the blocks of the line side by side
-        readRows(c, datasets, statementsByBlock(statementText(resource("qr_composicao_lucro_bruto")), blocksOfLine(target.field)),
-                 [&](platform::db::Query &q) {
-                     bindPeriod(q, column);
-                     datasets.bindLists(q);
-                     q.bind(QStringLiteral("campo"), target.field);
-                 });
+        QStringList statements =
+            statementsByBlock(statementText(resource("qr_composicao_lucro_bruto")), blocksOfLine(target.field));
+        QList<TargetColumn> periods(statements.size(), column);
+        if (statements.size() == 1 && standsOnItsDates(statements.first()) && column.from < column.to
+            && datasets.sideBySide() > 1) {
+            // one block, whose rows each stand on their own date: its halves of the period side by
+            // side, rather than the period on one session while the other waits
+            periods = {column, column};
+            periods[0].to = column.from.addDays(column.from.daysTo(column.to) / 2);
+            periods[1].from = periods[0].to.addDays(1);
+            statements << statements.first();
+        }
+        readRows(c, datasets, statements, [&](platform::db::Query &q, qsizetype i) {
+            bindPeriod(q, periods.at(i));
+            datasets.bindLists(q);
+            q.bind(QStringLiteral("campo"), target.field);
+        });
         orderRows(c, {QStringLiteral("DATA"), QStringLiteral("BLOCO"), QStringLiteral("SEQUENCIAL")});
         c.amountColumn = int(c.columns.indexOf(QStringLiteral("VALOR")));
         settle(c, lineAmount(line, column.index));

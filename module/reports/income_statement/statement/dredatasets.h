@@ -161,6 +161,8 @@ public:
     // of one instant, as a run reads its own (one after another on the shared session when no
     // other session can be read on, and inside the transaction the host left open, if any).
     void readSideBySide(const QList<platform::db::Query *> &statements);
+    // How many statements readSideBySide reads at once (opening the sessions it reads on).
+    int sideBySide() { return int(readingSessions().size()); }
 
 private:
     // Takes the lists and reads on the run's sessions, one snapshot, cleaning up after a failure.

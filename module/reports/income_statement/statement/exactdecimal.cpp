@@ -5,10 +5,18 @@
 namespace module::reports::income_statement {
 
 namespace {
-// The text of a decimal of up to 18 digits read straight into out, without a copy of the text
-// (a list of many rows sums its amounts so); false for anything else, which the general reading
-// below takes (more digits, spaces around it, or no decimal at all).
-bool parseShortDecimal(QStringView text, ExactDecimal *out)
+// A decimal of up to 18 digits, as its text gives it.
+struct ShortDecimal
+{
+    unsigned long long magnitude = 0;
+    bool negative = false;
+    unsigned long scale = 0;
+};
+
+// The text of a decimal of up to 18 digits read without a copy of the text (a list of many rows
+// sums its amounts so); false for anything else, which the general reading below takes (more
+// digits, spaces around it, or no decimal at all).
+bool readShortDecimal(QStringView text, ShortDecimal *out)
 {
     qsizetype i = 0;
     bool negative = false;
@@ -16,7 +24,7 @@ bool parseShortDecimal(QStringView text, ExactDecimal *out)
         negative = text[i] == u'-';
         ++i;
     }
-    unsigned long magnitude = 0;
+    unsigned long long magnitude = 0;
     int digits = 0;
     unsigned long scale = 0;
     bool point = false;
@@ -35,12 +43,26 @@ bool parseShortDecimal(QStringView text, ExactDecimal *out)
     }
     if (digits == 0)
         return false;
-    static_assert(sizeof(unsigned long) >= 8, "18 digits in an unsigned long");
-    mpz_set_ui(out->digits.get(), magnitude);
-    if (negative)
-        mpz_neg(out->digits.get(), out->digits.get());
-    out->scale = scale;
+    *out = {magnitude, negative, scale};
     return true;
+}
+
+bool readShortDecimal(const QVariant &value, ShortDecimal *out)
+{
+    return value.typeId() == QMetaType::QString && !value.isNull()
+           && readShortDecimal(QStringView(*static_cast<const QString *>(value.constData())), out);
+}
+
+void setInt128(mpz_ptr out, __int128 value)
+{
+    const unsigned __int128 magnitude = value < 0 ? -static_cast<unsigned __int128>(value)
+                                                  : static_cast<unsigned __int128>(value);
+    static_assert(sizeof(unsigned long) >= 8, "64 bits in an unsigned long");
+    mpz_set_ui(out, static_cast<unsigned long>(magnitude >> 64));
+    mpz_mul_2exp(out, out, 64);
+    mpz_add_ui(out, out, static_cast<unsigned long>(magnitude & 0xFFFFFFFFFFFFFFFFULL));
+    if (value < 0)
+        mpz_neg(out, out);
 }
 } // namespace
 
@@ -48,9 +70,13 @@ bool parseDecimal(const QVariant &value, ExactDecimal *out)
 {
     if (value.isNull() || !value.isValid())
         return false;
-    if (value.typeId() == QMetaType::QString
-        && parseShortDecimal(*static_cast<const QString *>(value.constData()), out))
+    if (ShortDecimal d; readShortDecimal(value, &d)) {
+        mpz_set_ui(out->digits.get(), static_cast<unsigned long>(d.magnitude));
+        if (d.negative)
+            mpz_neg(out->digits.get(), out->digits.get());
+        out->scale = d.scale;
         return true;
+    }
     const QByteArray text = value.toString().trimmed().toLatin1();
     QByteArray digits;
     unsigned long scale = 0;
@@ -103,6 +129,20 @@ bool DecimalSum::accumulate(const QVariant &value, bool negate)
 {
     if (value.isNull() || !value.isValid())
         return true;
+    // A value of up to 18 digits on the sum's scale, or up to 18 places under it, is added to
+    // the pending part in machine arithmetic (each term under 10^36); the pending part is carried
+    // into the digits before another term could overflow it.
+    if (ShortDecimal s; readShortDecimal(value, &s) && s.scale <= m_scale && m_scale - s.scale <= 18) {
+        constexpr __int128 carryAt = static_cast<__int128>(1) << 125;
+        if (m_pending >= carryAt || m_pending <= -carryAt)
+            carryPending();
+        __int128 term = static_cast<__int128>(s.magnitude);
+        for (unsigned long i = s.scale; i < m_scale; ++i)
+            term *= 10;
+        m_pending += (s.negative != negate) ? -term : term;
+        return true;
+    }
+    carryPending();
     ExactDecimal d;
     if (!parseDecimal(value, &d))
         return false;
@@ -119,10 +159,28 @@ bool DecimalSum::accumulate(const QVariant &value, bool negate)
     return true;
 }
 
+void DecimalSum::carryPending()
+{
+    if (m_pending == 0)
+        return;
+    BigInt pending;
+    setInt128(pending.get(), m_pending);
+    mpz_add(m_digits.get(), m_digits.get(), pending.get());
+    m_pending = 0;
+}
+
+void DecimalSum::total(mpz_ptr out) const
+{
+    setInt128(out, m_pending);
+    mpz_add(out, out, m_digits.get());
+}
+
 QString DecimalSum::text() const
 {
+    BigInt sum;
+    total(sum.get());
     BigInt magnitude;
-    mpz_abs(magnitude.get(), m_digits.get());
+    mpz_abs(magnitude.get(), sum.get());
     QByteArray digits(qsizetype(mpz_sizeinbase(magnitude.get(), 10) + 2), '\0');
     mpz_get_str(digits.data(), 10, magnitude.get());
     digits.truncate(qsizetype(qstrlen(digits.constData())));
@@ -131,19 +189,19 @@ QString DecimalSum::text() const
             digits.prepend('0');
         digits.insert(digits.size() - qsizetype(m_scale), '.');
     }
-    return QString::fromLatin1((mpz_sgn(m_digits.get()) < 0 ? "-" : "") + digits);
+    return QString::fromLatin1((mpz_sgn(sum.get()) < 0 ? "-" : "") + digits);
 }
 
 bool DecimalSum::equals(const QVariant &value) const
 {
+    BigInt mine;
+    total(mine.get());
     if (value.isNull() || !value.isValid())
-        return mpz_sgn(m_digits.get()) == 0;
+        return mpz_sgn(mine.get()) == 0;
     ExactDecimal d;
     if (!parseDecimal(value, &d))
         return false;
     // both on the larger scale
-    BigInt mine;
-    mpz_set(mine.get(), m_digits.get());
     if (d.scale > m_scale)
         scaleUp(mine.get(), d.scale - m_scale);
     else

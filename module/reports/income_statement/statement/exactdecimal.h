@@ -59,8 +59,13 @@ public:
 
 private:
     bool accumulate(const QVariant &value, bool negate);
+    // Carries the pending part into the digits.
+    void carryPending();
+    // The sum on its scale: the digits and the pending part.
+    void total(mpz_ptr out) const;
 
     BigInt m_digits;
+    __int128 m_pending = 0; // added to the digits, on the same scale
     unsigned long m_scale = 0;
 };
 

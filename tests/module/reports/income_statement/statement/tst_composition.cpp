@@ -126,6 +126,15 @@ private Q_SLOTS:
         QTest::newRow("nulls add nothing") << QStringList{"", "3.5", ""} << "3.5" << "3.50";
         QTest::newRow("nothing") << QStringList{} << "0" << "0.000";
         // 18 digits are read directly, 19 and spaces around the text by the general reading
+        // terms of 10^36 on the finest scale: machine arithmetic alone would overflow
+        QStringList huge{QStringLiteral("0.000000000000000001")};
+        for (int i = 0; i < 200; ++i)
+            huge << QStringLiteral("999999999999999999");
+        QTest::newRow("two hundred terms of 36 digits") << huge << "199999999999999999800.000000000000000001"
+                                                        << "199999999999999999800.000000000000000001";
+        for (int i = 0; i < 200; ++i)
+            huge << QStringLiteral("--999999999999999999");
+        QTest::newRow("and taken away again") << huge << "0.000000000000000001" << "0.000000000000000001";
         QTest::newRow("18 and 19 digits, signs, spaces")
             << QStringList{"999999999999999999", "+1", " 0.5 ", "-0.00", "1000000000000000000.0", ".5", "7."}
             << "2000000000000000008.00" << "2000000000000000008";
