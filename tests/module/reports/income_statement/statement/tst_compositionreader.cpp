@@ -493,6 +493,42 @@ private Q_SLOTS:
         QCOMPARE(signs, (QStringList{"ESTOQUE_INICIAL(+)", "COMPRAS(+)", "DEVOLUCAO_COMPRAS(-)", "ESTOQUE_FINAL(-)"}));
     }
 
+    // A list of one block is read over the halves of its period side by side: the same rows, in
+    // the same order, as the period read whole on one session, wherever the halves meet among its
+    // documents (the receipts are of 20, 21 and 22 March and 1 April; from 1 March, the halves
+    // meet on the 19th, 20th and 21st of March).
+    void halvesOfThePeriod()
+    {
+        const tests::TestDatabase *db = database(Fixture::GrossProfit);
+        if (!db)
+            return;
+        platform::db::Connection connection(QStringLiteral("Data_Base"));
+        tests::statement::connectAsModule(connection, *db);
+        DreDatasets sideBySide;
+        DreDatasets alone;
+        alone.setSessions(1);
+        const char *periods[][2] = {{"01/03/2026", "06/04/2026"}, {"01/03/2026", "08/04/2026"},
+                                    {"01/03/2026", "10/04/2026"}, {"01/03/2026", "31/03/2026"}};
+        int withRows = 0;
+        for (const auto &period : periods) {
+            const DreParametros p{{QStringLiteral("1")}, d(period[0]), d(period[1])};
+            const std::optional<IncomeStatement> statement = runIncomeStatement(sideBySide, p, {});
+            QVERIFY(statement);
+            for (const char *field : {"DESCONTOS_CONCEDIDOS", "ABATIMENTO_CONCEDIDO", "JUROS_COBRADOS"}) {
+                ExplainTarget target;
+                target.field = QString::fromLatin1(field);
+                const Composition halves = readComposition(sideBySide, p, *statement, target);
+                const Composition whole = readComposition(alone, p, *statement, target);
+                QVERIFY2(halves.rows == whole.rows, qPrintable(QStringLiteral("%1 %2").arg(target.field, period[0])));
+                QCOMPARE(halves.columns, whole.columns);
+                withRows += halves.rows.size() > 1 ? 1 : 0;
+            }
+        }
+        QVERIFY(withRows > 0);
+        QCOMPARE(sideBySide.openWorkerSessions(), 1);
+        QCOMPARE(alone.openWorkerSessions(), 0);
+    }
+
     // The titles without group, each kind of them once, as worked out by hand; the group's own
     // item of the same invoice is the group's.
     void looseSales()
