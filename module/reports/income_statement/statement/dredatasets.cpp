@@ -419,9 +419,7 @@ bool DreDatasets::readOnSessions(const DreParametros &p, const std::function<boo
         if (replica.standby)
             m_replayedUntil = replica.replayedUntil;
         const QStringList sessions = readingSessions();
-        platform::db::Connection *shared = platform::db::Connection::find(home);
-        // A transaction the host left open is the host's: the run reads inside it and does not end it.
-        const bool ownTransaction = shared && !shared->inTransaction();
+        const bool ownTransaction = !inHostTransaction(home);
         try {
             if (ownTransaction)
                 beginSnapshot(sessions);
@@ -429,11 +427,8 @@ bool DreDatasets::readOnSessions(const DreParametros &p, const std::function<boo
             takeCompanies(codes);
             readStockLocations();
             const bool temDados = read(sessions);
-            if (ownTransaction) {
-                for (const QString &worker : sessions.mid(1))
-                    execOn(worker, QStringLiteral("commit"));
-                execOn(home, QStringLiteral("commit"));
-            }
+            if (ownTransaction)
+                endSnapshot(sessions);
             return temDados;
         } catch (const platform::db::DatabaseError &e) {
             endAfterFailure(home, ownTransaction);
@@ -681,17 +676,13 @@ void DreDatasets::readSideBySide(const QList<platform::db::Query *> &statements)
         return;
     }
     const QStringList sessions = readingSessions();
-    platform::db::Connection *shared = platform::db::Connection::find(home);
-    const bool ownTransaction = shared && !shared->inTransaction();
+    const bool ownTransaction = !inHostTransaction(home);
     try {
         if (ownTransaction)
             beginSnapshot(sessions);
         platform::db::Query::openAll(statements, sessions);
-        if (ownTransaction) {
-            for (const QString &worker : sessions.mid(1))
-                execOn(worker, QStringLiteral("commit"));
-            execOn(home, QStringLiteral("commit"));
-        }
+        if (ownTransaction)
+            endSnapshot(sessions);
     } catch (...) {
         endAfterFailure(home, ownTransaction);
         throw;
@@ -719,6 +710,20 @@ void DreDatasets::beginSnapshot(const QStringList &sessions)
         platform::db::Connection::find(worker)->beginTransaction(
             {QStringLiteral("begin isolation level repeatable read read only"),
              QStringLiteral("set transaction snapshot '%1'").arg(snapshot)});
+}
+
+bool DreDatasets::inHostTransaction(const QString &home)
+{
+    // A transaction the host left open is the host's: a reading reads inside it and does not end it.
+    platform::db::Connection *shared = platform::db::Connection::find(home);
+    return !shared || shared->inTransaction();
+}
+
+void DreDatasets::endSnapshot(const QStringList &sessions)
+{
+    for (const QString &worker : sessions.mid(1))
+        execOn(worker, QStringLiteral("commit"));
+    execOn(sessions.first(), QStringLiteral("commit"));
 }
 
 void DreDatasets::endAfterFailure(const QString &home, bool ownTransaction)

@@ -189,6 +189,10 @@ private:
     // host's transaction, or no other can be opened.
     QStringList readingSessions();
     void beginSnapshot(const QStringList &sessions);
+    // Whether the session is inside a transaction of the host's (or unknown): read in, not ended.
+    static bool inHostTransaction(const QString &home);
+    // Ends the transactions beginSnapshot began, the workers' first.
+    void endSnapshot(const QStringList &sessions);
     void endAfterFailure(const QString &home, bool ownTransaction);
     // Binds every statement of the datasets to `home`, before a run reads anything.
     void readOn(const QString &home);
