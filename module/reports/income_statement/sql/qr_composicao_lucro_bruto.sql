@@ -4,8 +4,8 @@
 -- The companies are bound as one integer array (empresas).
 -- :campo names the line (DEVOLUCAO_VENDAS, JUROS_COBRADOS, ...); the server plans only the blocks
 -- of that line, each block read by a statement of its own, side by side. Every row of a block
--- stands on its own date, save in a block that holds a window ("over ("): the reader reads a line
--- of one such block over halves of the period side by side, and a block with a window whole. Each block below is the one of the same name in qr_lucrobruto_blocos.sql, on the
+-- stands on its own date, save in a block that holds a window ("over ("): the reader may read a
+-- line of one such block over halves of the period side by side, and a block with a window whole. Each block below is the one of the same name in qr_lucrobruto_blocos.sql, on the
 -- same frames, with one row per row that block sums and VALOR what that row adds to it, worked
 -- out as that block works it out, so the line's figure is the sum of VALOR. A row that adds
 -- nothing to the block (VALOR null, as a sum with a missing term, or zero) is no part of the

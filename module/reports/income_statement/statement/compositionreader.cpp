@@ -349,6 +349,17 @@ bool standsOnItsDates(const QString &statement)
     return !statement.contains(QStringLiteral(" over ("));
 }
 
+// Whether a line's list is worth reading over the halves of its period: each half reads the whole
+// frame of its block again, which pays only where the documents cost more than the frame. Measured
+// at scale 1, halves side by side against the period whole: the discounts granted (80 000
+// receipts) 0.39-0.43 s against 0.48, the other revenue 0.17-0.18 against 0.21, the rebates 0.09-0.10
+// against 0.11; the receivable write-offs (3 400 documents, whose cost is the frame) took twice
+// their 0.11 s, and the purchase returns half as much again as their 0.13 s.
+bool readInHalves(const QString &field)
+{
+    return field == u"DESCONTOS_CONCEDIDOS" || field == u"RECEITAS_DIVERSAS" || field == u"ABATIMENTO_CONCEDIDO";
+}
+
 // The rows of a list, read by its statements side by side (most lists have one), each
 // statement's rows after those of the one before, with the columns as the statement names them
 // (the statements of a list are split from one, and name the same columns).
@@ -860,8 +871,8 @@ Composition lineComposition(DreDatasets &datasets, const DreParametros &p, const
         QStringList statements =
             statementsByBlock(statementText(resource("qr_composicao_lucro_bruto")), blocksOfLine(target.field));
         QList<TargetColumn> periods(statements.size(), column);
-        if (statements.size() == 1 && standsOnItsDates(statements.first()) && column.from < column.to
-            && datasets.sideBySide() > 1) {
+        if (statements.size() == 1 && readInHalves(target.field) && standsOnItsDates(statements.first())
+            && column.from < column.to && datasets.sideBySide() > 1) {
             // one block, whose rows each stand on their own date: its halves of the period side by
             // side, rather than the period on one session while the other waits
             periods = {column, column};
