@@ -350,11 +350,7 @@ void Query::runStatement(bool keepRows)
     detail::RowReader reader(dateStyle());
     RowSink onRow;
     if (keepRows && PQsetSingleRowMode(p.conn))
-        onRow = [this, &reader](const PGresult *row) {
-            if (!reader.started())
-                reader.start(row, m_names, m_types);
-            reader.read(row, m_rows);
-        };
+        onRow = [this, &reader](const PGresult *row) { takeRow(row, reader); };
     Result result;
     try {
         result = awaitResult(p.conn, cancellable, onRow);
@@ -368,6 +364,14 @@ void Query::runStatement(bool keepRows)
 detail::DateStyle Query::dateStyle() const
 {
     return detail::dateStyleOf(m_connection ? PQparameterStatus(m_connection->handleIfHeld(), "DateStyle") : nullptr);
+}
+
+void Query::takeRow(const void *opaque, detail::RowReader &reader)
+{
+    const auto *row = static_cast<const PGresult *>(opaque);
+    if (!reader.started())
+        reader.start(row, m_names, m_types);
+    reader.read(row, m_rows);
 }
 
 void Query::take(void *opaque, bool keepRows, detail::RowReader *reader)
@@ -532,9 +536,7 @@ void Query::openAll(const QList<Query *> &queries, const QStringList &connection
                 std::optional<detail::RowReader> &rows = readers[size_t(s->reading)];
                 if (rows && PQresultStatus(got) == PGRES_SINGLE_TUPLE) {
                     const Result row(got);
-                    if (!rows->started())
-                        rows->start(got, reader->m_names, reader->m_types);
-                    rows->read(got, reader->m_rows);
+                    reader->takeRow(row.get(), *rows);
                     continue;
                 }
                 mine.reset(got);

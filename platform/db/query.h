@@ -113,6 +113,8 @@ private:
     void runStatement(bool keepRows);
     // The statement's last result; its rows are read by reader, or by one of take's own.
     void take(void *result, bool keepRows, detail::RowReader *reader = nullptr);
+    // One row of the statement, as it arrives in a result of its own (libpq's single-row mode).
+    void takeRow(const void *row, detail::RowReader &reader);
     detail::DateStyle dateStyle() const;
     // The failure of a statement of this query (result may be null): the server's reason,
     // a lock wait named, a lost session remembered by the connection.
